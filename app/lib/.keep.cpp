@@ -1,0 +1,1 @@
+// keeps the app_common library non-empty before it has sources

@@ -1,0 +1,66 @@
+#pragma once
+// What a frame draws: the world collects a sorted list of draw items from the active objects, and a
+// renderer back end (SDL, or the null one headless) draws it. Game code never sees the back end.
+#include <string>
+#include <vector>
+
+#include "engine/Math.h"
+
+namespace eng {
+
+class World;
+
+inline constexpr float kLogicalWidth = 720;
+inline constexpr float kLogicalHeight = 1280;
+
+// Orthographic camera in world units: `orthographicSize` is half the height of the view.
+struct Camera {
+  Vec2 position{0, 0};
+  float orthographicSize = 6.4f;
+  Color background{0.78f, 0.88f, 0.93f, 1};
+  float UnitsPerPixel() const { return 2 * orthographicSize / kLogicalHeight; }
+  // Logical screen pixels (origin lower left, y up) <-> world units.
+  Vec2 ScreenToWorld(Vec2 screen) const;
+  Vec2 WorldToScreen(Vec2 world) const;
+};
+
+enum class DrawKind { Sprite, Rect, Text, Line };
+
+struct DrawItem {
+  DrawKind kind = DrawKind::Sprite;
+  bool screenSpace = false;   // logical pixels, origin at the screen centre; else world units
+  int canvasOrder = 0;        // screen-space items: canvas order, drawn after the world
+  int layer = 0;              // sorting layer index
+  int order = 0;              // order in the layer
+  unsigned seq = 0;           // tree order, last tie-breaker
+  std::string sprite;         // Sprite: atlas name
+  std::string text;           // Text
+  Vec3 position;              // centre
+  Vec2 size{1, 1};            // full size after scale; Text: line height in size.y
+  float rotation = 0;         // degrees, counter-clockwise
+  Color color = Color::White();
+  Color outline{0, 0, 0, 0};
+  bool flipX = false, flipY = false;
+  int fillMethod = 0;         // FillMethod value
+  float fillAmount = 1;
+  float cornerRadius = 0;
+  int align = 1;              // TextAlign value
+  bool bold = false;
+  std::vector<Vec3> points;   // Line, world points
+  bool loop = false;
+};
+
+void CollectDrawList(World& world, std::vector<DrawItem>& out);
+
+class Renderer {
+ public:
+  virtual ~Renderer() = default;
+  // Called once with every sprite name before the first frame (the SDL back end builds its atlas).
+  virtual void LoadSprites(const std::string& artFolder) { (void)artFolder; }
+  virtual bool HasSprite(const std::string& name) const { (void)name; return true; }
+  virtual void Draw(const std::vector<DrawItem>& items, const Camera& camera) { (void)items; (void)camera; }
+  // Measures a text line (width in the item's units) for layout; the null back end estimates.
+  virtual float TextWidth(const std::string& text, float lineHeight, bool bold) const;
+};
+
+}  // namespace eng

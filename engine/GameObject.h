@@ -1,0 +1,174 @@
+#pragma once
+// Objects in a tree, with a transform and components. Behaviours are components with hooks.
+//
+// Frame order (World::Step): new behaviours' Start, every active behaviour's Update (in the order
+// they were created), due delayed calls, due routines, value animations, skeletal clips, then
+// objects destroyed during the frame are freed.
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <nlohmann/json_fwd.hpp>
+
+#include "engine/Math.h"
+#include "engine/Routine.h"
+
+namespace eng {
+
+class World;
+class GameObject;
+
+class Component {
+ public:
+  virtual ~Component() = default;
+  Component() = default;
+  Component(const Component&) = delete;
+  Component& operator=(const Component&) = delete;
+
+  GameObject* gameObject = nullptr;
+  World& world() const;
+
+  // Reads the authored fields of a template (assets/templates/*.json). Unknown fields are ignored.
+  virtual void Configure(const nlohmann::json& fields);
+  virtual bool IsBehaviour() const { return false; }
+};
+
+class Behaviour : public Component {
+ public:
+  ~Behaviour() override;
+  bool IsBehaviour() const override { return true; }
+
+  // Hooks. Awake: once, when created (after a template's fields were applied). Start: once, before
+  // the first Update. OnEnable/OnDisable: when the object becomes active/inactive in the tree.
+  virtual void Awake() {}
+  virtual void Start() {}
+  virtual void Update() {}
+  virtual void OnEnable() {}
+  virtual void OnDisable() {}
+  virtual void OnApplicationFocus(bool /*focused*/) {}
+  virtual void OnApplicationQuit() {}
+  virtual void OnDestroy() {}
+  // Object pool hooks: taken from the pool / returned to it.
+  virtual void OnSpawned() {}
+  virtual void OnDespawned() {}
+
+  bool enabled = true;
+  bool isActiveAndEnabled() const;
+
+  // Routines owned by this behaviour. Start runs the routine up to its first wait, at once.
+  RoutineHandle StartCoroutine(Routine routine);
+  void StopCoroutine(RoutineHandle& handle);  // resets the handle; safe on a finished routine
+  void StopAllCoroutines();
+
+  // Delayed calls. A named call replaces an earlier one of the same name on this behaviour.
+  void Invoke(std::string_view name, float seconds, std::function<void()> fn);
+  void CancelInvoke(std::string_view name);
+  void CancelInvoke();  // every delayed call of this behaviour, named and plain
+  bool IsInvoking(std::string_view name) const;
+  // A plain delayed call: never replaces another one.
+  void DelayedCall(float seconds, std::function<void()> fn);
+
+ private:
+  friend class World;
+  friend class GameObject;
+  bool awoken_ = false;
+  bool started_ = false;
+  bool enabledState_ = false;  // last OnEnable/OnDisable sent
+  std::size_t slot_ = 0;       // index in the world's behaviour list
+};
+
+class GameObject {
+ public:
+  GameObject(const GameObject&) = delete;
+  GameObject& operator=(const GameObject&) = delete;
+  ~GameObject();
+
+  std::string name;
+  int layer = 0;  // hit-test layer (bit index of a mask)
+
+  World& world() const { return *world_; }
+
+  // Active flags.
+  bool activeSelf() const { return active_; }
+  bool activeInHierarchy() const;
+  void SetActive(bool active);
+
+  // Tree.
+  GameObject* parent() const { return parent_; }
+  void SetParent(GameObject* parent, bool worldPositionStays = true);
+  const std::vector<GameObject*>& children() const { return childViews_; }
+  GameObject* Find(std::string_view path) const;  // "a/b/c" below this object
+  GameObject* FindDeep(std::string_view name) const;  // first descendant with this name
+  int SiblingIndex() const;
+  void SetAsLastSibling();
+
+  // Transform: local position, uniform-or-not scale, rotation around z in degrees.
+  Vec3 localPosition{};
+  Vec3 localScale{1, 1, 1};
+  float localRotation = 0;
+  Vec3 position() const;  // world position
+  void SetPosition(Vec3 world);
+  Vec3 lossyScale() const;
+  float rotation() const;  // world rotation in degrees
+  Vec3 TransformPoint(Vec3 local) const;
+  Vec3 InverseTransformPoint(Vec3 world) const;
+
+  // Components.
+  template <class T, class... A>
+  T* AddComponent(A&&... args) {
+    auto c = std::make_unique<T>(std::forward<A>(args)...);
+    T* raw = c.get();
+    Attach(std::move(c));
+    return raw;
+  }
+  Component* AddComponent(std::unique_ptr<Component> c) {
+    Component* raw = c.get();
+    Attach(std::move(c));
+    return raw;
+  }
+  template <class T> T* GetComponent() const {
+    for (auto& c : components_)
+      if (auto* t = dynamic_cast<T*>(c.get())) return t;
+    return nullptr;
+  }
+  template <class T> T* GetComponentInChildren(bool includeInactive = false) const {
+    if (auto* t = GetComponent<T>()) return t;
+    for (auto* ch : childViews_) {
+      if (!includeInactive && !ch->activeSelf()) continue;
+      if (auto* t = ch->GetComponentInChildren<T>(includeInactive)) return t;
+    }
+    return nullptr;
+  }
+  template <class T> void GetComponentsInChildren(std::vector<T*>& out, bool includeInactive = false) const {
+    for (auto& c : components_)
+      if (auto* t = dynamic_cast<T*>(c.get())) out.push_back(t);
+    for (auto* ch : childViews_)
+      if (includeInactive || ch->activeSelf()) ch->GetComponentsInChildren<T>(out, includeInactive);
+  }
+  const std::vector<std::unique_ptr<Component>>& components() const { return components_; }
+
+  // Pool bookkeeping (set by the pool).
+  const std::string& templateName() const { return templateName_; }
+  bool isSpawned() const { return spawned_; }
+
+ private:
+  friend class World;
+  friend class Pool;
+  GameObject(World* world, std::string name);
+  void Attach(std::unique_ptr<Component> c);
+  void PropagateActive(bool nowActive);
+  void DetachFromParent();
+
+  World* world_;
+  GameObject* parent_ = nullptr;
+  std::vector<std::unique_ptr<GameObject>> children_;
+  std::vector<GameObject*> childViews_;
+  std::vector<std::unique_ptr<Component>> components_;
+  bool active_ = true;
+  bool destroyed_ = false;
+  bool spawned_ = false;
+  std::string templateName_;
+};
+
+}  // namespace eng

@@ -1,0 +1,38 @@
+#pragma once
+// The back end under a world: a window with a renderer and audio (SDL), or nothing (null).
+#include <memory>
+#include <string>
+
+#include "engine/Audio.h"
+#include "engine/Draw.h"
+
+namespace eng {
+
+class Input;
+
+class Platform {
+ public:
+  virtual ~Platform() = default;
+  virtual bool headless() const = 0;
+  // Moves the window's events into the input; false when the player closed the window.
+  virtual bool PollEvents(Input& input) = 0;
+  // Focus changes seen by PollEvents since the last call: +1 regained, -1 lost, 0 none.
+  virtual int TakeFocusChange() { return 0; }
+  virtual Renderer& renderer() = 0;
+  virtual Audio& audio() = 0;
+  virtual void Present() {}
+  // Seconds of real time since some fixed moment (monotonic).
+  virtual double RealSeconds() const = 0;
+  // A native alert with one button (logged headless).
+  virtual void ShowAlert(const std::string& title, const std::string& message);
+  // Opens an https: or mailto: address with the system (refused otherwise).
+  virtual bool OpenURL(const std::string& url);
+};
+
+// Draws nothing, plays nothing, costs almost nothing.
+std::unique_ptr<Platform> MakeNullPlatform();
+// A resizable window titled `title` with the logical portrait screen letterboxed in it; null if
+// no display can be opened.
+std::unique_ptr<Platform> MakeSdlPlatform(const std::string& title, int windowWidth, int windowHeight);
+
+}  // namespace eng

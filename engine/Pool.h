@@ -1,0 +1,80 @@
+#pragma once
+// Object pool and templates. A template is authored data (assets/templates/<Name>.json):
+//
+//   {"name": "BlockNormal", "active": true, "position": [0,0,0], "scale": [1,1,1], "rotation": 0,
+//    "layer": 0,
+//    "components": [{"type": "SpriteRenderer", "sprite": "block_blue", "sortingLayer": "Block"},
+//                   {"type": "BlockNormal", "isSolid": false}],
+//    "children": [{"name": "icon", "components": [...]}]}
+//
+// Component types are registered by name (RegisterComponent) by each library at start-up.
+// A missing template logs and gives nullptr, and the caller creates nothing.
+#include <functional>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "engine/Math.h"
+
+namespace eng {
+
+class Component;
+class GameObject;
+class World;
+
+using ComponentFactory = std::function<std::unique_ptr<Component>()>;
+// Process-wide registry of component types (a registration is the same for every world).
+void RegisterComponentType(const std::string& type, ComponentFactory factory);
+template <class T>
+void RegisterComponent(const std::string& type) {
+  RegisterComponentType(type, [] { return std::unique_ptr<Component>(new T()); });
+}
+bool IsComponentTypeRegistered(const std::string& type);
+
+class Templates {
+ public:
+  explicit Templates(World* world) : world_(world) {}
+  // Loads every assets/templates/*.json (and subfolders) of the folder; returns how many.
+  int LoadFolder(const std::string& folder);
+  bool Add(const std::string& name, nlohmann::json data);  // validated; false and a log line if bad
+  bool Has(const std::string& name) const { return data_.count(name) != 0; }
+  const nlohmann::json* Get(const std::string& name) const;
+  // A new object built from the template (inactive objects stay inactive); nullptr if unknown.
+  GameObject* Instantiate(const std::string& name, GameObject* parent);
+
+ private:
+  GameObject* Build(const nlohmann::json& node, GameObject* parent, std::vector<Component*>& created);
+  World* world_;
+  std::unordered_map<std::string, nlohmann::json> data_;
+};
+
+class Pool {
+ public:
+  explicit Pool(World* world) : world_(world) {}
+  ~Pool();
+  // A copy of the template at a world position under `parent` (the scene root when null). The
+  // object is active, its behaviours got OnSpawned; on first creation Awake ran before.
+  GameObject* Spawn(const std::string& templateName, Vec3 position, GameObject* parent = nullptr);
+  GameObject* Spawn(const std::string& templateName, Vec3 position, float rotation, GameObject* parent);
+  // Back to the pool: OnDespawned, then its routines, delayed calls and tweens are stopped, and it
+  // is deactivated. Returning an object that is not out of the pool does nothing.
+  void Despawn(GameObject* go);
+  // Every spawned object is returned and every pooled copy destroyed.
+  void ClearAll();
+  int SpawnedCount() const;
+  int CachedCount() const;
+  // Objects currently out of the pool (for reports and tests).
+  void ForEachSpawned(const std::function<void(GameObject*)>& fn) const;
+
+ private:
+  World* world_;
+  GameObject* root_ = nullptr;  // inactive holder of the pooled copies
+  std::unordered_map<std::string, std::vector<GameObject*>> free_;
+  std::vector<GameObject*> spawned_;
+  GameObject* Root();
+};
+
+}  // namespace eng

@@ -1,0 +1,82 @@
+#pragma once
+// Skeletal-animation stand-in: named clips on tracks, looping or once, with completion events
+// carrying the clip name, skins by name and exchangeable animation data. The data is authored
+// (assets/anim/<name>.json): parts (sprites per skin) and clips that move, scale, turn and fade
+// the parts over time. The game only names clips; an unknown clip logs and completes on the next
+// frame so nothing waits for it forever.
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/Components.h"
+#include "engine/Event.h"
+
+namespace eng {
+
+struct SkeletonData;
+
+struct TrackEntry {
+  int trackIndex = 0;
+  std::string animationName;
+  bool loop = false;
+  float duration = 0;  // of one play of the clip
+  float time = 0;      // into the clip
+  float delay = 0;     // queued entries wait this long after the previous one ends
+  bool unknown = false;
+  float timeScale = 1;
+};
+
+class SkeletonAnimation : public Component, public SortingInfo {
+ public:
+  std::string dataName;  // animation data asset
+  std::string skin = "default";
+  Color color = Color::White();
+  float timeScale = 1;
+  float scale = 1;       // size of the skeleton in world units (or pixels under a canvas)
+  bool enabled = true;
+  void Configure(const nlohmann::json& f) override;
+
+  // Plays `clip` on a track now, replacing what was on it and what was queued.
+  TrackEntry* SetAnimation(int track, const std::string& clip, bool loop);
+  // Queues `clip` after the track's current and queued entries.
+  TrackEntry* AddAnimation(int track, const std::string& clip, bool loop, float delay = 0);
+  void ClearTrack(int track);
+  void ClearTracks();
+  TrackEntry* GetCurrent(int track);
+  void SetSkin(const std::string& name);
+  void SetToSetupPose();
+  // Swaps the animation data (and clears the tracks).
+  void SetSkeletonData(const std::string& name);
+  bool HasAnimation(const std::string& clip) const;
+  float ClipDuration(const std::string& clip) const;  // 0 for an unknown clip
+
+  Event<TrackEntry&> onComplete;  // every time a clip finishes one play (each loop, too)
+
+  // Called by the world once per frame.
+  void Step(float dt);
+
+  // What to draw this frame: one entry per part.
+  struct PartPose {
+    std::string sprite;
+    Vec3 offset;
+    Vec2 size;
+    float rotation;
+    Vec2 scale;
+    Color color;
+    int order;
+  };
+  void Pose(std::vector<PartPose>& out) const;
+
+ private:
+  struct Track {
+    std::unique_ptr<TrackEntry> current;
+    std::vector<std::unique_ptr<TrackEntry>> queue;
+  };
+  std::vector<Track> tracks_;
+  std::shared_ptr<const SkeletonData> data_;
+  void LoadData();
+  TrackEntry* MakeEntry(int track, const std::string& clip, bool loop);
+};
+
+}  // namespace eng

@@ -1,0 +1,182 @@
+#pragma once
+// Value animations. A tween moves one value from its value at the start (after the delay) to a
+// target over a duration, through an ease; a sequence runs steps one after another, and the
+// members of a step side by side. Every tween belongs to an object (its owner): returning the
+// object to the pool or destroying it kills its tweens, so no animation outlives its owner.
+//
+//   eng::DOMove(go, target, 0.1f)->SetEase(eng::Ease::Linear)->OnComplete([this] { Landed(); });
+//   auto s = eng::Sequence(go);
+//   s->Append(eng::DOScale(go, 1.2f, 0.1f));
+//   s->Join(eng::DOFade(sprite, 0, 0.1f));
+//   s->AppendInterval(0.2f)->AppendCallback([] { ... });
+//
+// The default ease, used when none is set, is OutQuad.
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "engine/Math.h"
+
+namespace eng {
+
+class GameObject;
+class SpriteRenderer;
+class Image;
+class TextRenderer;
+class World;
+
+enum class Ease {
+  Linear, InSine, OutSine, InOutSine, InQuad, OutQuad, InOutQuad, InCubic, OutCubic, InOutCubic,
+  InBack, OutBack, InOutBack, InElastic, OutElastic, InOutElastic, InBounce, OutBounce, InOutBounce,
+};
+inline constexpr Ease kDefaultEase = Ease::OutQuad;
+float EaseValue(Ease ease, float t);  // 0 -> 0, 1 -> 1
+
+enum class LoopType { Restart, Yoyo };
+
+class Tween;
+class TweenSequence;
+using TweenPtr = std::shared_ptr<Tween>;
+using SequencePtr = std::shared_ptr<TweenSequence>;
+
+class Tween : public std::enable_shared_from_this<Tween> {
+ public:
+  virtual ~Tween() = default;
+
+  TweenPtr SetEase(Ease e);
+  TweenPtr SetDelay(float seconds);
+  TweenPtr SetLoops(int loops, LoopType type = LoopType::Restart);  // -1: forever
+  TweenPtr SetSpeedBased(bool on = true);  // the duration given was a speed (units per second)
+  TweenPtr SetUpdate(bool unscaledTime);   // run on real time (popups while the game is paused)
+  TweenPtr SetTarget(const void* target);
+  TweenPtr OnStart(std::function<void()> fn);
+  TweenPtr OnUpdate(std::function<void()> fn);
+  TweenPtr OnComplete(std::function<void()> fn);
+
+  // Kill: stops it; with complete, it first jumps to its end and runs its completion.
+  void Kill(bool complete = false);
+  void Complete() { Kill(true); }
+  bool IsActive() const { return !killed_; }
+  bool IsPlaying() const { return !killed_ && started_; }
+  virtual float Duration() const;  // one loop, without the delay
+
+  GameObject* owner() const { return owner_; }
+  const void* target() const { return target_; }
+
+  // Internals, used by the tween manager and sequences.
+  void Init(World* world, GameObject* owner, const void* target, float duration);
+  bool Advance(float dt);  // true when finished
+  void ForceEnd();         // to the end value, completion callbacks run
+  bool nested = false;     // owned by a sequence
+
+ protected:
+  virtual void Begin() {}               // captures the start value
+  virtual void Apply(float /*eased*/) {}
+  virtual float SpeedDistance() const { return 0; }
+  virtual bool IsSequence() const { return false; }
+
+  World* world_ = nullptr;
+  GameObject* owner_ = nullptr;
+  const void* target_ = nullptr;
+  float duration_ = 0;
+  float delay_ = 0;
+  float elapsed_ = 0;  // time in the current loop, after the delay
+  float delayLeft_ = 0;
+  int loops_ = 1;
+  int loopsDone_ = 0;
+  LoopType loopType_ = LoopType::Restart;
+  Ease ease_ = kDefaultEase;
+  bool speedBased_ = false;
+  bool started_ = false;
+  bool killed_ = false;
+  bool unscaled_ = false;
+  bool delayConsumed_ = false;
+  std::function<void()> onStart_, onUpdate_, onComplete_;
+  friend class TweenManager;
+  friend class TweenSequence;
+};
+
+class TweenSequence : public Tween {
+ public:
+  SequencePtr Append(TweenPtr t);
+  SequencePtr Join(TweenPtr t);  // runs beside the last appended step
+  SequencePtr Insert(float atTime, TweenPtr t);
+  SequencePtr AppendInterval(float seconds);
+  SequencePtr PrependInterval(float seconds);
+  SequencePtr AppendCallback(std::function<void()> fn);
+  float Duration() const override;
+
+ protected:
+  void Begin() override;
+  void Apply(float eased) override;
+  bool IsSequence() const override { return true; }
+
+ private:
+  struct Item {
+    float start;
+    TweenPtr tween;                // null for a callback
+    std::function<void()> callback;
+    bool begun = false, done = false;
+  };
+  std::vector<Item> items_;
+  float lastStepStart_ = 0;
+  float cursor_ = 0;   // end of the sequence so far
+  float lastTime_ = -1;
+  void Seek(float t);
+};
+
+// The tween manager of a world: steps every live tween once per frame.
+class TweenManager {
+ public:
+  explicit TweenManager(World* world) : world_(world) {}
+  void Add(TweenPtr t);
+  void Step(float dt, float unscaledDt);
+  int Kill(const void* target, bool complete = false);       // tweens with this target
+  int KillOwned(const GameObject* owner, bool complete = false);  // tweens owned by this object
+  void KillAll(bool complete = false);
+  int Count() const;
+  bool IsTweening(const void* target) const;
+
+ private:
+  World* world_;
+  std::vector<TweenPtr> tweens_;
+  std::vector<TweenPtr> pending_;  // added while stepping: start on the next frame
+  bool stepping_ = false;
+};
+
+// --- Value tweens. Positions are world positions unless the name says Local. ---
+TweenPtr DOMove(GameObject* go, Vec3 to, float duration);
+TweenPtr DOMoveX(GameObject* go, float to, float duration);
+TweenPtr DOMoveY(GameObject* go, float to, float duration);
+TweenPtr DOLocalMove(GameObject* go, Vec3 to, float duration);
+TweenPtr DOLocalMoveX(GameObject* go, float to, float duration);
+TweenPtr DOLocalMoveY(GameObject* go, float to, float duration);
+TweenPtr DOScale(GameObject* go, Vec3 to, float duration);
+TweenPtr DOScale(GameObject* go, float to, float duration);
+TweenPtr DORotate(GameObject* go, float toDegrees, float duration);
+TweenPtr DOLocalRotate(GameObject* go, float toDegrees, float duration);
+TweenPtr DOFade(SpriteRenderer* r, float toAlpha, float duration);
+TweenPtr DOColor(SpriteRenderer* r, Color to, float duration);
+TweenPtr DOFade(Image* img, float toAlpha, float duration);
+TweenPtr DOColor(Image* img, Color to, float duration);
+TweenPtr DOFillAmount(Image* img, float to, float duration);
+TweenPtr DOFade(TextRenderer* t, float toAlpha, float duration);
+// A number through a setter (score counters, bars). The owner's return to the pool kills it.
+TweenPtr DOFloat(GameObject* owner, float from, float to, float duration, std::function<void(float)> setter);
+// Shake of the position around where it is; ends where it started.
+TweenPtr DOShakePosition(GameObject* go, float duration, float strength, int vibrato = 10,
+                         float randomness = 90, bool fadeOut = true);
+// Shake of the scale around what it is (a "punch").
+TweenPtr DOPunchScale(GameObject* go, Vec3 punch, float duration, int vibrato = 10, float elasticity = 1);
+TweenPtr DOPunchPosition(GameObject* go, Vec3 punch, float duration, int vibrato = 10, float elasticity = 1);
+// Jumps to a position in numJumps arcs of the given height.
+TweenPtr DOJump(GameObject* go, Vec3 to, float jumpPower, int numJumps, float duration);
+// A tween that only waits (use with OnComplete).
+TweenPtr DODelay(GameObject* owner, float seconds);
+SequencePtr Sequence(GameObject* owner);
+
+// Kills the tweens whose target is this object's transform (not its renderers).
+int DOKill(GameObject* go, bool complete = false);
+int DOKill(const void* target, bool complete = false);
+
+}  // namespace eng

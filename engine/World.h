@@ -1,0 +1,175 @@
+#pragma once
+// One running game: its object tree, clocks, routines, delayed calls, value animations, pool,
+// random generator, input, camera, and the services of the platform. Several worlds can live side
+// by side (one per thread); World::current() is the world of this thread.
+//
+// One frame (Step):
+//   1. the clocks advance (headless: exactly 1/60 s; in a window: the real frame time, capped);
+//   2. pointer events are matched against buttons (user-interface clicks fire here);
+//   3. Start of behaviours that have not started, then Update of every active behaviour, in the
+//      order the behaviours were created;
+//   4. delayed calls that are due, in the order of their due time (then of scheduling);
+//   5. routines whose wait is over, in the order they were started;
+//   6. value animations; 7. skeletal clips and particles;
+//   8. objects destroyed during the frame are freed; web requests are polled.
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/Clock.h"
+#include "engine/Draw.h"
+#include "engine/GameObject.h"
+#include "engine/Input.h"
+#include "engine/Platform.h"
+#include "engine/Pool.h"
+#include "engine/Random.h"
+#include "engine/Routine.h"
+#include "engine/Tween.h"
+
+namespace eng {
+
+class PrefStore;
+class Resources;
+class WebClient;
+class Settings;
+
+struct WorldOptions {
+  std::filesystem::path assetsDir;  // empty: the build's assets folder
+  std::filesystem::path dataDir;    // empty: a fresh temporary folder (tests)
+  std::uint64_t seed = 1;
+  std::unique_ptr<Platform> platform;  // null: the null platform (headless)
+};
+
+class World {
+ public:
+  explicit World(WorldOptions options = {});
+  ~World();
+  World(const World&) = delete;
+  World& operator=(const World&) = delete;
+
+  static World* current();
+  void MakeCurrent();
+
+  // Objects.
+  GameObject* Create(std::string name, GameObject* parent = nullptr);
+  void Destroy(GameObject* go);  // freed at the end of the frame; deactivated at once
+  GameObject* root() const { return root_.get(); }
+  GameObject* Find(std::string_view path) const { return root_->Find(path); }
+
+  // Time.
+  void Step(double realDelta = GameClock::kFixedStep);
+  void StepFrames(int frames) { for (int i = 0; i < frames; ++i) Step(); }
+  void StepSeconds(double seconds);
+  GameClock clock;
+  WallClock wallClock;
+  float deltaTime() const { return clock.deltaTime; }
+  double time() const { return clock.time; }
+  std::uint64_t frameCount() const { return clock.frameCount; }
+
+  // Routines (usually started through Behaviour::StartCoroutine).
+  RoutineHandle StartRoutine(Routine routine, Behaviour* owner);
+  void StopRoutine(RoutineHandle handle);
+  void StopRoutinesOf(Behaviour* owner);
+  bool IsRoutineRunning(RoutineHandle handle) const;
+  int RoutineCount() const;
+
+  // Delayed calls (usually through Behaviour::Invoke / DelayedCall). owner may be null.
+  void Invoke(Behaviour* owner, std::string_view name, float seconds, std::function<void()> fn);
+  void DelayedCall(Behaviour* owner, float seconds, std::function<void()> fn);
+  void CancelInvoke(Behaviour* owner, std::string_view name);
+  void CancelInvokesOf(Behaviour* owner);
+  bool IsInvoking(const Behaviour* owner, std::string_view name) const;
+  int DelayedCallCount() const;
+
+  TweenManager& tweens() { return tweens_; }
+  Templates& templates() { return templates_; }
+  Pool& pool() { return pool_; }
+  Random& random() { return random_; }
+  Input& input() { return input_; }
+  Camera camera;
+
+  // Sorting layers, in drawing order (authored: assets/engine/layers.json).
+  int SortingLayerIndex(std::string_view name) const;
+  void SetSortingLayers(std::vector<std::string> names) { sortingLayers_ = std::move(names); }
+
+  // Hit tests. World point -> the top-most active collider under it (last created wins ties).
+  GameObject* Raycast(Vec2 worldPoint, std::uint32_t layerMask = 0xffffffffu) const;
+  // Screen point (logical pixels) -> the top-most button or raycast image under it.
+  GameObject* UIHit(Vec2 screen) const;
+  // Screen-space rectangle of a user-interface object (its Image or Button size, scaled).
+  Rect ScreenRect(const GameObject* go) const;
+
+  // Platform and services.
+  Platform& platform() { return *platform_; }
+  Renderer& renderer() { return platform_->renderer(); }
+  Audio& audio() { return platform_->audio(); }
+  bool headless() const { return platform_->headless(); }
+  PrefStore& prefs();
+  Resources& resources();
+  WebClient& web();
+  Settings& settings();
+  const std::filesystem::path& assetsDir() const { return assetsDir_; }
+  const std::filesystem::path& dataDir() const { return dataDir_; }
+
+  // Runs a frame loop in the window until it is closed (or `maxFrames` frames, when positive).
+  void Run(int maxFrames = 0);
+  bool quitRequested = false;
+  void NotifyFocus(bool focused);
+  void NotifyQuit();
+
+  // Internals for behaviours and objects.
+  void RegisterBehaviour(Behaviour* b);
+  void UnregisterBehaviour(Behaviour* b);
+  void OnObjectDeactivated(GameObject* go);
+  void OnObjectActivated(GameObject* go);
+  bool instantiating = false;  // a template is being built: Awake waits for all its fields
+  std::uint64_t NextId() { return ++lastId_; }
+
+ private:
+  struct RoutineEntry;
+  struct InvokeEntry;
+  void StepRoutines();
+  void StepInvokes();
+  void DispatchPointer();
+  void ResumeRoutine(std::size_t index);
+  void FinishRoutine(std::uint64_t id);
+  void DestroyRoutineFrame(std::uint64_t id);
+  void FreeDestroyed();
+  void CollectDestroyed(GameObject* go, std::vector<GameObject*>& out);
+  int FindRoutine(std::uint64_t id) const;
+
+  std::unique_ptr<Platform> platform_;
+  std::filesystem::path assetsDir_, dataDir_;
+  bool ownsDataDir_ = false;
+  std::unique_ptr<GameObject> root_;
+  std::vector<Behaviour*> behaviours_;
+  std::vector<Behaviour*> updateSnapshot_;
+  bool behavioursDirty_ = false;
+  std::vector<RoutineEntry> routines_;
+  std::vector<std::uint64_t> runningRoutines_;
+  std::vector<InvokeEntry> invokes_;
+  std::vector<InvokeEntry> dueInvokes_;
+  std::vector<GameObject*> destroyQueue_;
+  TweenManager tweens_{this};
+  Templates templates_{this};
+  Pool pool_{this};
+  Random random_;
+  Input input_;
+  std::vector<std::string> sortingLayers_{"Default"};
+  std::unique_ptr<PrefStore> prefs_;
+  std::unique_ptr<Resources> resources_;
+  std::unique_ptr<WebClient> web_;
+  std::unique_ptr<Settings> settings_;
+  GameObject* pressedButton_ = nullptr;
+  std::uint64_t lastId_ = 0;
+  std::uint64_t invokeSeq_ = 0;
+  World* previousCurrent_ = nullptr;
+  friend class Routine;
+  friend struct WaitForSeconds;
+};
+
+}  // namespace eng
