@@ -13,6 +13,18 @@
 
 namespace eng {
 
+// Helpers for Configure: a field that is present and of the right type is read; a field of the
+// wrong type is ignored with a log line; an absent one leaves the value. Colours are [r, g, b(, a)]
+// in 0..1 or "#rrggbb(aa)"; vectors are [x, y(, z)].
+void ReadField(const nlohmann::json& f, const char* key, float& v);
+void ReadField(const nlohmann::json& f, const char* key, int& v);
+void ReadField(const nlohmann::json& f, const char* key, bool& v);
+void ReadField(const nlohmann::json& f, const char* key, std::string& v);
+void ReadField(const nlohmann::json& f, const char* key, Vec2& v);
+void ReadField(const nlohmann::json& f, const char* key, Vec3& v);
+void ReadField(const nlohmann::json& f, const char* key, Color& v);
+bool ParseColor(const nlohmann::json& value, Color& out);
+
 // Sorting layers are looked up by name in the world's list (authored, assets/engine/layers.json).
 class SortingInfo {
  public:
@@ -108,8 +120,9 @@ class ParticleBurst : public Component, public SortingInfo {
   bool playOnSpawn = true;
   void Configure(const nlohmann::json& f) override;
 
-  void Play();
+  void Play();  // adds a burst at the object's position (appends to one still playing)
   bool isPlaying() const { return !particles.empty(); }
+  void StepParticles(float dt);  // called by the world each frame while the object is active
 
   struct Particle {
     Vec3 position, velocity;

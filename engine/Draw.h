@@ -46,7 +46,7 @@ struct DrawItem {
   float cornerRadius = 0;
   int align = 1;              // TextAlign value
   bool bold = false;
-  std::vector<Vec3> points;   // Line, world points
+  std::vector<Vec3> points;   // Line: points in the item's space; size.x is the line width
   bool loop = false;
 };
 

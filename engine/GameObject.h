@@ -4,6 +4,8 @@
 // Frame order (World::Step): new behaviours' Start, every active behaviour's Update (in the order
 // they were created), due delayed calls, due routines, value animations, skeletal clips, then
 // objects destroyed during the frame are freed.
+#include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -30,6 +32,8 @@ class Component {
   World& world() const;
 
   // Reads the authored fields of a template (assets/templates/*.json). Unknown fields are ignored.
+  // The pool calls it again each time it hands out a reused copy (before OnSpawned), so it must
+  // only assign fields.
   virtual void Configure(const nlohmann::json& fields);
   virtual bool IsBehaviour() const { return false; }
 };
@@ -39,8 +43,12 @@ class Behaviour : public Component {
   ~Behaviour() override;
   bool IsBehaviour() const override { return true; }
 
-  // Hooks. Awake: once, when created (after a template's fields were applied). Start: once, before
-  // the first Update. OnEnable/OnDisable: when the object becomes active/inactive in the tree.
+  // Hooks. Awake: once, when created (after a template's fields were applied, and after every
+  // object of the template exists), also when the object is created inactive. Start: once, before
+  // the first Update. OnEnable/OnDisable: when the object becomes active/inactive in the tree
+  // (OnEnable always after Awake). While the object is inactive it owns no routine and no delayed
+  // call: deactivation stops them, and starting one on an inactive object does nothing (logged).
+  // OnSpawned must reset whatever state of the behaviour the template does not set.
   virtual void Awake() {}
   virtual void Start() {}
   virtual void Update() {}
@@ -76,6 +84,8 @@ class Behaviour : public Component {
   bool started_ = false;
   bool enabledState_ = false;  // last OnEnable/OnDisable sent
   std::size_t slot_ = 0;       // index in the world's behaviour list
+  int routineCount_ = 0;       // live routines and delayed calls owned: lets a stop skip the scan
+  int invokeCount_ = 0;
 };
 
 class GameObject {
@@ -86,6 +96,8 @@ class GameObject {
 
   std::string name;
   int layer = 0;  // hit-test layer (bit index of a mask)
+  std::uint64_t instanceId() const { return id_; }  // grows with creation order
+  bool isDestroyed() const { return destroyed_; }
 
   World& world() const { return *world_; }
 
@@ -94,7 +106,7 @@ class GameObject {
   bool activeInHierarchy() const;
   void SetActive(bool active);
 
-  // Tree.
+  // Tree. Top-level objects have the world's root as parent.
   GameObject* parent() const { return parent_; }
   void SetParent(GameObject* parent, bool worldPositionStays = true);
   const std::vector<GameObject*>& children() const { return childViews_; }
@@ -155,12 +167,17 @@ class GameObject {
  private:
   friend class World;
   friend class Pool;
+  friend class Templates;
   GameObject(World* world, std::string name);
   void Attach(std::unique_ptr<Component> c);
   void PropagateActive(bool nowActive);
   void DetachFromParent();
 
+  std::unique_ptr<GameObject> TakeFromParent();
+
   World* world_;
+  std::uint64_t id_ = 0;
+  std::size_t poolSlot_ = 0;  // index in the pool's spawned list while spawned
   GameObject* parent_ = nullptr;
   std::vector<std::unique_ptr<GameObject>> children_;
   std::vector<GameObject*> childViews_;

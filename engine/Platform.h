@@ -25,8 +25,10 @@ class Platform {
   virtual double RealSeconds() const = 0;
   // A native alert with one button (logged headless).
   virtual void ShowAlert(const std::string& title, const std::string& message);
-  // Opens an https: or mailto: address with the system (refused otherwise).
+  // Opens an https: or mailto: address with the system (refused otherwise). The base checks the
+  // address and logs it (headless); back ends call IsOpenableUrl before handing it on.
   virtual bool OpenURL(const std::string& url);
+  static bool IsOpenableUrl(const std::string& url);
 };
 
 // Draws nothing, plays nothing, costs almost nothing.

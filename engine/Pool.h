@@ -40,15 +40,25 @@ class Templates {
   // Loads every assets/templates/*.json (and subfolders) of the folder; returns how many.
   int LoadFolder(const std::string& folder);
   bool Add(const std::string& name, nlohmann::json data);  // validated; false and a log line if bad
-  bool Has(const std::string& name) const { return data_.count(name) != 0; }
+  bool Has(const std::string& name) const { return Get(name) != nullptr; }
   const nlohmann::json* Get(const std::string& name) const;
   // A new object built from the template (inactive objects stay inactive); nullptr if unknown.
   GameObject* Instantiate(const std::string& name, GameObject* parent);
+  // The same, placed at a world position and rotation before Awake runs.
+  GameObject* Instantiate(const std::string& name, GameObject* parent, Vec3 position, float rotation);
+  // Puts an object built from `name` back to the template's authored state: transform and active
+  // flags of it and its authored children, fields of built-in components (reset, then configured
+  // again), and Configure of every other authored component. Runtime-added children and
+  // components are left as they are.
+  void Restore(const std::string& name, GameObject* go) const;
 
  private:
   GameObject* Build(const nlohmann::json& node, GameObject* parent, std::vector<Component*>& created);
+  bool CheckTypes(const nlohmann::json& node, const std::string& name) const;
   World* world_;
-  std::unordered_map<std::string, nlohmann::json> data_;
+  std::unordered_map<std::string, nlohmann::json> data_;  // added by Add
+  // Folders parsed once per process and shared by every world (read-only).
+  std::vector<std::shared_ptr<const std::unordered_map<std::string, nlohmann::json>>> shared_;
 };
 
 class Pool {
@@ -60,7 +70,12 @@ class Pool {
   GameObject* Spawn(const std::string& templateName, Vec3 position, GameObject* parent = nullptr);
   GameObject* Spawn(const std::string& templateName, Vec3 position, float rotation, GameObject* parent);
   // Back to the pool: OnDespawned, then its routines, delayed calls and tweens are stopped, and it
-  // is deactivated. Returning an object that is not out of the pool does nothing.
+  // is deactivated. Returning an object that is not out of the pool does nothing. Spawned objects
+  // below it are returned first (each to its own template's pool), so a reused copy never carries
+  // another pooled object with it.
+  //
+  // A reused copy is restored to its template (Templates::Restore) before OnEnable and OnSpawned;
+  // a behaviour's OnSpawned resets the rest of its state (fields the template does not set).
   void Despawn(GameObject* go);
   // Every spawned object is returned and every pooled copy destroyed.
   void ClearAll();
@@ -68,6 +83,8 @@ class Pool {
   int CachedCount() const;
   // Objects currently out of the pool (for reports and tests).
   void ForEachSpawned(const std::function<void(GameObject*)>& fn) const;
+  // The world tells the pool an object is being freed.
+  void Forget(GameObject* go);
 
  private:
   World* world_;

@@ -16,6 +16,7 @@
 #include <cstdint>
 #include <exception>
 #include <functional>
+#include <type_traits>
 #include <utility>
 
 namespace eng {
@@ -103,9 +104,25 @@ struct NextFrame {
   void await_resume() const noexcept {}
 };
 // Resumes on the first frame (after this one) in which the condition holds.
+// g++ 12 destroys a lambda or braced temporary of a co_await expression twice. A test that
+// captures only pointers and references ([this], [&]) is harmless; one that owns something (a
+// captured std::string, shared_ptr...) must be named first:
+//   auto ready = [this, name] { return Has(name); };
+//   co_await eng::WaitUntil(ready);
+// The constructors below refuse the unsafe form at compile time.
+template <class F>
+concept WaitTest = !std::is_same_v<std::decay_t<F>, std::function<bool()>> && std::is_invocable_r_v<bool, F&>;
+template <class F>
+inline constexpr bool kSafeWaitTest =
+    std::is_lvalue_reference_v<F> || std::is_trivially_destructible_v<std::remove_cvref_t<F>>;
+
 struct WaitUntil {
   std::function<bool()> condition;
   explicit WaitUntil(std::function<bool()> c) : condition(std::move(c)) {}
+  template <WaitTest F>
+  explicit WaitUntil(F&& f) : condition(std::forward<F>(f)) {
+    static_assert(kSafeWaitTest<F>, "name a test lambda that owns captures before co_await (see above)");
+  }
   bool await_ready() const noexcept { return false; }
   void await_suspend(Routine::Handle h);
   void await_resume() const noexcept {}
@@ -113,6 +130,10 @@ struct WaitUntil {
 struct WaitWhile {
   std::function<bool()> condition;
   explicit WaitWhile(std::function<bool()> c) : condition(std::move(c)) {}
+  template <WaitTest F>
+  explicit WaitWhile(F&& f) : condition(std::forward<F>(f)) {
+    static_assert(kSafeWaitTest<F>, "name a test lambda that owns captures before co_await (see above)");
+  }
   bool await_ready() const noexcept { return false; }
   void await_suspend(Routine::Handle h);
   void await_resume() const noexcept {}

@@ -3,7 +3,14 @@
 // carrying the clip name, skins by name and exchangeable animation data. The data is authored
 // (assets/anim/<name>.json): parts (sprites per skin) and clips that move, scale, turn and fade
 // the parts over time. The game only names clips; an unknown clip logs and completes on the next
-// frame so nothing waits for it forever.
+// frame so nothing waits for it forever. The format is described in assets/anim/README.md.
+//
+// A clip that plays once leaves its track empty when it ends, unless something is queued: the
+// queued entry starts `delay` seconds after the previous one finished a play (a looping clip
+// finishes at the end of its current loop), the previous one holding its last pose meanwhile.
+// Returned entries live until their clip leaves the track. Higher tracks override the parts they
+// key. Data files are read once per process and shared.
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -56,7 +63,9 @@ class SkeletonAnimation : public Component, public SortingInfo {
   // Called by the world once per frame.
   void Step(float dt);
 
-  // What to draw this frame: one entry per part.
+  // What to draw this frame: one entry per part, by `order` (an empty sprite draws nothing).
+  // Offsets and sizes are in skeleton units and the colour is the part's own fade: the drawer
+  // multiplies them by `scale` and `color`.
   struct PartPose {
     std::string sprite;
     Vec3 offset;
@@ -72,11 +81,21 @@ class SkeletonAnimation : public Component, public SortingInfo {
   struct Track {
     std::unique_ptr<TrackEntry> current;
     std::vector<std::unique_ptr<TrackEntry>> queue;
+    bool ending = false;  // current played to its end; the queue's first waits its delay
   };
   std::vector<Track> tracks_;
   std::shared_ptr<const SkeletonData> data_;
+  std::string loadedName_;
+  std::uint64_t changes_ = 0;  // bumped by every change of the tracks (handlers may make them)
   void LoadData();
+  void EnsureData();
+  Track* TrackAt(int track, const char* what);
   TrackEntry* MakeEntry(int track, const std::string& clip, bool loop);
+  void StepTrack(std::size_t index, float dt);
+  bool Fire(std::size_t index, TrackEntry entry);  // false when a handler changed the tracks
 };
+
+// Forgets the loaded animation data (tests that rewrite files, tools that reload).
+void ClearSkeletonDataCache();
 
 }  // namespace eng

@@ -10,7 +10,14 @@
 //   s->Join(eng::DOFade(sprite, 0, 0.1f));
 //   s->AppendInterval(0.2f)->AppendCallback([] { ... });
 //
-// The default ease, used when none is set, is OutQuad.
+// The default ease, used when none is set, is OutQuad. Sequences, shakes, punches and jumps run
+// on Linear unless told otherwise (their own curves carry the motion).
+//
+// A tween captures its start value when its delay ends, so a move queued behind another starts
+// where the first one ended. Tweens created while the manager steps begin on the next frame.
+// Ownership: Pool::Despawn and the world (before it frees a destroyed object) call
+// TweenManager::KillOwned, which kills every tween owned by the object or by an object below it,
+// also inside sequences, so no tween ever touches a freed object.
 #include <functional>
 #include <memory>
 #include <vector>
@@ -74,6 +81,17 @@ class Tween : public std::enable_shared_from_this<Tween> {
   virtual void Apply(float /*eased*/) {}
   virtual float SpeedDistance() const { return 0; }
   virtual bool IsSequence() const { return false; }
+  virtual void OnLoop(bool /*nowBackwards*/) {}  // a loop wrapped
+  virtual void OnKilled() {}
+  virtual void ResetPlay();  // back to before its start, keeping the captured start value
+  void StartNow();
+  void Capture();
+  void ResolveSpeed();
+  bool Run();
+  void Finish();
+  void Goto(float localTime);  // shows the value at a time of its play, no callbacks
+  bool Backwards() const;
+  float Length() const;        // delay + every loop (one loop when infinite)
 
   World* world_ = nullptr;
   GameObject* owner_ = nullptr;
@@ -91,6 +109,11 @@ class Tween : public std::enable_shared_from_this<Tween> {
   bool killed_ = false;
   bool unscaled_ = false;
   bool delayConsumed_ = false;
+  bool captured_ = false;       // the start value was read
+  bool aborted_ = false;        // killed from outside: a looping parent never revives it
+  bool managed_ = false;        // handed to the tween manager
+  bool speedResolved_ = false;
+  float speed_ = 0;             // the duration argument, read as a speed when speed-based
   std::function<void()> onStart_, onUpdate_, onComplete_;
   friend class TweenManager;
   friend class TweenSequence;
@@ -110,6 +133,9 @@ class TweenSequence : public Tween {
   void Begin() override;
   void Apply(float eased) override;
   bool IsSequence() const override { return true; }
+  void OnLoop(bool nowBackwards) override;
+  void OnKilled() override;
+  void ResetPlay() override;
 
  private:
   struct Item {
@@ -117,18 +143,26 @@ class TweenSequence : public Tween {
     TweenPtr tween;                // null for a callback
     std::function<void()> callback;
     bool begun = false, done = false;
+    bool rewound = false;  // shown again by a backward seek (an ease that overshoots)
   };
   std::vector<Item> items_;
   float lastStepStart_ = 0;
   float cursor_ = 0;   // end of the sequence so far
   float lastTime_ = -1;
   void Seek(float t);
+  bool AddMember(const TweenPtr& t, const char* how);
+  std::vector<std::size_t> Order() const;  // items by start time, then by insertion
+  void ResetItems(bool rewind);
+  friend class TweenManager;
 };
 
 // The tween manager of a world: steps every live tween once per frame.
 class TweenManager {
  public:
   explicit TweenManager(World* world) : world_(world) {}
+  ~TweenManager();  // kills what is left, without completing
+  TweenManager(const TweenManager&) = delete;
+  TweenManager& operator=(const TweenManager&) = delete;
   void Add(TweenPtr t);
   void Step(float dt, float unscaledDt);
   int Kill(const void* target, bool complete = false);       // tweens with this target
@@ -142,6 +176,10 @@ class TweenManager {
   std::vector<TweenPtr> tweens_;
   std::vector<TweenPtr> pending_;  // added while stepping: start on the next frame
   bool stepping_ = false;
+  void Compact();
+  int KillWhere(const std::function<bool(const Tween&)>& pred, bool complete);
+  static void Collect(const TweenPtr& t, const std::function<bool(const Tween&)>& pred,
+                      std::vector<TweenPtr>& out);
 };
 
 // --- Value tweens. Positions are world positions unless the name says Local. ---

@@ -12,6 +12,24 @@
 //   5. routines whose wait is over, in the order they were started;
 //   6. value animations; 7. skeletal clips and particles;
 //   8. objects destroyed during the frame are freed; web requests are polled.
+// Behaviours created during a frame get their Start and first Update in the next one; a destroyed
+// object is inactive at once and freed in step 8.
+// Pointer and key events queued before the frame are read in 2 and visible to the game through
+// the whole frame; the per-frame flags are cleared at the end of it.
+//
+// Waits. Game time t is the clock after step 1 of the current frame. A wait begun in frame F
+// never ends in frame F (so a wait of 0 resumes in frame F+1):
+//   WaitForSeconds(s): resumes in the first frame after F whose time >= t(F) + s (1e-4 s of slack
+//     absorbs float rounding, so 0.1 s is exactly 6 headless frames); WaitForSecondsRealtime the
+//     same on unscaled time.
+//   NextFrame: frame F+1. WaitUntil/WaitWhile: the first frame after F in which the test passes,
+//     tested once per frame in step 5.
+//   co_await child: the child starts at once, runs up to its first wait; the outer routine goes on
+//     right after the child ends (in the same frame, or at once when the child never waited).
+//     Stopping the outer routine stops the child.
+// Delayed calls follow the same rule: Invoke(name, s) in frame F runs in the first frame after F
+// whose time >= t(F) + s. A routine stopped while it runs (by itself, or by its owner being
+// deactivated) is destroyed when it suspends, never resumed again.
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -36,6 +54,8 @@ class PrefStore;
 class Resources;
 class WebClient;
 class Settings;
+class SkeletonAnimation;
+class ParticleBurst;
 
 struct WorldOptions {
   std::filesystem::path assetsDir;  // empty: the build's assets folder
@@ -128,6 +148,15 @@ class World {
   void OnObjectActivated(GameObject* go);
   bool instantiating = false;  // a template is being built: Awake waits for all its fields
   std::uint64_t NextId() { return ++lastId_; }
+  void FlushPendingAwake();     // Awake (and OnEnable) of behaviours built while instantiating
+  void OnObjectFreed(GameObject* go);
+  void OnComponentAttached(Component* c);
+  // co_await of a child routine: registers and starts it; false when it already ended.
+  bool AwaitChild(Routine::Handle parent, Routine::Handle child);
+  // A generator for looks only (particles, shakes), so effects never shift the game's sequence.
+  Random& effectsRandom() { return effectsRandom_; }
+  bool tearingDown() const { return tearingDown_; }
+  static constexpr double kWaitSlack = 1e-4;
 
  private:
   struct RoutineEntry;
@@ -141,6 +170,12 @@ class World {
   void FreeDestroyed();
   void CollectDestroyed(GameObject* go, std::vector<GameObject*>& out);
   int FindRoutine(std::uint64_t id) const;
+  void StopRoutineById(std::uint64_t id);
+  void MarkRoutineDead(RoutineEntry& e);
+  void MarkInvokeDead(InvokeEntry& e);
+  void StepAnimations(float dt);
+  void CompactBehaviours();
+  bool IsDue(const Routine::promise_type& p) const;
 
   std::unique_ptr<Platform> platform_;
   std::filesystem::path assetsDir_, dataDir_;
@@ -168,6 +203,15 @@ class World {
   std::uint64_t lastId_ = 0;
   std::uint64_t invokeSeq_ = 0;
   World* previousCurrent_ = nullptr;
+  std::vector<Behaviour*> pendingAwake_;
+  std::vector<SkeletonAnimation*> skeletons_;
+  std::vector<ParticleBurst*> bursts_;
+  bool animationsDirty_ = false;
+  Random effectsRandom_;
+  bool tearingDown_ = false;
+  bool stepping_ = false;
+  bool mediaLoaded_ = false;
+  mutable std::vector<std::string> unknownLayers_;  // warned once each
   friend class Routine;
   friend struct WaitForSeconds;
 };

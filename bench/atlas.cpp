@@ -1,0 +1,103 @@
+// Start-up cost of the sprite atlas (every SVG of assets/art rasterised and packed) and the cost of
+// drawing a board frame, on a software renderer over a plain surface (no display needed).
+#include <SDL.h>
+
+#include <benchmark/benchmark.h>
+
+#include <string>
+#include <vector>
+
+#include "engine/Log.h"
+#include "engine/sdl/SdlRenderer.h"
+
+namespace {
+
+void BM_AtlasBuild(benchmark::State& state) {
+  eng::SetLogLevel(eng::LogLevel::Warning);
+  const float scale = static_cast<float>(state.range(0)) / 100.0f;
+  SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, 720, 1280, 32, SDL_PIXELFORMAT_RGBA32);
+  SDL_Renderer* renderer = surface ? SDL_CreateSoftwareRenderer(surface) : nullptr;
+  if (!renderer) {
+    state.SkipWithError("no software renderer");
+    if (surface) SDL_FreeSurface(surface);
+    return;
+  }
+  int sprites = 0;
+  {
+    eng::sdl::SpriteAtlas atlas(renderer);
+    for (auto _ : state) {
+      sprites = atlas.Build(std::string(BURSTWOOD_ASSETS_DIR) + "/art", scale);
+      benchmark::DoNotOptimize(sprites);
+    }
+    state.counters["sprites"] = sprites;
+    state.counters["pages"] = atlas.pageCount();
+  }
+  SDL_DestroyRenderer(renderer);
+  SDL_FreeSurface(surface);
+}
+// Raster scale in hundredths: a 720 x 1280 window, and one twice as big.
+BENCHMARK(BM_AtlasBuild)->Arg(100)->Arg(200)->Unit(benchmark::kMillisecond);
+
+// One frame of a full board: background, 81 cells, 81 blocks (some turning), a score text with an
+// outline and a few rounded panels, drawn by the software renderer at the logical size.
+void BM_DrawBoardFrame(benchmark::State& state) {
+  eng::SetLogLevel(eng::LogLevel::Warning);
+  SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, 720, 1280, 32, SDL_PIXELFORMAT_RGBA32);
+  SDL_Renderer* sdl = surface ? SDL_CreateSoftwareRenderer(surface) : nullptr;
+  if (!sdl) {
+    state.SkipWithError("no software renderer");
+    if (surface) SDL_FreeSurface(surface);
+    return;
+  }
+  {
+    eng::sdl::SdlRenderer renderer(sdl);
+    renderer.LoadSprites(std::string(BURSTWOOD_ASSETS_DIR) + "/art");
+    eng::Camera camera;
+    camera.orthographicSize = 8.8f;
+    std::vector<eng::DrawItem> items;
+    auto sprite = [&](const char* name, eng::Vec3 at, eng::Vec2 size, float rotation = 0) {
+      eng::DrawItem d;
+      d.sprite = name;
+      d.position = at;
+      d.size = size;
+      d.rotation = rotation;
+      items.push_back(d);
+    };
+    sprite("background", {0, 0, 0}, {9.9f, 17.6f});
+    sprite("board_frame", {0, 0, 0}, {9.6f, 9.6f});
+    const char* blocks[] = {"block_blue", "block_green", "block_pink", "block_violet", "block_red", "block_yellow"};
+    for (int r = 0; r < 9; ++r)
+      for (int c = 0; c < 9; ++c) sprite((r + c) % 2 ? "cell_dark" : "cell_light", {c - 4.0f, r - 4.0f, 0}, {1, 1});
+    for (int r = 0; r < 9; ++r)
+      for (int c = 0; c < 9; ++c)
+        sprite(blocks[(r * 7 + c * 3) % 6], {c - 4.0f, r - 4.0f, 0}, {0.94f, 0.94f}, (r * c) % 5 == 0 ? 15.0f : 0.0f);
+    for (int i = 0; i < 3; ++i) {
+      eng::DrawItem panel;
+      panel.kind = eng::DrawKind::Rect;
+      panel.screenSpace = true;
+      panel.position = {-220.0f + 220 * i, 560, 0};
+      panel.size = {200, 90};
+      panel.cornerRadius = 30;
+      panel.color = {0.1f, 0.2f, 0.3f, 0.6f};
+      items.push_back(panel);
+    }
+    eng::DrawItem score;
+    score.kind = eng::DrawKind::Text;
+    score.screenSpace = true;
+    score.text = "12345";
+    score.position = {0, 560, 0};
+    score.size = {56, 56};
+    score.outline = {0, 0, 0, 1};
+    items.push_back(score);
+    for (auto _ : state) {
+      renderer.Draw(items, camera);
+      SDL_RenderFlush(sdl);
+    }
+    state.counters["items"] = static_cast<double>(items.size());
+  }
+  SDL_DestroyRenderer(sdl);
+  SDL_FreeSurface(surface);
+}
+BENCHMARK(BM_DrawBoardFrame)->Unit(benchmark::kMillisecond);
+
+}  // namespace

@@ -1,0 +1,24 @@
+#include "engine/Clock.h"
+
+#include <algorithm>
+#include <chrono>
+
+namespace eng {
+
+void GameClock::Advance(double realDelta) {
+  const double dt = std::clamp(realDelta, 0.0, kMaxStep);
+  const float scale = std::max(0.0f, timeScale);
+  unscaledDeltaTime = static_cast<float>(dt);
+  deltaTime = static_cast<float>(dt * scale);
+  unscaledTime += dt;
+  time += dt * scale;
+  ++frameCount;
+}
+
+double WallClock::Now() const {
+  if (fixed_) return value_;
+  const auto now = std::chrono::system_clock::now().time_since_epoch();
+  return std::chrono::duration<double>(now).count();
+}
+
+}  // namespace eng

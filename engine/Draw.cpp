@@ -1,0 +1,323 @@
+#include "engine/Draw.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+#include "engine/Components.h"
+#include "engine/Skeleton.h"
+#include "engine/World.h"
+
+namespace eng {
+
+// --- Camera ---
+
+Vec2 Camera::ScreenToWorld(Vec2 screen) const {
+  const float u = UnitsPerPixel();
+  return {position.x + (screen.x - kLogicalWidth / 2) * u, position.y + (screen.y - kLogicalHeight / 2) * u};
+}
+
+Vec2 Camera::WorldToScreen(Vec2 world) const {
+  const float u = UnitsPerPixel();
+  return {(world.x - position.x) / u + kLogicalWidth / 2, (world.y - position.y) / u + kLogicalHeight / 2};
+}
+
+float Renderer::TextWidth(const std::string& text, float lineHeight, bool bold) const {
+  // Headless estimate: a glyph is about 0.55 of the line height; counts code points, not bytes.
+  std::size_t glyphs = 0;
+  for (unsigned char c : text)
+    if ((c & 0xC0) != 0x80) ++glyphs;
+  return static_cast<float>(glyphs) * lineHeight * (bold ? 0.58f : 0.55f);
+}
+
+namespace {
+
+struct Xf {
+  Vec3 pos{};
+  Vec3 scale{1, 1, 1};
+  float rot = 0;
+};
+
+Vec3 Rotate(Vec3 v, float degrees) {
+  if (degrees == 0) return v;
+  const float r = degrees * std::numbers::pi_v<float> / 180.0f;
+  const float c = std::cos(r), s = std::sin(r);
+  return {v.x * c - v.y * s, v.x * s + v.y * c, v.z};
+}
+
+Vec3 Mul(Vec3 a, Vec3 b) { return {a.x * b.x, a.y * b.y, a.z * b.z}; }
+
+Xf Child(const Xf& p, const GameObject* g) {
+  Xf x;
+  x.pos = p.pos + Rotate(Mul(p.scale, g->localPosition), p.rot);
+  x.scale = Mul(p.scale, g->localScale);
+  x.rot = p.rot + g->localRotation;
+  return x;
+}
+
+Vec3 Apply(const Xf& x, Vec3 local) { return x.pos + Rotate(Mul(x.scale, local), x.rot); }
+
+// Where an object is drawn: its space (a canvas starts screen space, its own transform counting
+// from the screen centre; the canvas's ancestors do not move it) and its transform there.
+struct Place {
+  Xf xf;
+  bool screen = false;
+  int canvasOrder = 0;
+};
+
+// Walks the active tree in drawing (tree) order.
+template <class F>
+void Walk(const GameObject* go, const Place& parent, F& f) {
+  if (!go->activeSelf() || go->isDestroyed()) return;
+  Place here;
+  if (const Canvas* c = go->GetComponent<Canvas>()) {
+    here.xf = Child(Xf{}, go);
+    here.screen = true;
+    here.canvasOrder = c->sortingOrder;
+  } else {
+    here.xf = Child(parent.xf, go);
+    here.screen = parent.screen;
+    here.canvasOrder = parent.canvasOrder;
+  }
+  f(go, here);
+  for (const GameObject* ch : go->children()) Walk(ch, here, f);
+}
+
+// The place of one object, computed up its parents.
+Place PlaceOf(const GameObject* go) {
+  std::vector<const GameObject*> chain;
+  for (const GameObject* g = go; g; g = g->parent()) {
+    chain.push_back(g);
+    if (g->GetComponent<Canvas>()) break;
+  }
+  Place p;
+  const GameObject* top = chain.back();
+  if (const Canvas* c = top->GetComponent<Canvas>()) {
+    p.screen = true;
+    p.canvasOrder = c->sortingOrder;
+  }
+  for (auto it = chain.rbegin(); it != chain.rend(); ++it) p.xf = Child(p.xf, *it);
+  return p;
+}
+
+Vec2 AbsScale(const Xf& x) { return {std::fabs(x.scale.x), std::fabs(x.scale.y)}; }
+
+Color Mul(Color a, Color b) { return {a.r * b.r, a.g * b.g, a.b * b.b, a.a * b.a}; }
+
+// The user-interface hit size of an object: its Image, else its Button's size.
+bool HitSize(const GameObject* go, Vec2& size, bool& isTarget) {
+  const Image* img = go->GetComponent<Image>();
+  const Button* btn = go->GetComponent<Button>();
+  isTarget = false;
+  if (img && img->enabled) {
+    size = img->size;
+    isTarget = img->raycastTarget;
+    return true;
+  }
+  if (btn) {
+    size = btn->size;
+    isTarget = btn->interactable && (size.x > 0 && size.y > 0);
+    return true;
+  }
+  return false;
+}
+
+Rect RectOf(const World& world, const Place& p, Vec2 size) {
+  const Vec2 s = AbsScale(p.xf);
+  float w = size.x * s.x, h = size.y * s.y;
+  Vec2 c{p.xf.pos.x + kLogicalWidth / 2, p.xf.pos.y + kLogicalHeight / 2};
+  if (!p.screen) {
+    c = world.camera.WorldToScreen(p.xf.pos.xy());
+    const float u = world.camera.UnitsPerPixel();
+    w /= u;
+    h /= u;
+  }
+  return {c.x - w / 2, c.y - h / 2, w, h};
+}
+
+}  // namespace
+
+// --- Draw list ---
+
+void CollectDrawList(World& world, std::vector<DrawItem>& out) {
+  out.clear();
+  unsigned seq = 0;
+  std::vector<SkeletonAnimation::PartPose> parts;
+  auto base = [&](const Place& p, DrawKind kind) {
+    DrawItem d;
+    d.kind = kind;
+    d.screenSpace = p.screen;
+    d.canvasOrder = p.canvasOrder;
+    d.seq = seq++;
+    d.position = p.xf.pos;
+    d.rotation = p.xf.rot;
+    return d;
+  };
+  auto sorting = [&](DrawItem& d, const SortingInfo& s) {
+    d.layer = world.SortingLayerIndex(s.sortingLayerName);
+    d.order = s.sortingOrder;
+  };
+  auto visit = [&](const GameObject* go, const Place& p) {
+    const Vec2 s = AbsScale(p.xf);
+    const bool flipX = p.xf.scale.x < 0, flipY = p.xf.scale.y < 0;
+    for (const auto& comp : go->components()) {
+      const Component* c = comp.get();
+      if (c->IsBehaviour()) continue;
+      if (auto* r = dynamic_cast<const SpriteRenderer*>(c)) {
+        if (!r->enabled) continue;
+        DrawItem d = base(p, r->sprite.empty() ? DrawKind::Rect : DrawKind::Sprite);
+        sorting(d, *r);
+        d.sprite = r->sprite;
+        d.size = {r->size.x * s.x, r->size.y * s.y};
+        d.color = r->color;
+        d.flipX = r->flipX != flipX;
+        d.flipY = r->flipY != flipY;
+        out.push_back(std::move(d));
+      } else if (auto* img = dynamic_cast<const Image*>(c)) {
+        if (!img->enabled) continue;
+        DrawItem d = base(p, img->sprite.empty() ? DrawKind::Rect : DrawKind::Sprite);
+        d.sprite = img->sprite;
+        d.size = {img->size.x * s.x, img->size.y * s.y};
+        d.color = img->color;
+        d.flipX = flipX;
+        d.flipY = flipY;
+        d.fillMethod = static_cast<int>(img->fillMethod);
+        d.fillAmount = img->fillAmount;
+        d.cornerRadius = img->cornerRadius * std::min(s.x, s.y);
+        out.push_back(std::move(d));
+      } else if (auto* t = dynamic_cast<const TextRenderer*>(c)) {
+        if (!t->enabled || t->text.empty()) continue;
+        DrawItem d = base(p, DrawKind::Text);
+        sorting(d, *t);
+        d.text = t->text;
+        d.size = {t->fontSize * s.x, t->fontSize * s.y};
+        d.color = t->color;
+        d.outline = t->outlineColor;
+        d.align = static_cast<int>(t->align);
+        d.bold = t->bold;
+        out.push_back(std::move(d));
+      } else if (auto* l = dynamic_cast<const LineRenderer*>(c)) {
+        if (!l->enabled || l->points.size() < 2) continue;
+        DrawItem d = base(p, DrawKind::Line);
+        sorting(d, *l);
+        d.points.reserve(l->points.size());
+        for (const Vec3& pt : l->points) d.points.push_back(Apply(p.xf, pt));
+        d.size = {l->width * s.x, l->width * s.y};
+        d.color = l->color;
+        d.loop = l->loop;
+        out.push_back(std::move(d));
+      } else if (auto* pb = dynamic_cast<const ParticleBurst*>(c)) {
+        for (const auto& part : pb->particles) {
+          DrawItem d = base(p, pb->sprite.empty() ? DrawKind::Rect : DrawKind::Sprite);
+          sorting(d, *pb);
+          d.sprite = pb->sprite;
+          d.position = part.position;
+          d.rotation = part.rotation;
+          d.size = {pb->size * s.x, pb->size * s.y};
+          d.color = pb->color;
+          d.color.a *= std::clamp(1 - part.age / std::max(1e-6f, pb->lifetime), 0.0f, 1.0f);
+          out.push_back(std::move(d));
+        }
+      } else if (auto* sk = dynamic_cast<const SkeletonAnimation*>(c)) {
+        if (!sk->enabled) continue;
+        parts.clear();
+        sk->Pose(parts);
+        std::stable_sort(parts.begin(), parts.end(),
+                         [](const auto& a, const auto& b) { return a.order < b.order; });
+        for (const auto& part : parts) {
+          if (part.sprite.empty()) continue;
+          DrawItem d = base(p, DrawKind::Sprite);
+          sorting(d, *sk);
+          d.sprite = part.sprite;
+          d.position = Apply(p.xf, part.offset * sk->scale);
+          d.rotation = p.xf.rot + part.rotation;
+          d.size = {part.size.x * std::fabs(part.scale.x) * sk->scale * s.x,
+                    part.size.y * std::fabs(part.scale.y) * sk->scale * s.y};
+          d.flipX = (part.scale.x < 0) != flipX;
+          d.flipY = (part.scale.y < 0) != flipY;
+          d.color = Mul(part.color, sk->color);
+          out.push_back(std::move(d));
+        }
+      }
+    }
+  };
+  for (const GameObject* top : world.root()->children()) Walk(top, Place{}, visit);
+
+  // The world by layer, order, tree order; then the canvases by their order, in tree order.
+  std::sort(out.begin(), out.end(), [](const DrawItem& a, const DrawItem& b) {
+    if (a.screenSpace != b.screenSpace) return !a.screenSpace;
+    if (a.screenSpace) {
+      if (a.canvasOrder != b.canvasOrder) return a.canvasOrder < b.canvasOrder;
+      return a.seq < b.seq;
+    }
+    if (a.layer != b.layer) return a.layer < b.layer;
+    if (a.order != b.order) return a.order < b.order;
+    return a.seq < b.seq;
+  });
+}
+
+// --- Hit tests ---
+
+GameObject* World::Raycast(Vec2 worldPoint, std::uint32_t layerMask) const {
+  GameObject* best = nullptr;
+  int bestLayer = 0, bestOrder = 0;
+  auto visit = [&](const GameObject* go, const Place& p) {
+    if (p.screen) return;
+    const BoxCollider* box = go->GetComponent<BoxCollider>();
+    if (!box || !box->enabled) return;
+    if (go->layer < 0 || go->layer > 31 || ((1u << go->layer) & layerMask) == 0) return;
+    const Vec3 centre = Apply(p.xf, Vec3(box->offset));
+    const Vec2 s = AbsScale(p.xf);
+    const float hw = box->size.x * s.x / 2, hh = box->size.y * s.y / 2;
+    // The point in the collider's own axes, so a turned object is hit where it is drawn.
+    const Vec3 d = Rotate(Vec3(worldPoint) - centre, -p.xf.rot);
+    if (std::fabs(d.x) > hw || std::fabs(d.y) > hh) return;
+    int layer = 0, order = 0;
+    if (const SpriteRenderer* r = go->GetComponent<SpriteRenderer>()) {
+      layer = SortingLayerIndex(r->sortingLayerName);
+      order = r->sortingOrder;
+    }
+    const bool above = !best || layer > bestLayer || (layer == bestLayer && order > bestOrder) ||
+                       (layer == bestLayer && order == bestOrder && go->instanceId() > best->instanceId());
+    if (above) {
+      best = const_cast<GameObject*>(go);
+      bestLayer = layer;
+      bestOrder = order;
+    }
+  };
+  for (const GameObject* top : root_->children()) Walk(top, Place{}, visit);
+  return best;
+}
+
+GameObject* World::UIHit(Vec2 screen) const {
+  GameObject* best = nullptr;
+  bool bestScreen = false;
+  int bestCanvas = 0;
+  auto visit = [&](const GameObject* go, const Place& p) {
+    Vec2 size;
+    bool target = false;
+    if (!HitSize(go, size, target) || !target) return;
+    if (!RectOf(*this, p, size).Contains(screen)) return;
+    // Later in drawing order is on top: screen space over the world, then canvas order, then
+    // tree order (the walk visits in tree order, so ties go to the later one).
+    const bool above = !best || (p.screen && !bestScreen) ||
+                       (p.screen == bestScreen && (!p.screen || p.canvasOrder >= bestCanvas));
+    if (above) {
+      best = const_cast<GameObject*>(go);
+      bestScreen = p.screen;
+      bestCanvas = p.canvasOrder;
+    }
+  };
+  for (const GameObject* top : root_->children()) Walk(top, Place{}, visit);
+  return best;
+}
+
+Rect World::ScreenRect(const GameObject* go) const {
+  if (!go) return {};
+  Vec2 size;
+  bool target = false;
+  if (!HitSize(go, size, target)) size = {0, 0};
+  return RectOf(*this, PlaceOf(go), size);
+}
+
+}  // namespace eng

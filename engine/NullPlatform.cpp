@@ -1,0 +1,91 @@
+#include <chrono>
+
+#include "engine/Log.h"
+#include "engine/Platform.h"
+
+namespace eng {
+
+// --- Audio: the base remembers what it was asked ---
+
+namespace {
+constexpr std::size_t kMaxSoundsKept = 4096;  // long headless runs must not grow without end
+}
+
+void Audio::PlayMusic(const std::string& name, bool /*loop*/, float volume) {
+  currentMusic = name;
+  musicVolume = volume;
+}
+
+void Audio::StopMusic() { currentMusic.clear(); }
+
+void Audio::SetMusicVolume(float volume) { musicVolume = volume; }
+
+void Audio::PlaySound(const std::string& name, float /*volume*/) {
+  if (soundsPlayed.size() >= kMaxSoundsKept)
+    soundsPlayed.erase(soundsPlayed.begin(), soundsPlayed.begin() + kMaxSoundsKept / 2);
+  soundsPlayed.push_back(name);
+}
+
+// --- Platform defaults ---
+
+void Platform::ShowAlert(const std::string& title, const std::string& message) {
+  Log("Alert: ", title, ": ", message);
+}
+
+bool Platform::IsOpenableUrl(const std::string& url) {
+  std::size_t rest = 0;
+  if (url.rfind("https://", 0) == 0) rest = 8;
+  else if (url.rfind("mailto:", 0) == 0) rest = 7;
+  else return false;
+  if (url.size() <= rest || url.size() > 2048) return false;
+  for (unsigned char c : url) {
+    // Printable ASCII only, and none of the characters a shell or a URL parser treats specially.
+    if (c <= 0x20 || c >= 0x7f) return false;
+    switch (c) {
+      case '"': case '\'': case '<': case '>': case '\\': case '^': case '`': case '{': case '|': case '}':
+        return false;
+      default: break;
+    }
+  }
+  if (rest == 8) {
+    const char first = url[8];
+    if (first == '/' || first == '@' || first == ':' || first == '?' || first == '#') return false;  // no host
+  }
+  return true;
+}
+
+bool Platform::OpenURL(const std::string& url) {
+  if (!IsOpenableUrl(url)) {
+    LogWarning("OpenURL refused: not an https: or mailto: address");
+    return false;
+  }
+  Log("OpenURL: ", url);
+  return true;
+}
+
+// --- The null back end ---
+
+namespace {
+
+class NullPlatform final : public Platform {
+ public:
+  NullPlatform() : start_(std::chrono::steady_clock::now()) {}
+  bool headless() const override { return true; }
+  bool PollEvents(Input& /*input*/) override { return true; }
+  Renderer& renderer() override { return renderer_; }
+  Audio& audio() override { return audio_; }
+  double RealSeconds() const override {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start_).count();
+  }
+
+ private:
+  Renderer renderer_;
+  Audio audio_;
+  std::chrono::steady_clock::time_point start_;
+};
+
+}  // namespace
+
+std::unique_ptr<Platform> MakeNullPlatform() { return std::make_unique<NullPlatform>(); }
+
+}  // namespace eng

@@ -1,0 +1,148 @@
+#include "engine/sdl/SdlAudio.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "engine/Log.h"
+
+namespace eng::sdl {
+
+namespace {
+// Effects are loaded at once; anything bigger (music) is streamed when it is played.
+constexpr std::uintmax_t kPreloadBytes = 512 * 1024;
+
+int MixVolume(float v) { return static_cast<int>(std::clamp(v, 0.0f, 1.0f) * MIX_MAX_VOLUME + 0.5f); }
+}  // namespace
+
+SdlAudio::SdlAudio(bool openDevice) {
+  if (!openDevice) return;
+  if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+    LogWarning("audio: no audio device (", SDL_GetError(), "), playing silently");
+    return;
+  }
+  Mix_Init(MIX_INIT_OGG);
+  if (Mix_OpenAudio(44100, MIX_DEFAULT_FORMAT, 2, 1024) != 0) {
+    LogWarning("audio: cannot open the audio device (", Mix_GetError(), "), playing silently");
+    Mix_Quit();
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    return;
+  }
+  device_ = true;
+  channels_ = Mix_AllocateChannels(kChannels);
+}
+
+SdlAudio::~SdlAudio() {
+  if (!device_) return;
+  Mix_HaltMusic();
+  Mix_HaltChannel(-1);
+  if (music_) Mix_FreeMusic(music_);
+  for (auto& [name, c] : chunks_)
+    if (c) Mix_FreeChunk(c);
+  Mix_CloseAudio();
+  Mix_Quit();
+  SDL_QuitSubSystem(SDL_INIT_AUDIO);
+}
+
+void SdlAudio::LoadFolder(const std::string& folder) {
+  std::error_code ec;
+  std::vector<std::filesystem::path> found;
+  for (const auto& e : std::filesystem::directory_iterator(folder, ec)) {
+    const auto ext = e.path().extension();
+    if (e.is_regular_file() && (ext == ".wav" || ext == ".ogg")) found.push_back(e.path());
+  }
+  if (ec) {
+    LogWarning("audio: cannot read the sound folder ", folder, ": ", ec.message());
+    return;
+  }
+  std::sort(found.begin(), found.end());
+  for (const auto& p : found) {
+    const std::string name = p.stem().string();
+    if (!files_.emplace(name, p).second) continue;  // first file of a name wins (a.ogg over a.wav)
+    std::error_code sizeEc;
+    if (device_ && std::filesystem::file_size(p, sizeEc) <= kPreloadBytes && !sizeEc) Chunk(name);
+  }
+  loaded_ = true;
+  Log("audio: ", files_.size(), " clips known", device_ ? "" : " (silent)");
+  // Music asked for before the clips were known starts now.
+  if (!currentMusic.empty() && Known(currentMusic) && device_ && !Mix_PlayingMusic()) StartMusic();
+}
+
+bool SdlAudio::Known(const std::string& name) {
+  if (files_.count(name)) return true;
+  if (loaded_ && warned_.insert(name).second) LogWarning("audio: no clip named \"", name, "\"");
+  return false;
+}
+
+Mix_Chunk* SdlAudio::Chunk(const std::string& name) {
+  auto it = chunks_.find(name);
+  if (it != chunks_.end()) return it->second;
+  Mix_Chunk* c = Mix_LoadWAV(files_.at(name).string().c_str());
+  if (!c) LogWarning("audio: cannot load ", files_.at(name).filename().string(), ": ", Mix_GetError());
+  chunks_[name] = c;  // a failed load is remembered, so it is reported once
+  return c;
+}
+
+void SdlAudio::PlayMusic(const std::string& name, bool loop, float volume) {
+  Audio::PlayMusic(name, loop, volume);
+  musicLoop_ = loop;
+  if (!Known(name) || !device_) return;
+  StartMusic();
+}
+
+void SdlAudio::StartMusic() {
+  const std::string& name = currentMusic;
+  Mix_HaltMusic();
+  if (music_) Mix_FreeMusic(music_);
+  music_ = Mix_LoadMUS(files_.at(name).string().c_str());
+  if (!music_) {
+    LogWarning("audio: cannot load music ", name, ": ", Mix_GetError());
+    return;
+  }
+  Mix_VolumeMusic(MixVolume(musicVolume));
+  Mix_PlayMusic(music_, musicLoop_ ? -1 : 1);
+}
+
+void SdlAudio::StopMusic() {
+  Audio::StopMusic();
+  if (device_) Mix_HaltMusic();
+}
+
+void SdlAudio::SetMusicVolume(float volume) {
+  Audio::SetMusicVolume(volume);
+  if (device_) Mix_VolumeMusic(MixVolume(musicVolume));
+}
+
+void SdlAudio::PlaySound(const std::string& name, float volume) {
+  Audio::PlaySound(name, volume);
+  if (!Known(name) || !device_) return;
+  Mix_Chunk* c = Chunk(name);
+  if (!c) return;
+  // Effects overlap freely: take a free channel, adding channels when all are busy.
+  int ch = Mix_GroupAvailable(-1);
+  if (ch < 0 && channels_ < kMaxChannels) {
+    channels_ = Mix_AllocateChannels(std::min(kMaxChannels, channels_ * 2));
+    ch = Mix_GroupAvailable(-1);
+  }
+  if (ch < 0) return;  // a hundred and more at once: the newest is dropped
+  Mix_Volume(ch, MixVolume(volume < 0 ? 1.0f : volume));
+  Mix_PlayChannel(ch, c, 0);
+}
+
+void SdlAudio::StopAllSounds() {
+  Audio::StopAllSounds();
+  if (device_) Mix_HaltChannel(-1);
+}
+
+void SdlAudio::SetPaused(bool paused) {
+  Audio::SetPaused(paused);
+  if (!device_) return;
+  if (paused) {
+    Mix_Pause(-1);
+    Mix_PauseMusic();
+  } else {
+    Mix_Resume(-1);
+    Mix_ResumeMusic();
+  }
+}
+
+}  // namespace eng::sdl

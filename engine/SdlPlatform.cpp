@@ -1,0 +1,244 @@
+// The window back end: an SDL window and renderer with the letterboxed portrait screen, SDL_mixer
+// audio, and the window's events turned into the engine's input.
+#include <SDL.h>
+
+#include <algorithm>
+#include <memory>
+
+#include "engine/Log.h"
+#include "engine/Platform.h"
+#include "engine/sdl/SdlAudio.h"
+#include "engine/sdl/SdlInput.h"
+#include "engine/sdl/SdlRenderer.h"
+
+namespace eng {
+
+namespace sdl {
+
+Key MapKey(SDL_Keycode k) {
+  if (k >= SDLK_a && k <= SDLK_z) return static_cast<Key>(static_cast<int>(Key::A) + (k - SDLK_a));
+  if (k >= SDLK_0 && k <= SDLK_9) return static_cast<Key>(static_cast<int>(Key::Num0) + (k - SDLK_0));
+  switch (k) {
+    case SDLK_ESCAPE:
+    case SDLK_AC_BACK: return Key::Escape;  // the phone's back key
+    case SDLK_SPACE: return Key::Space;
+    case SDLK_RETURN:
+    case SDLK_KP_ENTER: return Key::Enter;
+    case SDLK_LEFT: return Key::Left;
+    case SDLK_RIGHT: return Key::Right;
+    case SDLK_UP: return Key::Up;
+    case SDLK_DOWN: return Key::Down;
+    case SDLK_BACKSPACE: return Key::Backspace;
+    case SDLK_TAB: return Key::Tab;
+    case SDLK_F1: return Key::F1;
+    case SDLK_F2: return Key::F2;
+    case SDLK_F3: return Key::F3;
+    case SDLK_F4: return Key::F4;
+    default: return Key::Other;
+  }
+}
+
+std::optional<Vec2> EventTranslator::Map(float wx, float wy, bool clamp) const {
+  const float rx = window_.x > 0 ? static_cast<float>(output_.x) / static_cast<float>(window_.x) : 1;
+  const float ry = window_.y > 0 ? static_cast<float>(output_.y) / static_cast<float>(window_.y) : 1;
+  return Letterbox::Fit(output_.x, output_.y).ToLogical(wx * rx, wy * ry, clamp);
+}
+
+void EventTranslator::Press(std::optional<Vec2> p, Input& input) {
+  if (!p || held_) return;
+  held_ = true;
+  input.PointerDown(*p);
+}
+
+void EventTranslator::Move(std::optional<Vec2> p, Input& input) {
+  if (held_ && p) input.PointerMove(*p);
+}
+
+void EventTranslator::Release(std::optional<Vec2> p, Input& input) {
+  if (!held_ || !p) return;
+  held_ = false;
+  fingerDriven_ = false;
+  input.PointerUp(*p);
+}
+
+bool EventTranslator::Feed(const SDL_Event& e, Input& input) {
+  switch (e.type) {
+    case SDL_QUIT: return false;
+    case SDL_WINDOWEVENT:
+      switch (e.window.event) {
+        case SDL_WINDOWEVENT_FOCUS_GAINED: focus_ = 1; break;
+        case SDL_WINDOWEVENT_FOCUS_LOST: focus_ = -1; break;
+        case SDL_WINDOWEVENT_SIZE_CHANGED:
+        case SDL_WINDOWEVENT_RESIZED: resized_ = true; break;
+        default: break;
+      }
+      break;
+    // Touch becomes mouse events too; those copies are skipped so a tap counts once.
+    case SDL_MOUSEBUTTONDOWN:
+      if (e.button.which != SDL_TOUCH_MOUSEID && e.button.button == SDL_BUTTON_LEFT)
+        Press(Map(static_cast<float>(e.button.x), static_cast<float>(e.button.y), false), input);
+      break;
+    case SDL_MOUSEMOTION:
+      if (e.motion.which != SDL_TOUCH_MOUSEID && !fingerDriven_)
+        Move(Map(static_cast<float>(e.motion.x), static_cast<float>(e.motion.y), true), input);
+      break;
+    case SDL_MOUSEBUTTONUP:
+      if (e.button.which != SDL_TOUCH_MOUSEID && e.button.button == SDL_BUTTON_LEFT && !fingerDriven_)
+        Release(Map(static_cast<float>(e.button.x), static_cast<float>(e.button.y), true), input);
+      break;
+    // Fingers: the first finger down drives the pointer until it lifts (normalised positions).
+    case SDL_FINGERDOWN:
+      if (!held_) {
+        auto p = Map(e.tfinger.x * static_cast<float>(window_.x), e.tfinger.y * static_cast<float>(window_.y), false);
+        if (p) {
+          finger_ = e.tfinger.fingerId;
+          fingerDriven_ = true;
+          Press(p, input);
+        }
+      }
+      break;
+    case SDL_FINGERMOTION:
+      if (fingerDriven_ && e.tfinger.fingerId == finger_)
+        Move(Map(e.tfinger.x * static_cast<float>(window_.x), e.tfinger.y * static_cast<float>(window_.y), true), input);
+      break;
+    case SDL_FINGERUP:
+      if (fingerDriven_ && e.tfinger.fingerId == finger_)
+        Release(Map(e.tfinger.x * static_cast<float>(window_.x), e.tfinger.y * static_cast<float>(window_.y), true), input);
+      break;
+    case SDL_KEYDOWN:
+      if (!e.key.repeat) input.KeyDown(MapKey(e.key.keysym.sym));
+      break;
+    case SDL_KEYUP: input.KeyUp(MapKey(e.key.keysym.sym)); break;
+    case SDL_TEXTINPUT: input.TextInput(e.text.text); break;
+    default: break;
+  }
+  return true;
+}
+
+namespace {
+
+class SdlPlatform : public Platform {
+ public:
+  SdlPlatform(SDL_Window* window, SDL_Renderer* renderer)
+      : window_(window), sdlRenderer_(renderer), renderer_(std::make_unique<SdlRenderer>(renderer)),
+        audio_(std::make_unique<SdlAudio>(true)) {
+    UpdateSizes();
+    start_ = SDL_GetPerformanceCounter();
+  }
+  ~SdlPlatform() override {
+    audio_.reset();
+    renderer_.reset();
+    SDL_DestroyRenderer(sdlRenderer_);
+    SDL_DestroyWindow(window_);
+    SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+    if (SDL_WasInit(SDL_INIT_EVERYTHING) == 0) SDL_Quit();  // also closes SDL's system connections
+  }
+
+  bool headless() const override { return false; }
+
+  bool PollEvents(Input& input) override {
+    bool keepGoing = true;
+    SDL_Event e;
+    while (SDL_PollEvent(&e)) {
+      if (!events_.Feed(e, input)) keepGoing = false;
+      if (events_.TakeResized()) {
+        UpdateSizes();
+        const Letterbox lb = renderer_->CurrentLetterbox();
+        LogDebug("window: resized, letterbox scale ", lb.scale);
+      }
+    }
+    return keepGoing;
+  }
+
+  int TakeFocusChange() override { return events_.TakeFocusChange(); }
+  Renderer& renderer() override { return *renderer_; }
+  Audio& audio() override { return *audio_; }
+  void Present() override { SDL_RenderPresent(sdlRenderer_); }
+
+  double RealSeconds() const override {
+    return static_cast<double>(SDL_GetPerformanceCounter() - start_) /
+           static_cast<double>(SDL_GetPerformanceFrequency());
+  }
+
+  void ShowAlert(const std::string& title, const std::string& message) override {
+    Log("alert: ", title, ": ", message);
+    SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_INFORMATION, title.c_str(), message.c_str(), window_);
+  }
+
+  bool OpenURL(const std::string& url) override {
+    if (!IsOpenableUrl(url)) {
+      LogWarning("OpenURL refused: not an https: or mailto: address");
+      return false;
+    }
+    if (SDL_OpenURL(url.c_str()) != 0) {
+      LogWarning("OpenURL failed: ", SDL_GetError());
+      return false;
+    }
+    return true;
+  }
+
+ private:
+  void UpdateSizes() {
+    SDL_Point win{}, out{};
+    SDL_GetWindowSize(window_, &win.x, &win.y);
+    if (SDL_GetRendererOutputSize(sdlRenderer_, &out.x, &out.y) != 0) out = win;
+    events_.SetSizes(win, out);
+  }
+
+  SDL_Window* window_;
+  SDL_Renderer* sdlRenderer_;
+  std::unique_ptr<SdlRenderer> renderer_;
+  std::unique_ptr<SdlAudio> audio_;
+  EventTranslator events_;
+  Uint64 start_ = 0;
+};
+
+}  // namespace
+}  // namespace sdl
+
+std::unique_ptr<Platform> MakeSdlPlatform(const std::string& title, int windowWidth, int windowHeight) {
+  SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
+  SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+    LogWarning("window: no display (", SDL_GetError(), ")");
+    return nullptr;
+  }
+  // Without a display SDL falls back to drivers that draw nowhere; that is no window, unless
+  // someone asked for such a driver on purpose.
+  const std::string driver = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
+  const char* asked = SDL_getenv("SDL_VIDEODRIVER");
+  if ((driver == "offscreen" || driver == "dummy") && !(asked && driver == asked)) {
+    LogWarning("window: no display (only the ", driver, " video driver is available)");
+    SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+    return nullptr;
+  }
+  // Keep the asked size on the screen: shrink it, keeping its shape, to fit the display.
+  SDL_Rect usable;
+  if (SDL_GetDisplayUsableBounds(0, &usable) == 0 && usable.w > 0 && usable.h > 0) {
+    const float k = std::min({1.0f, 0.95f * static_cast<float>(usable.w) / static_cast<float>(windowWidth),
+                              0.92f * static_cast<float>(usable.h) / static_cast<float>(windowHeight)});
+    windowWidth = std::max(180, static_cast<int>(static_cast<float>(windowWidth) * k));
+    windowHeight = std::max(320, static_cast<int>(static_cast<float>(windowHeight) * k));
+  }
+  SDL_Window* window = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                        windowWidth, windowHeight, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+  if (!window) {
+    LogWarning("window: cannot open a window (", SDL_GetError(), ")");
+    SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+    return nullptr;
+  }
+  SDL_SetWindowMinimumSize(window, 180, 320);
+  SDL_Renderer* renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
+  if (!renderer) renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
+  if (!renderer) {
+    LogWarning("window: cannot create a renderer (", SDL_GetError(), ")");
+    SDL_DestroyWindow(window);
+    SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+    return nullptr;
+  }
+  SDL_RendererInfo info;
+  if (SDL_GetRendererInfo(renderer, &info) == 0) Log("window: ", driver, " video, renderer ", info.name);
+  return std::make_unique<sdl::SdlPlatform>(window, renderer);
+}
+
+}  // namespace eng

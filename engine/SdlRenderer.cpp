@@ -1,0 +1,696 @@
+#include "engine/sdl/SdlRenderer.h"
+
+#include <SDL_image.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+#include <fstream>
+#include <numbers>
+#include <sstream>
+#include <thread>
+
+#include "engine/Components.h"
+#include "engine/Log.h"
+
+namespace eng::sdl {
+
+namespace {
+
+constexpr const char* kFontRegular = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+constexpr const char* kFontBold = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";
+constexpr int kMeasurePx = 64;          // font size used by TextWidth
+constexpr std::uint64_t kTextKeepFrames = 300;
+
+Uint8 ToByte(float v) { return static_cast<Uint8>(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f); }
+SDL_Color ToSdl(Color c) { return {ToByte(c.r), ToByte(c.g), ToByte(c.b), ToByte(c.a)}; }
+
+std::optional<float> ReadAttr(const std::string& tag, const std::string& name) {
+  const std::string key = " " + name + "=";
+  auto at = tag.find(key);
+  if (at == std::string::npos) return std::nullopt;
+  at += key.size();
+  if (at >= tag.size() || (tag[at] != '"' && tag[at] != '\'')) return std::nullopt;
+  const char quote = tag[at];
+  auto end = tag.find(quote, at + 1);
+  if (end == std::string::npos) return std::nullopt;
+  const std::string v = tag.substr(at + 1, end - at - 1);
+  if (v.find('%') != std::string::npos) return std::nullopt;
+  char* stop = nullptr;
+  float f = std::strtof(v.c_str(), &stop);
+  if (stop == v.c_str() || !(f > 0) || !std::isfinite(f)) return std::nullopt;
+  return f;
+}
+
+// Rounded rectangle [x0,x1] x [y0,y1] in the unit square, radii as fractions of the full size.
+std::vector<Vec2> RoundedRect(float x0, float y0, float x1, float y1, float rx, float ry) {
+  rx = std::clamp(rx, 0.0f, (x1 - x0) / 2);
+  ry = std::clamp(ry, 0.0f, (y1 - y0) / 2);
+  std::vector<Vec2> pts;
+  if (rx <= 0 || ry <= 0) return {{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}};
+  constexpr int kSteps = 6;
+  const Vec2 centres[4] = {{x1 - rx, y0 + ry}, {x1 - rx, y1 - ry}, {x0 + rx, y1 - ry}, {x0 + rx, y0 + ry}};
+  for (int c = 0; c < 4; ++c) {
+    const float start = -90.0f + 90.0f * static_cast<float>(c);
+    for (int i = 0; i <= kSteps; ++i) {
+      const float a = (start + 90.0f * static_cast<float>(i) / kSteps) * std::numbers::pi_v<float> / 180.0f;
+      pts.push_back({centres[c].x + rx * std::cos(a), centres[c].y + ry * std::sin(a)});
+    }
+  }
+  return pts;
+}
+
+// Pie of the unit square from 12 o'clock, clockwise, `amount` of a full turn; centre first.
+std::vector<Vec2> RadialFill(float amount) {
+  amount = std::clamp(amount, 0.0f, 1.0f);
+  auto edge = [](float degrees) {
+    const float a = degrees * std::numbers::pi_v<float> / 180.0f;
+    const float dx = std::sin(a), dy = std::cos(a);
+    const float t = 0.5f / std::max(std::fabs(dx), std::fabs(dy));
+    return Vec2{0.5f + dx * t, 0.5f + dy * t};
+  };
+  const float sweep = amount * 360.0f;
+  std::vector<Vec2> pts{{0.5f, 0.5f}, edge(0)};
+  for (float corner : {45.0f, 135.0f, 225.0f, 315.0f})
+    if (corner < sweep) pts.push_back(edge(corner));
+  pts.push_back(edge(sweep));
+  return pts;
+}
+
+int QuantizeTextPx(float px) {
+  int p = static_cast<int>(std::lround(px));
+  if (p > 32) p = (p + 2) / 4 * 4;
+  return std::clamp(p, 4, 512);
+}
+
+// Copies a sprite's edge pixels one pixel outwards into the padding, so linear filtering at the
+// edge of a tile samples the tile itself and neighbouring tiles meet without a seam.
+void Extrude(SDL_Surface* page, const SDL_Rect& r) {
+  auto px = [page](int x, int y) {
+    return reinterpret_cast<Uint32*>(static_cast<Uint8*>(page->pixels) + y * page->pitch) + x;
+  };
+  const int x0 = r.x, y0 = r.y, x1 = r.x + r.w - 1, y1 = r.y + r.h - 1;
+  if (x0 < 1 || y0 < 1 || x1 + 1 >= page->w || y1 + 1 >= page->h) return;
+  for (int y = y0; y <= y1; ++y) {
+    *px(x0 - 1, y) = *px(x0, y);
+    *px(x1 + 1, y) = *px(x1, y);
+  }
+  for (int x = x0 - 1; x <= x1 + 1; ++x) {
+    *px(x, y0 - 1) = *px(x, y0);
+    *px(x, y1 + 1) = *px(x, y1);
+  }
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- letterbox
+
+Letterbox Letterbox::Fit(int outputWidth, int outputHeight) {
+  Letterbox lb;
+  if (outputWidth <= 0 || outputHeight <= 0) return lb;
+  lb.scale = std::min(static_cast<float>(outputWidth) / kLogicalWidth,
+                      static_cast<float>(outputHeight) / kLogicalHeight);
+  lb.x = (static_cast<float>(outputWidth) - kLogicalWidth * lb.scale) / 2;
+  lb.y = (static_cast<float>(outputHeight) - kLogicalHeight * lb.scale) / 2;
+  return lb;
+}
+
+std::optional<Vec2> Letterbox::ToLogical(float outX, float outY, bool clamp) const {
+  if (scale <= 0) return std::nullopt;
+  float lx = (outX - x) / scale;
+  float ly = kLogicalHeight - (outY - y) / scale;
+  const bool inside = lx >= 0 && lx <= kLogicalWidth && ly >= 0 && ly <= kLogicalHeight;
+  if (!inside && !clamp) return std::nullopt;
+  lx = std::clamp(lx, 0.0f, kLogicalWidth);
+  ly = std::clamp(ly, 0.0f, kLogicalHeight);
+  return Vec2{lx, ly};
+}
+
+float RasterScaleFor(float letterboxScale) {
+  // Quarter steps, so small resizes do not ask for a new atlas.
+  const float s = std::clamp(letterboxScale, 0.5f, 2.0f);
+  return std::ceil(s * 4.0f) / 4.0f;
+}
+
+// ---------------------------------------------------------------- packing
+
+std::vector<SDL_Point> PackShelves(std::vector<PackRect>& rects, int pageSize, int padding) {
+  std::vector<std::size_t> order(rects.size());
+  for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
+  std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+    return rects[a].h > rects[b].h;
+  });
+  std::vector<SDL_Point> pages;
+  int page = -1, shelfX = 0, shelfY = 0, shelfH = 0;
+  const int usable = pageSize - 2 * padding;
+  for (std::size_t i : order) {
+    PackRect& r = rects[i];
+    if (r.w > usable || r.h > usable) {  // its own page
+      r.page = static_cast<int>(pages.size());
+      r.x = padding;
+      r.y = padding;
+      pages.push_back({r.w + 2 * padding, r.h + 2 * padding});
+      page = -1;  // the next small one opens a fresh shared page after this one
+      continue;
+    }
+    if (page >= 0 && shelfX + r.w + padding > pageSize) {  // next shelf
+      shelfY += shelfH + padding;
+      shelfX = padding;
+      shelfH = 0;
+    }
+    if (page < 0 || shelfY + r.h + padding > pageSize) {  // next page
+      page = static_cast<int>(pages.size());
+      pages.push_back({0, 0});
+      shelfX = padding;
+      shelfY = padding;
+      shelfH = 0;
+    }
+    r.page = page;
+    r.x = shelfX;
+    r.y = shelfY;
+    shelfX += r.w + padding;
+    shelfH = std::max(shelfH, r.h);
+    auto& ps = pages[static_cast<std::size_t>(page)];
+    ps.x = std::max(ps.x, shelfX);
+    ps.y = std::max(ps.y, shelfY + r.h + padding);
+  }
+  return pages;
+}
+
+std::optional<SDL_FPoint> SvgNativeSize(const std::string& svgText) {
+  auto start = svgText.find("<svg");
+  if (start == std::string::npos) return std::nullopt;
+  auto end = svgText.find('>', start);
+  if (end == std::string::npos) return std::nullopt;
+  std::string tag = svgText.substr(start, end - start);
+  for (char& c : tag)
+    if (c == '\n' || c == '\t' || c == '\r') c = ' ';
+  auto w = ReadAttr(tag, "width"), h = ReadAttr(tag, "height");
+  if (w && h) return SDL_FPoint{*w, *h};
+  const std::string key = " viewBox=\"";
+  auto at = tag.find(key);
+  if (at == std::string::npos) return std::nullopt;
+  std::istringstream in(tag.substr(at + key.size()));
+  float x0, y0, vw, vh;
+  if (!(in >> x0 >> y0 >> vw >> vh) || !(vw > 0) || !(vh > 0)) return std::nullopt;
+  return SDL_FPoint{vw, vh};
+}
+
+// ---------------------------------------------------------------- atlas
+
+SDL_Point SpriteAtlas::RasterSize(SDL_FPoint native, float rasterScale) {
+  // Screen-sized art (backgrounds) is smooth: never above its native size, which saves most of
+  // the texture memory in a big window.
+  if (std::max(native.x, native.y) > kLargeNative) rasterScale = std::min(rasterScale, 1.0f);
+  float w = std::max(1.0f, native.x * rasterScale), h = std::max(1.0f, native.y * rasterScale);
+  const float big = std::max(w, h);
+  if (big > kMaxPageSize) {
+    w *= kMaxPageSize / big;
+    h *= kMaxPageSize / big;
+  }
+  return {std::max(1, static_cast<int>(std::lround(w))), std::max(1, static_cast<int>(std::lround(h)))};
+}
+
+void SpriteAtlas::Clear() {
+  for (auto* t : pages_) SDL_DestroyTexture(t);
+  pages_.clear();
+  sprites_.clear();
+}
+
+const AtlasSprite* SpriteAtlas::Find(const std::string& name) const {
+  auto it = sprites_.find(name);
+  return it == sprites_.end() ? nullptr : &it->second;
+}
+
+namespace {
+
+SDL_Surface* Rasterise(const std::filesystem::path& path, float rasterScale, std::string& error) {
+  std::ifstream in(path, std::ios::binary);
+  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  auto native = SvgNativeSize(text);
+  if (!native) {
+    error = "no width and height";
+    return nullptr;
+  }
+  const SDL_Point px = SpriteAtlas::RasterSize(*native, rasterScale);
+  SDL_RWops* rw = SDL_RWFromConstMem(text.data(), static_cast<int>(text.size()));
+  SDL_Surface* s = rw ? IMG_LoadSizedSVG_RW(rw, px.x, px.y) : nullptr;
+  if (rw) SDL_RWclose(rw);
+  if (s && s->format->format != SDL_PIXELFORMAT_RGBA32) {
+    SDL_Surface* c = SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_RGBA32, 0);
+    SDL_FreeSurface(s);
+    s = c;
+  }
+  if (!s) error = std::string("cannot rasterise: ") + SDL_GetError();
+  return s;
+}
+
+}  // namespace
+
+int SpriteAtlas::Build(const std::filesystem::path& folder, float rasterScale) {
+  Clear();
+  folder_ = folder;
+  rasterScale_ = rasterScale;
+  std::error_code ec;
+  std::vector<std::filesystem::path> files;
+  for (const auto& e : std::filesystem::directory_iterator(folder, ec))
+    if (e.is_regular_file() && e.path().extension() == ".svg") files.push_back(e.path());
+  if (ec) {
+    LogWarning("sprites: cannot read the art folder ", folder.string(), ": ", ec.message());
+    return 0;
+  }
+  std::sort(files.begin(), files.end());
+
+  struct Loaded {
+    std::string name;
+    SDL_Surface* surface;
+  };
+  // Rasterising is most of the start-up time; the files are independent, so a few threads share them.
+  std::vector<SDL_Surface*> surfaces(files.size(), nullptr);
+  std::vector<std::string> errors(files.size());
+  std::atomic<std::size_t> nextFile{0};
+  auto work = [&] {
+    for (std::size_t i; (i = nextFile.fetch_add(1)) < files.size();) surfaces[i] = Rasterise(files[i], rasterScale, errors[i]);
+  };
+  const unsigned threads = std::clamp(std::thread::hardware_concurrency(), 1u, 4u);
+  std::vector<std::thread> pool;
+  for (unsigned t = 1; t < threads && t < files.size(); ++t) pool.emplace_back(work);
+  work();
+  for (auto& t : pool) t.join();
+
+  std::vector<Loaded> loaded;
+  std::vector<PackRect> rects;
+  for (std::size_t i = 0; i < files.size(); ++i) {
+    if (!surfaces[i]) {
+      LogWarning("sprites: ", files[i].filename().string(), " skipped: ", errors[i]);
+      continue;
+    }
+    loaded.push_back({files[i].stem().string(), surfaces[i]});
+    rects.push_back({surfaces[i]->w, surfaces[i]->h});
+  }
+
+  int pageSize = kMaxPageSize;
+  SDL_RendererInfo info;
+  if (SDL_GetRendererInfo(renderer_, &info) == 0) {
+    if (info.max_texture_width > 0) pageSize = std::min(pageSize, info.max_texture_width);
+    if (info.max_texture_height > 0) pageSize = std::min(pageSize, info.max_texture_height);
+  }
+  const auto pageSizes = PackShelves(rects, pageSize, kPadding);
+  std::vector<SDL_Surface*> pageSurfaces;
+  for (auto sz : pageSizes) {
+    SDL_Surface* p = SDL_CreateRGBSurfaceWithFormat(0, std::max(1, sz.x), std::max(1, sz.y), 32,
+                                                    SDL_PIXELFORMAT_RGBA32);
+    if (p) SDL_FillRect(p, nullptr, 0);
+    pageSurfaces.push_back(p);
+  }
+  for (std::size_t i = 0; i < loaded.size(); ++i) {
+    SDL_Surface* p = pageSurfaces[static_cast<std::size_t>(rects[i].page)];
+    SDL_Rect dst{rects[i].x, rects[i].y, rects[i].w, rects[i].h};
+    if (p) {
+      SDL_SetSurfaceBlendMode(loaded[i].surface, SDL_BLENDMODE_NONE);
+      SDL_BlitSurface(loaded[i].surface, nullptr, p, &dst);
+      Extrude(p, dst);
+      sprites_[loaded[i].name] = {rects[i].page, dst};
+    }
+    SDL_FreeSurface(loaded[i].surface);
+  }
+  for (auto* p : pageSurfaces) {
+    SDL_Texture* t = p ? SDL_CreateTextureFromSurface(renderer_, p) : nullptr;
+    if (!t) LogWarning("sprites: cannot create an atlas texture: ", SDL_GetError());
+    if (t) {
+      SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
+      SDL_SetTextureScaleMode(t, SDL_ScaleModeLinear);
+    }
+    pages_.push_back(t);
+    if (p) SDL_FreeSurface(p);
+  }
+  // Drop sprites whose page could not be made.
+  for (auto it = sprites_.begin(); it != sprites_.end();)
+    it = pages_[static_cast<std::size_t>(it->second.page)] ? std::next(it) : sprites_.erase(it);
+  return static_cast<int>(sprites_.size());
+}
+
+// ---------------------------------------------------------------- renderer
+
+SdlRenderer::SdlRenderer(SDL_Renderer* renderer) : r_(renderer), atlas_(renderer) {
+  ttfReady_ = TTF_Init() == 0;
+  if (!ttfReady_) LogWarning("text: SDL_ttf did not start: ", TTF_GetError());
+  SDL_SetRenderDrawBlendMode(r_, SDL_BLENDMODE_BLEND);
+}
+
+SdlRenderer::~SdlRenderer() {
+  for (auto& [k, e] : textCache_) {
+    if (e.fill) SDL_DestroyTexture(e.fill);
+    if (e.outline) SDL_DestroyTexture(e.outline);
+  }
+  for (auto& [k, f] : fonts_)
+    if (f) TTF_CloseFont(f);
+  atlas_.Clear();
+  if (ttfReady_) TTF_Quit();
+}
+
+Letterbox SdlRenderer::CurrentLetterbox() const {
+  int w = 0, h = 0;
+  if (SDL_GetRendererOutputSize(r_, &w, &h) != 0) return {};
+  return Letterbox::Fit(w, h);
+}
+
+void SdlRenderer::LoadSprites(const std::string& artFolder) {
+  const float scale = RasterScaleFor(CurrentLetterbox().scale);
+  if (artFolder == artFolder_ && atlas_.spriteCount() > 0 && atlas_.rasterScale() == scale) return;
+  artFolder_ = artFolder;
+  const int n = atlas_.Build(artFolder, scale);
+  Log("sprites: ", n, " sprites in ", atlas_.pageCount(), " atlas page(s) at raster scale ", scale);
+}
+
+bool SdlRenderer::HasSprite(const std::string& name) const {
+  // Before the atlas is built nothing is known yet; answer like the null back end.
+  return artFolder_.empty() || atlas_.Find(name) != nullptr;
+}
+
+void SdlRenderer::MaybeRebuildAtlas(const Letterbox& lb) {
+  if (artFolder_.empty() || atlas_.rasterScale() <= 0) return;
+  const float want = RasterScaleFor(lb.scale), have = atlas_.rasterScale();
+  // Rebuild only for a big change: sharper when the window grew a lot, smaller when it shrank a lot.
+  if (want > have * 1.3f || want < have / 1.6f) {
+    const int n = atlas_.Build(artFolder_, want);
+    Log("sprites: atlas rebuilt for the new window size (", n, " sprites, raster scale ", want, ")");
+  }
+}
+
+void SdlRenderer::WarnOnce(const std::string& what) {
+  if (warned_.insert(what).second) LogWarning(what);
+}
+
+void SdlRenderer::ToLogical(const Frame& f, const DrawItem& it, Vec2& centre, Vec2& size) const {
+  if (it.screenSpace) {
+    centre = {it.position.x + kLogicalWidth / 2, it.position.y + kLogicalHeight / 2};
+    size = it.size;
+    return;
+  }
+  const float upp = f.camera->UnitsPerPixel();
+  centre = {(it.position.x - f.camera->position.x) / upp + kLogicalWidth / 2,
+            (it.position.y - f.camera->position.y) / upp + kLogicalHeight / 2};
+  size = it.size * (1.0f / upp);
+}
+
+void SdlRenderer::Draw(const std::vector<DrawItem>& items, const Camera& camera) {
+  ++frame_;
+  int outW = 0, outH = 0;
+  // A minimised window has no pixels: nothing to draw, and no reason to rebuild the atlas.
+  if (SDL_GetRendererOutputSize(r_, &outW, &outH) != 0 || outW <= 0 || outH <= 0) return;
+  const Letterbox lb = Letterbox::Fit(outW, outH);
+  MaybeRebuildAtlas(lb);
+  const SDL_Color bar = ToSdl(barColor), bg = ToSdl(camera.background);
+  SDL_RenderSetClipRect(r_, nullptr);
+  SDL_SetRenderDrawColor(r_, bar.r, bar.g, bar.b, 255);
+  SDL_RenderClear(r_);
+  const SDL_Rect screen{static_cast<int>(std::lround(lb.x)), static_cast<int>(std::lround(lb.y)),
+                        static_cast<int>(std::lround(lb.width())), static_cast<int>(std::lround(lb.height()))};
+  SDL_SetRenderDrawColor(r_, bg.r, bg.g, bg.b, 255);
+  SDL_RenderFillRect(r_, &screen);
+  SDL_RenderSetClipRect(r_, &screen);
+  const Frame f{lb, &camera};
+  for (const auto& it : items) {
+    if (it.color.a <= 0) continue;
+    switch (it.kind) {
+      case DrawKind::Sprite: DrawSprite(f, it); break;
+      case DrawKind::Rect: DrawRect(f, it); break;
+      case DrawKind::Line: DrawLine(f, it); break;
+      case DrawKind::Text: DrawText(f, it); break;
+    }
+  }
+  SDL_RenderSetClipRect(r_, nullptr);
+  if (frame_ % 120 == 0) EvictText();
+}
+
+void SdlRenderer::DrawPolygon(const Frame& f, const DrawItem& it, Vec2 centre, Vec2 size,
+                              const std::vector<Vec2>& unit, SDL_Texture* tex, const SDL_Rect* src) {
+  if (unit.size() < 3) return;
+  const float a = it.rotation * std::numbers::pi_v<float> / 180.0f;
+  const float ca = std::cos(a), sa = std::sin(a);
+  const SDL_Color col = ToSdl(it.color);
+  int tw = 1, th = 1;
+  if (tex) SDL_QueryTexture(tex, nullptr, nullptr, &tw, &th);
+  std::vector<SDL_Vertex> v;
+  v.reserve(unit.size());
+  for (const Vec2& p : unit) {
+    const float lx = (p.x - 0.5f) * size.x, ly = (p.y - 0.5f) * size.y;
+    const Vec2 logical{centre.x + lx * ca - ly * sa, centre.y + lx * sa + ly * ca};
+    SDL_Vertex vert{};
+    vert.position = f.lb.ToOutput(logical);
+    vert.color = col;
+    if (tex && src) {
+      const float u = it.flipX ? 1 - p.x : p.x, w = it.flipY ? p.y : 1 - p.y;
+      vert.tex_coord = {(static_cast<float>(src->x) + u * static_cast<float>(src->w)) / static_cast<float>(tw),
+                        (static_cast<float>(src->y) + w * static_cast<float>(src->h)) / static_cast<float>(th)};
+    }
+    v.push_back(vert);
+  }
+  std::vector<int> idx;
+  for (std::size_t i = 1; i + 1 < v.size(); ++i) {
+    idx.push_back(0);
+    idx.push_back(static_cast<int>(i));
+    idx.push_back(static_cast<int>(i + 1));
+  }
+  if (tex) {
+    SDL_SetTextureColorMod(tex, 255, 255, 255);
+    SDL_SetTextureAlphaMod(tex, 255);
+  }
+  SDL_RenderGeometry(r_, tex, v.data(), static_cast<int>(v.size()), idx.data(), static_cast<int>(idx.size()));
+}
+
+void SdlRenderer::DrawSprite(const Frame& f, const DrawItem& in) {
+  const AtlasSprite* s = atlas_.Find(in.sprite);
+  if (!s) {
+    if (!in.sprite.empty()) WarnOnce("sprites: no sprite named \"" + in.sprite + "\"");
+    return;
+  }
+  DrawItem it = in;
+  if (it.size.x < 0) { it.size.x = -it.size.x; it.flipX = !it.flipX; }
+  if (it.size.y < 0) { it.size.y = -it.size.y; it.flipY = !it.flipY; }
+  Vec2 centre, size;
+  ToLogical(f, it, centre, size);
+  SDL_Texture* tex = atlas_.page(s->page);
+  const auto method = static_cast<FillMethod>(it.fillMethod);
+  if (method != FillMethod::None && it.fillAmount < 1) {
+    const float amt = std::clamp(it.fillAmount, 0.0f, 1.0f);
+    if (amt <= 0) return;
+    std::vector<Vec2> poly;
+    if (method == FillMethod::Horizontal) poly = {{0, 0}, {amt, 0}, {amt, 1}, {0, 1}};
+    else if (method == FillMethod::Vertical) poly = {{0, 0}, {1, 0}, {1, amt}, {0, amt}};
+    else poly = RadialFill(amt);
+    DrawPolygon(f, it, centre, size, poly, tex, &s->rect);
+    return;
+  }
+  const float w = size.x * f.lb.scale, h = size.y * f.lb.scale;
+  const SDL_FPoint c = f.lb.ToOutput(centre);
+  const SDL_FRect dst{c.x - w / 2, c.y - h / 2, w, h};
+  const SDL_Color col = ToSdl(it.color);
+  SDL_SetTextureColorMod(tex, col.r, col.g, col.b);
+  SDL_SetTextureAlphaMod(tex, col.a);
+  int flip = SDL_FLIP_NONE;
+  if (it.flipX) flip |= SDL_FLIP_HORIZONTAL;
+  if (it.flipY) flip |= SDL_FLIP_VERTICAL;
+  SDL_RenderCopyExF(r_, tex, &s->rect, &dst, -it.rotation, nullptr, static_cast<SDL_RendererFlip>(flip));
+}
+
+void SdlRenderer::DrawRect(const Frame& f, const DrawItem& it) {
+  Vec2 centre, size;
+  ToLogical(f, it, centre, size);
+  size = {std::fabs(size.x), std::fabs(size.y)};
+  if (size.x <= 0 || size.y <= 0) return;
+  float radius = it.cornerRadius;
+  if (!it.screenSpace) radius /= f.camera->UnitsPerPixel();
+  const float rx = radius / size.x, ry = radius / size.y;
+  const auto method = static_cast<FillMethod>(it.fillMethod);
+  const float amt = std::clamp(it.fillAmount, 0.0f, 1.0f);
+  std::vector<Vec2> poly;
+  if (method == FillMethod::Radial360 && amt < 1) {
+    if (amt <= 0) return;
+    poly = RadialFill(amt);
+  } else {
+    float x1 = 1, y1 = 1;
+    if (method == FillMethod::Horizontal) x1 = amt;
+    if (method == FillMethod::Vertical) y1 = amt;
+    if (x1 <= 0 || y1 <= 0) return;
+    poly = RoundedRect(0, 0, x1, y1, rx, ry);
+  }
+  DrawPolygon(f, it, centre, size, poly, nullptr, nullptr);
+}
+
+void SdlRenderer::DrawLine(const Frame& f, const DrawItem& it) {
+  if (it.points.size() < 2) return;
+  const float upp = it.screenSpace ? 1.0f : f.camera->UnitsPerPixel();
+  const float half = std::max(0.5f, it.size.x / upp * f.lb.scale / 2);
+  std::vector<SDL_FPoint> pts;
+  for (const Vec3& p : it.points) {
+    Vec2 logical = it.screenSpace
+                       ? Vec2{p.x + kLogicalWidth / 2, p.y + kLogicalHeight / 2}
+                       : Vec2{(p.x - f.camera->position.x) / upp + kLogicalWidth / 2,
+                              (p.y - f.camera->position.y) / upp + kLogicalHeight / 2};
+    pts.push_back(f.lb.ToOutput(logical));
+  }
+  if (it.loop) pts.push_back(pts.front());
+  const SDL_Color col = ToSdl(it.color);
+  std::vector<SDL_Vertex> v;
+  std::vector<int> idx;
+  auto add = [&](float x, float y) {
+    SDL_Vertex vert{};
+    vert.position = {x, y};
+    vert.color = col;
+    v.push_back(vert);
+    return static_cast<int>(v.size() - 1);
+  };
+  for (std::size_t i = 0; i + 1 < pts.size(); ++i) {
+    const float dx = pts[i + 1].x - pts[i].x, dy = pts[i + 1].y - pts[i].y;
+    const float len = std::sqrt(dx * dx + dy * dy);
+    if (len <= 0) continue;
+    const float nx = -dy / len * half, ny = dx / len * half;
+    const int a = add(pts[i].x + nx, pts[i].y + ny), b = add(pts[i + 1].x + nx, pts[i + 1].y + ny);
+    const int c = add(pts[i + 1].x - nx, pts[i + 1].y - ny), d = add(pts[i].x - nx, pts[i].y - ny);
+    idx.insert(idx.end(), {a, b, c, a, c, d});
+  }
+  // Round joins for thick lines, so corners do not show notches.
+  if (half >= 1.5f) {
+    const std::size_t first = it.loop ? 0 : 1, last = pts.size() - 1;  // joins at [first, last)
+    for (std::size_t i = first; i < last; ++i) {
+      const int centre = add(pts[i].x, pts[i].y);
+      constexpr int kSeg = 10;
+      int prev = -1;
+      for (int s = 0; s <= kSeg; ++s) {
+        const float a = 2 * std::numbers::pi_v<float> * static_cast<float>(s) / kSeg;
+        const int cur = add(pts[i].x + half * std::cos(a), pts[i].y + half * std::sin(a));
+        if (prev >= 0) idx.insert(idx.end(), {centre, prev, cur});
+        prev = cur;
+      }
+    }
+  }
+  if (!idx.empty())
+    SDL_RenderGeometry(r_, nullptr, v.data(), static_cast<int>(v.size()), idx.data(), static_cast<int>(idx.size()));
+}
+
+TTF_Font* SdlRenderer::Font(int px, bool bold, int outline) const {
+  if (!ttfReady_) return nullptr;
+  const auto key = std::make_tuple(px, bold, outline);
+  auto it = fonts_.find(key);
+  if (it != fonts_.end()) return it->second;
+  TTF_Font* font = TTF_OpenFont(bold ? kFontBold : kFontRegular, px);
+  if (!font) font = TTF_OpenFont(kFontRegular, px);
+  if (!font) LogWarning("text: cannot open DejaVu Sans: ", TTF_GetError());
+  if (font && outline > 0) TTF_SetFontOutline(font, outline);
+  if (font) TTF_SetFontHinting(font, TTF_HINTING_LIGHT);
+  fonts_[key] = font;
+  return font;
+}
+
+SdlRenderer::TextEntry* SdlRenderer::CachedText(const std::string& text, int px, bool bold, bool outline, int align) {
+  const int outlinePx = outline ? std::max(1, static_cast<int>(std::lround(px * 0.09f))) : 0;
+  std::string key = text;
+  key += '\x1f';
+  key += std::to_string(px) + (bold ? "b" : "r") + std::to_string(outlinePx) + "a" + std::to_string(align);
+  auto found = textCache_.find(key);
+  if (found != textCache_.end()) {
+    found->second.lastUsed = frame_;
+    return &found->second;
+  }
+  TTF_Font* font = Font(px, bold, 0);
+  if (!font) return nullptr;
+  const int wrapAlign = align == 0 ? TTF_WRAPPED_ALIGN_LEFT : align == 2 ? TTF_WRAPPED_ALIGN_RIGHT
+                                                                         : TTF_WRAPPED_ALIGN_CENTER;
+  const SDL_Color white{255, 255, 255, 255};
+  TextEntry e;
+  e.lastUsed = frame_;
+  e.outlinePx = outlinePx;
+  TTF_SetFontWrappedAlign(font, wrapAlign);
+  if (SDL_Surface* s = TTF_RenderUTF8_Blended_Wrapped(font, text.c_str(), white, 0)) {
+    e.fill = SDL_CreateTextureFromSurface(r_, s);
+    e.w = s->w;
+    e.h = s->h;
+    SDL_FreeSurface(s);
+  }
+  if (!e.fill) {
+    WarnOnce(std::string("text: cannot render a text: ") + TTF_GetError());
+    return nullptr;
+  }
+  if (outlinePx > 0) {
+    if (TTF_Font* of = Font(px, bold, outlinePx)) {
+      TTF_SetFontWrappedAlign(of, wrapAlign);
+      if (SDL_Surface* s = TTF_RenderUTF8_Blended_Wrapped(of, text.c_str(), white, 0)) {
+        e.outline = SDL_CreateTextureFromSurface(r_, s);
+        SDL_FreeSurface(s);
+      }
+    }
+  }
+  for (SDL_Texture* t : {e.fill, e.outline}) {
+    if (!t) continue;
+    SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
+    SDL_SetTextureScaleMode(t, SDL_ScaleModeLinear);
+  }
+  return &textCache_.emplace(std::move(key), e).first->second;
+}
+
+void SdlRenderer::EvictText() {
+  if (textCache_.size() < 64) return;
+  for (auto it = textCache_.begin(); it != textCache_.end();) {
+    if (frame_ - it->second.lastUsed > kTextKeepFrames) {
+      if (it->second.fill) SDL_DestroyTexture(it->second.fill);
+      if (it->second.outline) SDL_DestroyTexture(it->second.outline);
+      it = textCache_.erase(it);
+    } else {
+      ++it;
+    }
+  }
+}
+
+void SdlRenderer::DrawText(const Frame& f, const DrawItem& it) {
+  if (it.text.empty()) return;
+  Vec2 anchor, size;
+  ToLogical(f, it, anchor, size);
+  const float linePx = std::fabs(size.y) * f.lb.scale;
+  if (linePx < 1) return;
+  const int px = QuantizeTextPx(linePx);
+  const bool outline = it.outline.a > 0;
+  TextEntry* e = CachedText(it.text, px, it.bold, outline, it.align);
+  if (!e) return;
+  const float k = linePx / static_cast<float>(px);
+  const float w = static_cast<float>(e->w) * k, h = static_cast<float>(e->h) * k;
+  const SDL_FPoint a = f.lb.ToOutput(anchor);
+  // The anchor is the left end, the centre or the right end of the line, vertically centred.
+  const float left = it.align == 0 ? 0 : it.align == 2 ? -w : -w / 2;
+  const SDL_FRect dst{a.x + left, a.y - h / 2, w, h};
+  const SDL_FPoint pivot{-left, h / 2};
+  if (e->outline) {
+    const float o = static_cast<float>(e->outlinePx) * k;
+    const SDL_FRect od{dst.x - o, dst.y - o, w + 2 * o, h + 2 * o};
+    const SDL_FPoint op{pivot.x + o, pivot.y + o};
+    Color oc = it.outline;
+    oc.a *= it.color.a;
+    const SDL_Color c = ToSdl(oc);
+    SDL_SetTextureColorMod(e->outline, c.r, c.g, c.b);
+    SDL_SetTextureAlphaMod(e->outline, c.a);
+    SDL_RenderCopyExF(r_, e->outline, nullptr, &od, -it.rotation, &op, SDL_FLIP_NONE);
+  }
+  const SDL_Color c = ToSdl(it.color);
+  SDL_SetTextureColorMod(e->fill, c.r, c.g, c.b);
+  SDL_SetTextureAlphaMod(e->fill, c.a);
+  SDL_RenderCopyExF(r_, e->fill, nullptr, &dst, -it.rotation, &pivot, SDL_FLIP_NONE);
+}
+
+float SdlRenderer::TextWidth(const std::string& text, float lineHeight, bool bold) const {
+  TTF_Font* font = Font(kMeasurePx, bold, 0);
+  if (!font) return Renderer::TextWidth(text, lineHeight, bold);
+  int widest = 0;
+  std::size_t start = 0;
+  while (start <= text.size()) {
+    auto end = text.find('\n', start);
+    if (end == std::string::npos) end = text.size();
+    const std::string line = text.substr(start, end - start);
+    int w = 0, h = 0;
+    if (!line.empty() && TTF_SizeUTF8(font, line.c_str(), &w, &h) == 0) widest = std::max(widest, w);
+    start = end + 1;
+  }
+  return static_cast<float>(widest) / kMeasurePx * lineHeight;
+}
+
+}  // namespace eng::sdl

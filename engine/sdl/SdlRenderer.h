@@ -1,0 +1,148 @@
+#pragma once
+// The SDL drawing back end: the letterboxed portrait screen, the sprite atlas rasterised from the
+// SVG files, and text through SDL_ttf. Works on a window's renderer or on a software renderer over
+// a plain surface (benchmarks and tests run without a display).
+#include <SDL.h>
+#include <SDL_ttf.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <map>
+#include <optional>
+#include <set>
+#include <string>
+#include <tuple>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/Draw.h"
+
+namespace eng::sdl {
+
+// Where the 720 x 1280 logical screen sits in the output (pixels, origin upper left, y down).
+struct Letterbox {
+  float scale = 1;  // output pixels per logical pixel
+  float x = 0, y = 0;
+
+  static Letterbox Fit(int outputWidth, int outputHeight);
+  float width() const { return kLogicalWidth * scale; }
+  float height() const { return kLogicalHeight * scale; }
+  // Logical point (origin lower left, y up) -> output pixel.
+  SDL_FPoint ToOutput(Vec2 logical) const {
+    return {x + logical.x * scale, y + (kLogicalHeight - logical.y) * scale};
+  }
+  // Output pixel -> logical point; nullopt outside the screen unless `clamp`.
+  std::optional<Vec2> ToLogical(float outX, float outY, bool clamp) const;
+};
+
+// One rectangle to place in an atlas page.
+struct PackRect {
+  int w = 0, h = 0;
+  int x = 0, y = 0, page = -1;
+};
+// Shelf packing, tallest first. Every rectangle gets a page and a position; a rectangle larger
+// than a page gets a page of its own. Returns the size of each page (trimmed to what is used).
+std::vector<SDL_Point> PackShelves(std::vector<PackRect>& rects, int pageSize, int padding);
+
+// Reads the width and height of an SVG's root element (or its viewBox); nullopt if neither.
+std::optional<SDL_FPoint> SvgNativeSize(const std::string& svgText);
+
+struct AtlasSprite {
+  int page = 0;
+  SDL_Rect rect{};
+};
+
+class SpriteAtlas {
+ public:
+  explicit SpriteAtlas(SDL_Renderer* renderer) : renderer_(renderer) {}
+  ~SpriteAtlas() { Clear(); }
+  SpriteAtlas(const SpriteAtlas&) = delete;
+  SpriteAtlas& operator=(const SpriteAtlas&) = delete;
+
+  // Rasterises every .svg of the folder at `rasterScale` times its native size (within limits)
+  // and packs them into textures. Returns how many sprites were loaded; bad files are skipped.
+  int Build(const std::filesystem::path& folder, float rasterScale);
+  void Clear();
+
+  const AtlasSprite* Find(const std::string& name) const;
+  SDL_Texture* page(int i) const { return pages_[static_cast<std::size_t>(i)]; }
+  int pageCount() const { return static_cast<int>(pages_.size()); }
+  int spriteCount() const { return static_cast<int>(sprites_.size()); }
+  float rasterScale() const { return rasterScale_; }
+  const std::filesystem::path& folder() const { return folder_; }
+  // Pixel size a sprite of this native size is rasterised at (the scale, capped).
+  static SDL_Point RasterSize(SDL_FPoint native, float rasterScale);
+
+  static constexpr int kMaxPageSize = 2048;
+  static constexpr int kPadding = 2;
+  static constexpr float kLargeNative = 512;  // native sizes above this are never rasterised larger
+
+ private:
+  SDL_Renderer* renderer_;
+  std::vector<SDL_Texture*> pages_;
+  std::unordered_map<std::string, AtlasSprite> sprites_;
+  float rasterScale_ = 0;
+  std::filesystem::path folder_;
+};
+
+class SdlRenderer : public Renderer {
+ public:
+  explicit SdlRenderer(SDL_Renderer* renderer);  // not owned
+  ~SdlRenderer() override;
+  SdlRenderer(const SdlRenderer&) = delete;
+  SdlRenderer& operator=(const SdlRenderer&) = delete;
+
+  void LoadSprites(const std::string& artFolder) override;
+  bool HasSprite(const std::string& name) const override;
+  void Draw(const std::vector<DrawItem>& items, const Camera& camera) override;
+  float TextWidth(const std::string& text, float lineHeight, bool bold) const override;
+
+  // The letterbox of the current output size (updated by every Draw).
+  Letterbox CurrentLetterbox() const;
+  SpriteAtlas& atlas() { return atlas_; }
+  int cachedTextCount() const { return static_cast<int>(textCache_.size()); }
+
+  // The calm colour of the bars around the logical screen.
+  Color barColor{0.10f, 0.13f, 0.18f, 1};
+
+ private:
+  struct Frame {
+    Letterbox lb;
+    const Camera* camera;
+  };
+  struct TextEntry {
+    SDL_Texture* fill = nullptr;
+    SDL_Texture* outline = nullptr;
+    int w = 0, h = 0, outlinePx = 0;
+    std::uint64_t lastUsed = 0;
+  };
+
+  // Logical position and size of an item (world items through the camera).
+  void ToLogical(const Frame& f, const DrawItem& it, Vec2& centre, Vec2& size) const;
+  void DrawSprite(const Frame& f, const DrawItem& it);
+  void DrawRect(const Frame& f, const DrawItem& it);
+  void DrawLine(const Frame& f, const DrawItem& it);
+  void DrawText(const Frame& f, const DrawItem& it);
+  // A convex polygon in the item's unit square (0..1, y up), drawn with the item's transform.
+  void DrawPolygon(const Frame& f, const DrawItem& it, Vec2 centre, Vec2 size,
+                   const std::vector<Vec2>& unitPoints, SDL_Texture* tex, const SDL_Rect* src);
+  void MaybeRebuildAtlas(const Letterbox& lb);
+  TTF_Font* Font(int px, bool bold, int outline) const;
+  TextEntry* CachedText(const std::string& text, int px, bool bold, bool outline, int align);
+  void EvictText();
+  void WarnOnce(const std::string& what);
+
+  SDL_Renderer* r_;
+  SpriteAtlas atlas_;
+  std::string artFolder_;
+  bool ttfReady_ = false;
+  mutable std::map<std::tuple<int, bool, int>, TTF_Font*> fonts_;
+  std::map<std::string, TextEntry> textCache_;
+  std::set<std::string> warned_;
+  std::uint64_t frame_ = 0;
+};
+
+// Raster scale for sprites at a letterbox scale (what the atlas is built for).
+float RasterScaleFor(float letterboxScale);
+
+}  // namespace eng::sdl

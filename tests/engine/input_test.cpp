@@ -1,0 +1,329 @@
+// Input frames, user-interface hits and button clicks, ray hits, the camera and the draw list.
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "engine/Components.h"
+#include "engine/Draw.h"
+#include "engine/Input.h"
+#include "engine/Tween.h"
+#include "engine/World.h"
+#include "engine_probe.h"
+
+namespace eng {
+namespace {
+
+TEST(InputFrame, PressHeldAndReleaseAreSeenInTheirFramesOnly) {
+  Input in;
+  in.PointerDown({10, 20});
+  in.BeginFrame();
+  EXPECT_TRUE(in.GetMouseButtonDown());
+  EXPECT_TRUE(in.GetMouseButton());
+  EXPECT_FALSE(in.GetMouseButtonUp());
+  EXPECT_EQ(in.mousePosition(), Vec2(10, 20));
+  in.EndFrame();
+  in.PointerMove({30, 40});
+  in.BeginFrame();
+  EXPECT_FALSE(in.GetMouseButtonDown());
+  EXPECT_TRUE(in.GetMouseButton());
+  EXPECT_EQ(in.mousePosition(), Vec2(30, 40));
+  in.EndFrame();
+  in.PointerUp({31, 41});
+  in.BeginFrame();
+  EXPECT_TRUE(in.GetMouseButtonUp());
+  EXPECT_FALSE(in.GetMouseButton());
+  in.EndFrame();
+  in.BeginFrame();
+  EXPECT_FALSE(in.GetMouseButtonUp());
+  // A tap faster than a frame: both flags in one frame, and nothing held after it.
+  in.PointerDown({1, 1});
+  in.PointerUp({1, 1});
+  in.EndFrame();
+  in.BeginFrame();
+  EXPECT_TRUE(in.GetMouseButtonDown());
+  EXPECT_TRUE(in.GetMouseButtonUp());
+  EXPECT_FALSE(in.GetMouseButton());
+  EXPECT_EQ(in.pointerEvents().size(), 2u);
+}
+
+TEST(InputFrame, KeysAreDownOnceWhileHeldAndTypedTextLastsOneFrame) {
+  Input in;
+  in.KeyDown(Key::Escape);
+  in.TextInput("ab");
+  in.BeginFrame();
+  EXPECT_TRUE(in.GetKeyDown(Key::Escape));
+  EXPECT_TRUE(in.GetKey(Key::Escape));
+  EXPECT_FALSE(in.GetKeyDown(Key::Enter));
+  EXPECT_EQ(in.typedText(), "ab");
+  in.EndFrame();
+  in.KeyDown(Key::Escape);  // auto-repeat
+  in.BeginFrame();
+  EXPECT_FALSE(in.GetKeyDown(Key::Escape));
+  EXPECT_TRUE(in.GetKey(Key::Escape));
+  EXPECT_EQ(in.typedText(), "");
+  in.EndFrame();
+  in.KeyUp(Key::Escape);
+  in.BeginFrame();
+  EXPECT_FALSE(in.GetKey(Key::Escape));
+}
+
+// A screen with a canvas holding buttons; screen points are logical pixels from the lower left.
+class UiTest : public ::testing::Test {
+ protected:
+  World world;
+  GameObject* canvas = nullptr;
+  std::vector<std::string> clicks;
+  bool overUI = false;
+  bool pressed = false;
+
+  void SetUp() override {
+    canvas = world.Create("canvas");
+    canvas->AddComponent<Canvas>();
+    // Reads the input during Update, as the game does.
+    auto* reader = world.Create("reader")->AddComponent<test::Probe>();
+    reader->onUpdate = [this] {
+      if (world.input().GetMouseButtonDown()) {
+        pressed = true;
+        overUI = world.input().IsPointerOverUI();
+      }
+    };
+  }
+  Button* MakeButton(const std::string& name, Vec2 centreFromScreenCentre, Vec2 size, GameObject* parent = nullptr) {
+    GameObject* go = world.Create(name, parent ? parent : canvas);
+    go->localPosition = centreFromScreenCentre;
+    auto* img = go->AddComponent<Image>();
+    img->size = size;
+    auto* b = go->AddComponent<Button>();
+    b->onClick.Add([this, name] { clicks.push_back(name); });
+    return b;
+  }
+  void Tap(Vec2 down, Vec2 up) {
+    world.input().PointerDown(down);
+    world.Step();
+    world.input().PointerUp(up);
+    world.Step();
+  }
+  static Vec2 Screen(float x, float y) { return {kLogicalWidth / 2 + x, kLogicalHeight / 2 + y}; }
+};
+
+TEST_F(UiTest, AClickFiresOnReleaseOverTheButtonThatWasPressed) {
+  MakeButton("play", {0, 0}, {200, 100});
+  MakeButton("quit", {0, -300}, {200, 100});
+  world.input().PointerDown(Screen(10, 10));
+  world.Step();
+  EXPECT_TRUE(clicks.empty());  // not on press
+  EXPECT_TRUE(pressed);
+  EXPECT_TRUE(overUI);
+  world.input().PointerUp(Screen(-50, 20));
+  world.Step();
+  EXPECT_EQ(clicks, (std::vector<std::string>{"play"}));
+}
+
+TEST_F(UiTest, NoClickWhenReleasedElsewhereOrTheButtonWentAway) {
+  Button* play = MakeButton("play", {0, 0}, {200, 100});
+  MakeButton("quit", {0, -300}, {200, 100});
+  Tap(Screen(0, 0), Screen(0, -300));  // pressed on play, released on quit
+  Tap(Screen(0, 0), Screen(300, 500));  // released outside everything
+  world.input().PointerDown(Screen(0, 0));
+  world.Step();
+  play->gameObject->SetActive(false);
+  world.input().PointerUp(Screen(0, 0));
+  world.Step();
+  play->gameObject->SetActive(true);
+  play->interactable = false;
+  Tap(Screen(0, 0), Screen(0, 0));
+  EXPECT_TRUE(clicks.empty());
+  EXPECT_TRUE(overUI);  // a non-interactable button's image still covers the board
+}
+
+TEST_F(UiTest, PointerOverUIIsTrueOnRaycastImagesOnlyAndFalseOverTheWorld) {
+  GameObject* panel = world.Create("panel", canvas);
+  auto* img = panel->AddComponent<Image>();
+  img->size = {400, 400};
+  GameObject* deco = world.Create("deco", canvas);
+  deco->localPosition = {0, 500};
+  auto* decoImg = deco->AddComponent<Image>();
+  decoImg->size = {100, 100};
+  decoImg->raycastTarget = false;
+
+  struct Case {
+    Vec2 point;
+    bool over;
+  };
+  const std::vector<Case> cases = {
+      {Screen(0, 0), true}, {Screen(199, -199), true}, {Screen(201, 0), false}, {Screen(0, 500), false},
+  };
+  for (const auto& c : cases) {
+    pressed = overUI = false;
+    Tap(c.point, c.point);
+    EXPECT_TRUE(pressed);
+    EXPECT_EQ(overUI, c.over) << c.point.x << "," << c.point.y;
+  }
+  EXPECT_EQ(world.UIHit(Screen(0, 0)), panel);
+  EXPECT_EQ(world.UIHit(Screen(0, 500)), nullptr);
+}
+
+TEST_F(UiTest, TheTopMostElementTakesTheClickAndChildrenOfAButtonClickIt) {
+  MakeButton("under", {0, 0}, {300, 300});
+  Button* over = MakeButton("over", {0, 0}, {100, 100});  // later in the tree: drawn on top
+  Tap(Screen(0, 0), Screen(0, 0));
+  Tap(Screen(120, 0), Screen(120, 0));
+  // A popup canvas of a higher order covers both.
+  GameObject* popup = world.Create("popup");
+  popup->AddComponent<Canvas>()->sortingOrder = 10;
+  Button* ok = MakeButton("ok", {0, 0}, {50, 50}, popup);
+  world.Create("label", ok->gameObject)->AddComponent<Image>()->size = {40, 40};
+  Tap(Screen(0, 0), Screen(0, 0));
+  EXPECT_EQ(clicks, (std::vector<std::string>{"over", "under", "ok"}));
+  (void)over;
+}
+
+TEST_F(UiTest, ScreenRectFollowsScaleAndParents) {
+  GameObject* group = world.Create("group", canvas);
+  group->localPosition = {100, 0};
+  group->localScale = {2, 2, 1};
+  Button* b = MakeButton("b", {10, 20}, {50, 30}, group);
+  const Rect r = world.ScreenRect(b->gameObject);
+  EXPECT_FLOAT_EQ(r.w, 100);
+  EXPECT_FLOAT_EQ(r.h, 60);
+  EXPECT_FLOAT_EQ(r.x + r.w / 2, kLogicalWidth / 2 + 120);
+  EXPECT_FLOAT_EQ(r.y + r.h / 2, kLogicalHeight / 2 + 40);
+}
+
+TEST(Camera, ScreenAndWorldPointsMapBothWays) {
+  Camera cam;
+  cam.position = {4, 4};
+  const Vec2 centre = cam.ScreenToWorld({kLogicalWidth / 2, kLogicalHeight / 2});
+  EXPECT_FLOAT_EQ(centre.x, 4);
+  EXPECT_FLOAT_EQ(centre.y, 4);
+  const Vec2 top = cam.ScreenToWorld({kLogicalWidth / 2, kLogicalHeight});
+  EXPECT_FLOAT_EQ(top.y, 4 + cam.orthographicSize);
+  const Vec2 back = cam.WorldToScreen(cam.ScreenToWorld({100, 900}));
+  EXPECT_NEAR(back.x, 100, 1e-3f);
+  EXPECT_NEAR(back.y, 900, 1e-3f);
+}
+
+TEST(RayHits, TheTopMostColliderUnderThePointWinsAndMasksFilter) {
+  World world;
+  auto cell = [&](const std::string& name, Vec3 at, int layer, const char* sortLayer, int order) {
+    GameObject* go = world.Create(name);
+    go->localPosition = at;
+    go->layer = layer;
+    go->AddComponent<BoxCollider>();
+    auto* sr = go->AddComponent<SpriteRenderer>();
+    sr->sortingLayerName = sortLayer;
+    sr->sortingOrder = order;
+    return go;
+  };
+  GameObject* a = cell("a", {0, 0, 0}, 0, "Cell", 0);
+  GameObject* b = cell("b", {0.4f, 0, 0}, 0, "Block", 0);
+  GameObject* c = cell("c", {3, 0, 0}, 5, "Cell", 0);
+  GameObject* d = cell("d", {3.2f, 0, 0}, 0, "Cell", 0);  // same layer and order as c, made later
+  EXPECT_EQ(world.Raycast({-0.3f, 0}), a);
+  EXPECT_EQ(world.Raycast({0.2f, 0}), b);  // Block draws over Cell
+  EXPECT_EQ(world.Raycast({3.1f, 0}), d);
+  EXPECT_EQ(world.Raycast({3.1f, 0}, 1u << 5), c);
+  EXPECT_EQ(world.Raycast({10, 10}), nullptr);
+  b->SetActive(false);
+  EXPECT_EQ(world.Raycast({0.2f, 0}), a);
+  a->GetComponent<BoxCollider>()->enabled = false;
+  EXPECT_EQ(world.Raycast({0.2f, 0}), nullptr);
+}
+
+TEST(DrawList, WorldItemsByLayerAndOrderThenCanvasesByOrderAndTree) {
+  World world;
+  auto sprite = [&](const std::string& name, const char* layer, int order, GameObject* parent = nullptr) {
+    GameObject* go = world.Create(name, parent);
+    auto* sr = go->AddComponent<SpriteRenderer>();
+    sr->sprite = name;
+    sr->sortingLayerName = layer;
+    sr->sortingOrder = order;
+    return go;
+  };
+  GameObject* hud = world.Create("hud");
+  hud->AddComponent<Canvas>()->sortingOrder = 5;
+  GameObject* popup = world.Create("popup");
+  popup->AddComponent<Canvas>()->sortingOrder = 1;
+  world.Create("bg", popup)->AddComponent<Image>()->sprite = "popup_bg";
+  sprite("hud_icon", "Default", 99, hud);
+  sprite("block", "Block", 0);
+  sprite("cell", "Cell", 3);
+  sprite("block2", "Block", -1);
+  sprite("effect", "Effect", 0);
+  GameObject* hidden = sprite("hidden", "Top", 0);
+  hidden->SetActive(false);
+  GameObject* label = world.Create("label");
+  auto* t = label->AddComponent<TextRenderer>();
+  t->text = "12";
+  t->sortingLayerName = "Top";
+  label->localScale = {2, 2, 1};
+
+  std::vector<DrawItem> items;
+  CollectDrawList(world, items);
+  std::vector<std::string> names;
+  for (const auto& d : items) names.push_back(d.kind == DrawKind::Text ? "text:" + d.text : d.sprite);
+  EXPECT_EQ(names, (std::vector<std::string>{"cell", "block2", "block", "effect", "text:12", "popup_bg", "hud_icon"}));
+  EXPECT_FALSE(items[0].screenSpace);
+  EXPECT_TRUE(items[5].screenSpace);
+  EXPECT_EQ(items[5].canvasOrder, 1);
+  EXPECT_FLOAT_EQ(items[4].size.y, 1.0f);  // font size 0.5, scaled by 2
+}
+
+TEST(DrawList, TextWidthEstimateCountsCharactersNotBytes) {
+  Renderer r;
+  EXPECT_NEAR(r.TextWidth("abcd", 10, false), 22, 1e-4f);
+  EXPECT_NEAR(r.TextWidth("\xC3\xA9t\xC3\xA9", 10, false), 16.5f, 1e-4f);  // 3 letters in 5 bytes
+  EXPECT_GT(r.TextWidth("abcd", 10, true), r.TextWidth("abcd", 10, false));
+}
+
+TEST(PlatformUrls, OnlyHttpsAndMailtoAddressesAreOpened) {
+  struct Case {
+    const char* url;
+    bool ok;
+  };
+  const std::vector<Case> cases = {
+      {"https://example.com/app?id=1", true}, {"mailto:help@example.com?subject=FEEDBACK", true},
+      {"http://example.com", false},           {"file:///etc/passwd", false},
+      {"https://", false},                     {"https:///path", false},
+      {"https://a.com/x y", false},            {"https://a.com/\"; rm -rf /", false},
+      {"javascript:alert(1)", false},          {"HTTPS://EXAMPLE.COM", false},
+  };
+  for (const auto& c : cases) EXPECT_EQ(Platform::IsOpenableUrl(c.url), c.ok) << c.url;
+}
+
+}  // namespace
+}  // namespace eng
+
+namespace eng {
+namespace {
+
+TEST(FrameOrder, ClicksThenUpdatesThenDelayedCallsThenRoutinesThenTweens) {
+  std::vector<std::string> order;
+  World world;
+  GameObject* canvas = world.Create("canvas");
+  canvas->AddComponent<Canvas>();
+  GameObject* buttonGo = world.Create("button", canvas);
+  buttonGo->AddComponent<Image>();
+  buttonGo->AddComponent<Button>()->onClick.Add([&] { order.push_back("click"); });
+  auto* p = test::MakeProbe(world, "p", nullptr);
+  world.Step();  // p has started
+  p->onUpdate = [&] {
+    if (world.frameCount() == 2) order.push_back("update");
+  };
+  p->Invoke("Call", 0, [&] { order.push_back("delayed call"); });
+  auto routine = [&]() -> Routine {
+    co_await NextFrame();
+    order.push_back("routine");
+  };
+  p->StartCoroutine(routine());
+  DODelay(p->gameObject, 0.001f)->OnComplete([&] { order.push_back("tween"); });
+  const Vec2 centre{kLogicalWidth / 2, kLogicalHeight / 2};
+  world.input().PointerDown(centre);
+  world.input().PointerUp(centre);
+  world.Step();
+  EXPECT_EQ(order, (std::vector<std::string>{"click", "update", "delayed call", "routine", "tween"}));
+}
+
+}  // namespace
+}  // namespace eng

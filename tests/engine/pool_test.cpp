@@ -1,0 +1,311 @@
+// Templates and the object pool: building, Awake timing, spawn/despawn hooks, reuse without
+// leftover state, and everything an object owns stopping when it goes back.
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include "engine/Components.h"
+#include "engine/Log.h"
+#include "engine/Pool.h"
+#include "engine/Tween.h"
+#include "engine/World.h"
+
+namespace eng {
+namespace {
+
+std::vector<std::string>* g_log = nullptr;  // the hooks of PoolProbe, per test
+
+// A behaviour built from templates: notes its hooks and what it saw at Awake.
+class PoolProbe : public Behaviour {
+ public:
+  int hp = 0;
+  std::string label;
+  bool sawChildAtAwake = false;
+  int hpAtAwake = -1;
+  int spawns = 0;
+  void Configure(const nlohmann::json& f) override {
+    ReadField(f, "hp", hp);
+    ReadField(f, "label", label);
+  }
+  void Note(const std::string& what) {
+    if (g_log) g_log->push_back(label + ":" + what);
+  }
+  void Awake() override {
+    sawChildAtAwake = gameObject->Find("icon") != nullptr;
+    hpAtAwake = hp;
+    Note("Awake");
+  }
+  void OnEnable() override { Note("OnEnable"); }
+  void OnDisable() override { Note("OnDisable"); }
+  void OnSpawned() override {
+    ++spawns;
+    Note("OnSpawned");
+  }
+  void OnDespawned() override { Note("OnDespawned"); }
+};
+
+class PoolTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    RegisterComponent<PoolProbe>("PoolProbe");
+    g_log = &log;
+    ASSERT_TRUE(world.templates().Add("Block", nlohmann::json::parse(R"({
+      "name": "Block", "scale": [1, 1, 1],
+      "components": [{"type": "SpriteRenderer", "sprite": "block_blue", "sortingLayer": "Block", "sortingOrder": 2},
+                     {"type": "PoolProbe", "hp": 3, "label": "block"}],
+      "children": [{"name": "icon", "position": [0.5, 0.5], "components": [{"type": "SpriteRenderer", "sprite": "star"}]},
+                   {"name": "glow", "active": false, "components": [{"type": "SpriteRenderer", "sprite": "glow"}]}]
+    })")));
+    ASSERT_TRUE(world.templates().Add("Effect", nlohmann::json::parse(R"({
+      "name": "Effect", "components": [{"type": "PoolProbe", "label": "effect"}]
+    })")));
+  }
+  void TearDown() override { g_log = nullptr; }
+
+  World world;
+  std::vector<std::string> log;
+};
+
+TEST_F(PoolTest, FirstSpawnBuildsTheTemplateThenAwakesThenSpawns) {
+  GameObject* go = world.pool().Spawn("Block", {2, 3, 0});
+  ASSERT_NE(go, nullptr);
+  auto* p = go->GetComponent<PoolProbe>();
+  ASSERT_NE(p, nullptr);
+  EXPECT_TRUE(p->sawChildAtAwake);  // the whole template existed
+  EXPECT_EQ(p->hpAtAwake, 3);       // and its fields were applied
+  EXPECT_EQ(go->position(), Vec3(2, 3, 0));
+  EXPECT_EQ(go->templateName(), "Block");
+  EXPECT_TRUE(go->isSpawned());
+  EXPECT_TRUE(go->activeInHierarchy());
+  EXPECT_FALSE(go->Find("glow")->activeSelf());
+  auto* sr = go->GetComponent<SpriteRenderer>();
+  EXPECT_EQ(sr->sprite, "block_blue");
+  EXPECT_EQ(sr->sortingLayerName, "Block");
+  EXPECT_EQ(sr->sortingOrder, 2);
+  EXPECT_EQ(log, (std::vector<std::string>{"block:Awake", "block:OnEnable", "block:OnSpawned"}));
+  EXPECT_EQ(world.pool().SpawnedCount(), 1);
+}
+
+TEST_F(PoolTest, AReusedCopyKeepsNoStateTheTemplateSets) {
+  GameObject* parent = world.Create("board");
+  parent->localPosition = {10, 0, 0};
+  GameObject* go = world.pool().Spawn("Block", {1, 1, 0}, 45, parent);
+  // A play leaves marks everywhere.
+  go->localScale = {0.2f, 0.2f, 1};
+  go->Find("icon")->localPosition = {9, 9, 0};
+  go->Find("icon")->SetActive(false);
+  go->Find("glow")->SetActive(true);
+  auto* sr = go->GetComponent<SpriteRenderer>();
+  sr->color.a = 0;
+  sr->sprite = "block_red";
+  sr->sortingOrder = 50;
+  auto* p = go->GetComponent<PoolProbe>();
+  p->hp = 0;
+  p->enabled = false;
+  world.pool().Despawn(go);
+  EXPECT_FALSE(go->activeSelf());
+  EXPECT_EQ(world.pool().CachedCount(), 1);
+  log.clear();
+
+  GameObject* again = world.pool().Spawn("Block", {-1, 0, 0});
+  ASSERT_EQ(again, go);  // the same copy
+  EXPECT_EQ(again->parent(), world.root());
+  EXPECT_EQ(again->position(), Vec3(-1, 0, 0));
+  EXPECT_EQ(again->rotation(), 0);
+  EXPECT_EQ(again->localScale, Vec3(1, 1, 1));
+  EXPECT_EQ(again->Find("icon")->localPosition, Vec3(0.5f, 0.5f, 0));
+  EXPECT_TRUE(again->Find("icon")->activeSelf());
+  EXPECT_FALSE(again->Find("glow")->activeSelf());
+  EXPECT_EQ(sr->color, Color::White());
+  EXPECT_EQ(sr->sprite, "block_blue");
+  EXPECT_EQ(sr->sortingOrder, 2);
+  EXPECT_EQ(p->hp, 3);
+  EXPECT_TRUE(p->enabled);
+  EXPECT_EQ(p->spawns, 2);
+  EXPECT_EQ(log, (std::vector<std::string>{"block:OnEnable", "block:OnSpawned"}));  // no second Awake
+}
+
+TEST_F(PoolTest, DespawnStopsRoutinesDelayedCallsAndTweensOfTheObjectAndItsChildren) {
+  GameObject* go = world.pool().Spawn("Block", {0, 0, 0});
+  auto* p = go->GetComponent<PoolProbe>();
+  GameObject* icon = go->Find("icon");
+  auto* iconProbe = icon->AddComponent<PoolProbe>();
+  int resumed = 0, called = 0;
+  auto loop = [&]() -> Routine {
+    for (;;) {
+      co_await WaitForSeconds(0.05f);
+      ++resumed;
+    }
+  };
+  p->StartCoroutine(loop());
+  iconProbe->StartCoroutine(loop());
+  p->Invoke("Hit", 0.1f, [&] { ++called; });
+  iconProbe->DelayedCall(0.1f, [&] { ++called; });
+  bool tweenDone = false;
+  DOMove(go, {5, 5, 0}, 1)->OnComplete([&] { tweenDone = true; });
+  DOScale(icon, 3.f, 1);
+  world.Step();
+  EXPECT_EQ(world.RoutineCount(), 2);
+  EXPECT_EQ(world.DelayedCallCount(), 2);
+  EXPECT_EQ(world.tweens().Count(), 2);
+
+  world.pool().Despawn(go);
+  EXPECT_EQ(world.RoutineCount(), 0);
+  EXPECT_EQ(world.DelayedCallCount(), 0);
+  EXPECT_EQ(world.tweens().Count(), 0);
+  const Vec3 where = go->localPosition;
+  world.StepFrames(90);
+  EXPECT_EQ(resumed, 0);
+  EXPECT_EQ(called, 0);
+  EXPECT_FALSE(tweenDone);
+  EXPECT_EQ(go->localPosition, where);
+}
+
+TEST_F(PoolTest, DespawnTwiceOrOfAnObjectNotFromThePoolDoesNothing) {
+  GameObject* go = world.pool().Spawn("Block", {0, 0, 0});
+  world.pool().Despawn(go);
+  log.clear();
+  world.pool().Despawn(go);
+  EXPECT_TRUE(log.empty());
+  EXPECT_EQ(world.pool().CachedCount(), 1);
+
+  GameObject* plain = world.Create("plain");
+  world.pool().Despawn(plain);
+  EXPECT_TRUE(plain->activeSelf());
+  EXPECT_EQ(plain->parent(), world.root());
+  world.pool().Despawn(nullptr);
+  EXPECT_EQ(world.pool().CachedCount(), 1);
+}
+
+TEST_F(PoolTest, HooksRunOnDespawnInOrder) {
+  GameObject* go = world.pool().Spawn("Block", {0, 0, 0});
+  log.clear();
+  world.pool().Despawn(go);
+  EXPECT_EQ(log, (std::vector<std::string>{"block:OnDespawned", "block:OnDisable"}));
+}
+
+TEST_F(PoolTest, ASpawnedObjectBelowAnotherGoesBackToItsOwnPool) {
+  GameObject* block = world.pool().Spawn("Block", {0, 0, 0});
+  GameObject* effect = world.pool().Spawn("Effect", {0, 0, 0}, block);
+  world.pool().Despawn(block);
+  EXPECT_FALSE(effect->isSpawned());
+  EXPECT_NE(effect->parent(), block);
+  EXPECT_EQ(world.pool().SpawnedCount(), 0);
+  EXPECT_EQ(world.pool().CachedCount(), 2);
+  GameObject* again = world.pool().Spawn("Block", {0, 0, 0});
+  EXPECT_EQ(again, block);
+  EXPECT_TRUE(again->Find("Effect") == nullptr);
+}
+
+TEST_F(PoolTest, UnknownTemplatesAndComponentTypesCreateNothing) {
+  std::vector<std::string> warnings;
+  SetLogSink([&](LogLevel, const std::string& line) { warnings.push_back(line); });
+  EXPECT_EQ(world.pool().Spawn("NoSuchThing", {0, 0, 0}), nullptr);
+  ASSERT_TRUE(world.templates().Add("Odd", nlohmann::json::parse(
+                                               R"({"children": [{"components": [{"type": "NotAComponent"}]}]})")));
+  const std::size_t before = world.root()->children().size();
+  EXPECT_EQ(world.pool().Spawn("Odd", {0, 0, 0}), nullptr);
+  EXPECT_EQ(world.templates().Instantiate("Odd", nullptr), nullptr);
+  SetLogSink(nullptr);
+  EXPECT_EQ(world.root()->children().size(), before);
+  EXPECT_EQ(warnings.size(), 3u);
+}
+
+TEST_F(PoolTest, MalformedTemplatesAreRejectedWhole) {
+  SetLogSink([](LogLevel, const std::string&) {});
+  const char* bad[] = {
+      R"([1, 2])",
+      R"({"position": "here"})",
+      R"({"scale": [1]})",
+      R"({"active": 1})",
+      R"({"layer": 40})",
+      R"({"components": {"type": "Image"}})",
+      R"({"components": [{"sprite": "x"}]})",
+      R"({"children": [{"name": 5}]})",
+  };
+  for (const char* text : bad) {
+    SCOPED_TRACE(text);
+    EXPECT_FALSE(world.templates().Add("Bad", nlohmann::json::parse(text)));
+    EXPECT_FALSE(world.templates().Has("Bad"));
+  }
+  SetLogSink(nullptr);
+}
+
+TEST_F(PoolTest, ClearAllReturnsAndFreesEveryCopy) {
+  GameObject* a = world.pool().Spawn("Block", {0, 0, 0});
+  world.pool().Spawn("Effect", {0, 0, 0});
+  world.pool().Despawn(a);
+  world.pool().Spawn("Block", {0, 0, 0});
+  world.pool().Spawn("Block", {0, 0, 0});
+  log.clear();
+  world.pool().ClearAll();
+  EXPECT_EQ(world.pool().SpawnedCount(), 0);
+  EXPECT_EQ(world.pool().CachedCount(), 0);
+  world.Step();  // freed at the end of the frame
+  int left = 0;
+  for (GameObject* g : world.root()->children()) left += g->name != "[Pool]";
+  EXPECT_EQ(left, 0);
+  GameObject* fresh = world.pool().Spawn("Block", {0, 0, 0});
+  ASSERT_NE(fresh, nullptr);
+  EXPECT_EQ(fresh->GetComponent<PoolProbe>()->spawns, 1);
+}
+
+TEST_F(PoolTest, DestroyingASpawnedObjectTakesItOutOfThePool) {
+  GameObject* go = world.pool().Spawn("Block", {0, 0, 0});
+  world.Destroy(go);
+  world.Step();
+  EXPECT_EQ(world.pool().SpawnedCount(), 0);
+  EXPECT_EQ(world.pool().CachedCount(), 0);
+  GameObject* next = world.pool().Spawn("Block", {0, 0, 0});
+  EXPECT_NE(next, nullptr);
+  world.pool().ForEachSpawned([&](GameObject* g) { EXPECT_EQ(g, next); });
+}
+
+TEST_F(PoolTest, ParticleBurstsPlayOnSpawnAndStopOnDespawn) {
+  ASSERT_TRUE(world.templates().Add("Burst", nlohmann::json::parse(
+      R"({"components": [{"type": "ParticleBurst", "count": 8, "lifetime": 0.5, "sprite": "spark"}]})")));
+  GameObject* go = world.pool().Spawn("Burst", {1, 2, 0});
+  auto* burst = go->GetComponent<ParticleBurst>();
+  ASSERT_EQ(burst->particles.size(), 8u);
+  EXPECT_EQ(burst->particles[0].position, Vec3(1, 2, 0));
+  world.StepFrames(5);
+  EXPECT_NE(burst->particles[0].position, Vec3(1, 2, 0));
+  world.StepFrames(30);
+  EXPECT_FALSE(burst->isPlaying());
+  burst->Play();
+  world.pool().Despawn(go);
+  EXPECT_FALSE(burst->isPlaying());
+}
+
+TEST(Templates, LoadFolderReadsSubfoldersByFileNameAndSkipsBadFiles) {
+  const std::filesystem::path dir = std::filesystem::temp_directory_path() / "burstwood-templates-test";
+  std::filesystem::remove_all(dir);
+  std::filesystem::create_directories(dir / "blocks");
+  auto write = [&](const std::filesystem::path& p, const std::string& text) {
+    std::ofstream(p) << text;
+  };
+  write(dir / "Cell.json", R"({"name": "Cell"})");
+  write(dir / "blocks" / "BlockNormal.json", R"({"name": "BlockNormal", "components": [{"type": "SpriteRenderer"}]})");
+  write(dir / "blocks" / "Broken.json", R"({"name": )");
+  write(dir / "notes.txt", "not a template");
+  SetLogSink([](LogLevel, const std::string&) {});
+  World world;
+  const int n = world.templates().LoadFolder(dir.string());
+  SetLogSink(nullptr);
+  EXPECT_EQ(n, 2);
+  EXPECT_TRUE(world.templates().Has("Cell"));
+  EXPECT_TRUE(world.templates().Has("BlockNormal"));
+  EXPECT_FALSE(world.templates().Has("Broken"));
+  GameObject* go = world.templates().Instantiate("BlockNormal", nullptr);
+  ASSERT_NE(go, nullptr);
+  EXPECT_NE(go->GetComponent<SpriteRenderer>(), nullptr);
+  std::filesystem::remove_all(dir);
+}
+
+}  // namespace
+}  // namespace eng

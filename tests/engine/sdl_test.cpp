@@ -1,0 +1,607 @@
+// The SDL back end without a display: a software renderer over a plain surface, and the event
+// translation fed with hand-made SDL events.
+#include <SDL.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "engine/Components.h"
+#include "engine/Log.h"
+#include "engine/Platform.h"
+#include "engine/sdl/SdlAudio.h"
+#include "engine/sdl/SdlInput.h"
+#include "engine/sdl/SdlRenderer.h"
+
+namespace eng::sdl {
+namespace {
+
+const std::filesystem::path kAssets = BURSTWOOD_ASSETS_DIR;
+
+// --- Letterbox ---
+
+struct FitCase {
+  int w, h;
+  float scale, x, y;
+};
+
+TEST(Letterbox, FitsThePortraitScreenKeepingItsShape) {
+  const FitCase cases[] = {
+      {720, 1280, 1, 0, 0},          // exact
+      {1440, 2560, 2, 0, 0},         // twice as big
+      {1000, 1280, 1, 140, 0},       // wider: bars left and right
+      {720, 1480, 1, 0, 100},        // taller: bars above and below
+      {1280, 720, 0.5625f, 437.5f, 0},  // landscape window
+      {360, 640, 0.5f, 0, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.w) + "x" + std::to_string(c.h));
+    const Letterbox lb = Letterbox::Fit(c.w, c.h);
+    EXPECT_FLOAT_EQ(lb.scale, c.scale);
+    EXPECT_FLOAT_EQ(lb.x, c.x);
+    EXPECT_FLOAT_EQ(lb.y, c.y);
+    // The screen never leaves the output and touches two opposite sides.
+    EXPECT_LE(lb.x + lb.width(), static_cast<float>(c.w) + 1e-3f);
+    EXPECT_LE(lb.y + lb.height(), static_cast<float>(c.h) + 1e-3f);
+    EXPECT_TRUE(std::fabs(lb.width() - static_cast<float>(c.w)) < 1e-3f ||
+                std::fabs(lb.height() - static_cast<float>(c.h)) < 1e-3f);
+  }
+}
+
+TEST(Letterbox, MapsOutputPixelsToLogicalPointsAndBack) {
+  const Letterbox lb = Letterbox::Fit(1000, 1280);  // bars of 140 px left and right
+  struct Case {
+    float ox, oy;
+    bool inside;
+    Vec2 logical;
+  };
+  const Case cases[] = {
+      {140, 0, true, {0, 1280}},     // upper left corner of the screen
+      {860, 1280, true, {720, 0}},   // lower right
+      {500, 640, true, {360, 640}},  // centre
+      {100, 640, false, {0, 640}},   // in the left bar: clamped to the edge
+      {900, -20, false, {720, 1280}},
+  };
+  for (const auto& c : cases) {
+    auto p = lb.ToLogical(c.ox, c.oy, false);
+    EXPECT_EQ(p.has_value(), c.inside) << c.ox << "," << c.oy;
+    auto q = lb.ToLogical(c.ox, c.oy, true);
+    ASSERT_TRUE(q.has_value());
+    EXPECT_NEAR(q->x, c.logical.x, 1e-3);
+    EXPECT_NEAR(q->y, c.logical.y, 1e-3);
+    if (c.inside) {
+      const SDL_FPoint back = lb.ToOutput(*q);
+      EXPECT_NEAR(back.x, c.ox, 1e-3);
+      EXPECT_NEAR(back.y, c.oy, 1e-3);
+    }
+  }
+}
+
+// --- Events ---
+
+SDL_Event MouseButton(Uint32 type, int x, int y, Uint32 which = 0) {
+  SDL_Event e{};
+  e.type = type;
+  e.button.button = SDL_BUTTON_LEFT;
+  e.button.x = x;
+  e.button.y = y;
+  e.button.which = which;
+  return e;
+}
+
+SDL_Event MouseMotion(int x, int y, Uint32 which = 0) {
+  SDL_Event e{};
+  e.type = SDL_MOUSEMOTION;
+  e.motion.x = x;
+  e.motion.y = y;
+  e.motion.which = which;
+  return e;
+}
+
+SDL_Event Finger(Uint32 type, float x, float y, SDL_FingerID id) {
+  SDL_Event e{};
+  e.type = type;
+  e.tfinger.x = x;
+  e.tfinger.y = y;
+  e.tfinger.fingerId = id;
+  return e;
+}
+
+class EventsTest : public ::testing::Test {
+ protected:
+  Input input;
+  EventTranslator events;
+  std::vector<Input::PointerEvent> Frame() {
+    input.BeginFrame();
+    auto got = input.pointerEvents();
+    input.EndFrame();
+    return got;
+  }
+};
+
+TEST_F(EventsTest, MouseBecomesThePointerInLogicalPixelsYUp) {
+  events.SetSizes({360, 640}, {720, 1280});  // a high-density window: two pixels a point
+  events.Feed(MouseButton(SDL_MOUSEBUTTONDOWN, 90, 160), input);
+  events.Feed(MouseMotion(180, 320), input);
+  events.Feed(MouseButton(SDL_MOUSEBUTTONUP, 360, 640), input);
+  auto got = Frame();
+  ASSERT_EQ(got.size(), 3u);
+  EXPECT_EQ(got[0].kind, Input::PointerEvent::Down);
+  EXPECT_EQ(got[0].screen, (Vec2{180, 960}));
+  EXPECT_EQ(got[1].kind, Input::PointerEvent::Move);
+  EXPECT_EQ(got[1].screen, (Vec2{360, 640}));
+  EXPECT_EQ(got[2].kind, Input::PointerEvent::Up);
+  EXPECT_EQ(got[2].screen, (Vec2{720, 0}));
+}
+
+TEST_F(EventsTest, PressInTheBarsIsIgnoredAndDragsOutsideAreClamped) {
+  events.SetSizes({1000, 1280}, {1000, 1280});  // bars of 140 px left and right
+  events.Feed(MouseButton(SDL_MOUSEBUTTONDOWN, 50, 640), input);
+  events.Feed(MouseButton(SDL_MOUSEBUTTONUP, 50, 640), input);
+  EXPECT_TRUE(Frame().empty());
+
+  events.Feed(MouseButton(SDL_MOUSEBUTTONDOWN, 500, 640), input);
+  events.Feed(MouseMotion(990, 640), input);
+  events.Feed(MouseButton(SDL_MOUSEBUTTONUP, 995, 1300), input);
+  auto got = Frame();
+  ASSERT_EQ(got.size(), 3u);
+  EXPECT_EQ(got[0].screen, (Vec2{360, 640}));
+  EXPECT_EQ(got[1].screen, (Vec2{720, 640}));
+  EXPECT_EQ(got[2].screen, (Vec2{720, 0}));
+}
+
+TEST_F(EventsTest, MovesWithoutAPressAreNotForwarded) {
+  events.SetSizes({720, 1280}, {720, 1280});
+  events.Feed(MouseMotion(100, 100), input);
+  EXPECT_TRUE(Frame().empty());
+}
+
+TEST_F(EventsTest, ATouchCountsOnceThoughSdlAlsoSendsItAsMouse) {
+  events.SetSizes({720, 1280}, {720, 1280});
+  events.Feed(Finger(SDL_FINGERDOWN, 0.5f, 0.25f, 7), input);
+  events.Feed(MouseButton(SDL_MOUSEBUTTONDOWN, 360, 320, SDL_TOUCH_MOUSEID), input);
+  events.Feed(Finger(SDL_FINGERDOWN, 0.1f, 0.1f, 8), input);  // a second finger is ignored
+  events.Feed(Finger(SDL_FINGERMOTION, 0.5f, 0.5f, 7), input);
+  events.Feed(Finger(SDL_FINGERUP, 0.1f, 0.1f, 8), input);
+  events.Feed(Finger(SDL_FINGERUP, 0.5f, 0.5f, 7), input);
+  events.Feed(MouseButton(SDL_MOUSEBUTTONUP, 360, 640, SDL_TOUCH_MOUSEID), input);
+  auto got = Frame();
+  ASSERT_EQ(got.size(), 3u);
+  EXPECT_EQ(got[0].kind, Input::PointerEvent::Down);
+  EXPECT_EQ(got[0].screen, (Vec2{360, 960}));
+  EXPECT_EQ(got[1].kind, Input::PointerEvent::Move);
+  EXPECT_EQ(got[2].kind, Input::PointerEvent::Up);
+  EXPECT_EQ(got[2].screen, (Vec2{360, 640}));
+}
+
+TEST_F(EventsTest, KeysTextFocusAndQuit) {
+  struct KeyCase {
+    SDL_Keycode sdl;
+    Key key;
+  };
+  const KeyCase keys[] = {{SDLK_ESCAPE, Key::Escape}, {SDLK_AC_BACK, Key::Escape}, {SDLK_a, Key::A},
+                          {SDLK_z, Key::Z},           {SDLK_0, Key::Num0},        {SDLK_9, Key::Num9},
+                          {SDLK_RETURN, Key::Enter},  {SDLK_F3, Key::F3},         {SDLK_F12, Key::Other}};
+  for (const auto& k : keys) EXPECT_EQ(MapKey(k.sdl), k.key) << k.sdl;
+
+  SDL_Event down{};
+  down.type = SDL_KEYDOWN;
+  down.key.keysym.sym = SDLK_ESCAPE;
+  EXPECT_TRUE(events.Feed(down, input));
+  SDL_Event text{};
+  text.type = SDL_TEXTINPUT;
+  SDL_strlcpy(text.text.text, "h\xc3\xa9", sizeof(text.text.text));
+  events.Feed(text, input);
+  input.BeginFrame();
+  EXPECT_TRUE(input.GetKeyDown(Key::Escape));
+  EXPECT_EQ(input.typedText(), "h\xc3\xa9");
+  input.EndFrame();
+
+  SDL_Event focus{};
+  focus.type = SDL_WINDOWEVENT;
+  focus.window.event = SDL_WINDOWEVENT_FOCUS_LOST;
+  events.Feed(focus, input);
+  EXPECT_EQ(events.TakeFocusChange(), -1);
+  EXPECT_EQ(events.TakeFocusChange(), 0);
+  focus.window.event = SDL_WINDOWEVENT_FOCUS_GAINED;
+  events.Feed(focus, input);
+  EXPECT_EQ(events.TakeFocusChange(), 1);
+
+  SDL_Event quit{};
+  quit.type = SDL_QUIT;
+  EXPECT_FALSE(events.Feed(quit, input));
+}
+
+// --- Packing and SVG sizes ---
+
+TEST(Atlas, ShelfPackingNeverOverlapsAndStaysInItsPage) {
+  std::vector<PackRect> rects;
+  for (int i = 0; i < 120; ++i) rects.push_back({20 + (i * 37) % 230, 16 + (i * 53) % 250});
+  rects.push_back({900, 900});  // larger than a page of 512: a page of its own
+  const int page = 512, pad = 2;
+  const auto pages = PackShelves(rects, page, pad);
+  ASSERT_GE(pages.size(), 2u);
+  for (std::size_t i = 0; i < rects.size(); ++i) {
+    const auto& a = rects[i];
+    ASSERT_GE(a.page, 0);
+    ASSERT_LT(a.page, static_cast<int>(pages.size()));
+    const SDL_Point size = pages[static_cast<std::size_t>(a.page)];
+    EXPECT_GE(a.x, 0);
+    EXPECT_GE(a.y, 0);
+    EXPECT_LE(a.x + a.w, size.x);
+    EXPECT_LE(a.y + a.h, size.y);
+    if (a.w <= page - 2 * pad && a.h <= page - 2 * pad) {
+      EXPECT_LE(size.x, page);
+      EXPECT_LE(size.y, page);
+    }
+    for (std::size_t j = i + 1; j < rects.size(); ++j) {
+      const auto& b = rects[j];
+      if (a.page != b.page) continue;
+      const bool apart = a.x + a.w + pad <= b.x || b.x + b.w + pad <= a.x || a.y + a.h + pad <= b.y ||
+                         b.y + b.h + pad <= a.y;
+      EXPECT_TRUE(apart) << i << " and " << j;
+    }
+  }
+}
+
+TEST(Atlas, ReadsTheNativeSizeOfAnSvg) {
+  struct Case {
+    const char* text;
+    bool found;
+    float w, h;
+  };
+  const Case cases[] = {
+      {R"(<svg xmlns="http://www.w3.org/2000/svg" width="128" height="64">)", true, 128, 64},
+      {"<?xml version=\"1.0\"?>\n<svg\n width='40px'\n height='30px' viewBox='0 0 4 3'>", true, 40, 30},
+      {R"(<svg viewBox="0 0 100 50">)", true, 100, 50},
+      {R"(<svg width="100%" height="100%" viewBox="0 0 10 20">)", true, 10, 20},
+      {R"(<svg width="0" height="10">)", false, 0, 0},
+      {"<svg>", false, 0, 0},
+      {"not an image", false, 0, 0},
+  };
+  for (const auto& c : cases) {
+    auto s = SvgNativeSize(c.text);
+    ASSERT_EQ(s.has_value(), c.found) << c.text;
+    if (s) {
+      EXPECT_FLOAT_EQ(s->x, c.w);
+      EXPECT_FLOAT_EQ(s->y, c.h);
+    }
+  }
+}
+
+TEST(Atlas, RasterSizeFollowsTheScaleWithinLimits) {
+  struct Case {
+    SDL_FPoint native;
+    float scale;
+    SDL_Point px;
+  };
+  const Case cases[] = {
+      {{128, 128}, 1, {128, 128}},
+      {{128, 128}, 2, {256, 256}},    // a one-cell block in a window twice the logical screen
+      {{128, 64}, 0.5f, {64, 32}},
+      {{720, 1280}, 2, {720, 1280}},  // a background never grows past its native size
+      {{720, 1280}, 0.5f, {360, 640}},
+      {{6000, 300}, 1, {2048, 102}},  // capped to a page, keeping its shape
+      {{0.2f, 0.2f}, 1, {1, 1}},
+  };
+  for (const auto& c : cases) {
+    const SDL_Point px = SpriteAtlas::RasterSize(c.native, c.scale);
+    EXPECT_EQ(px.x, c.px.x) << c.native.x << "x" << c.native.y << " at " << c.scale;
+    EXPECT_EQ(px.y, c.px.y) << c.native.x << "x" << c.native.y << " at " << c.scale;
+  }
+}
+
+// --- A software renderer over a surface ---
+
+class SurfaceTest : public ::testing::Test {
+ protected:
+  void Open(int w, int h) {
+    surface = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGBA32);
+    ASSERT_NE(surface, nullptr);
+    sdl = SDL_CreateSoftwareRenderer(surface);
+    ASSERT_NE(sdl, nullptr);
+    renderer = std::make_unique<SdlRenderer>(sdl);
+  }
+  void TearDown() override {
+    renderer.reset();
+    if (sdl) SDL_DestroyRenderer(sdl);
+    if (surface) SDL_FreeSurface(surface);
+  }
+  SDL_Color Pixel(int x, int y) {
+    SDL_RenderFlush(sdl);
+    const auto* p = static_cast<const Uint8*>(surface->pixels) + y * surface->pitch + x * 4;
+    return {p[0], p[1], p[2], p[3]};
+  }
+  static bool Near(SDL_Color a, Color b) {
+    auto ch = [](Uint8 v, float f) { return std::abs(static_cast<int>(v) - static_cast<int>(f * 255 + 0.5f)) <= 3; };
+    return ch(a.r, b.r) && ch(a.g, b.g) && ch(a.b, b.b);
+  }
+  static DrawItem RectItem(Vec3 pos, Vec2 size, Color c, bool screen) {
+    DrawItem d;
+    d.kind = DrawKind::Rect;
+    d.position = pos;
+    d.size = size;
+    d.color = c;
+    d.screenSpace = screen;
+    return d;
+  }
+
+  SDL_Surface* surface = nullptr;
+  SDL_Renderer* sdl = nullptr;
+  std::unique_ptr<SdlRenderer> renderer;
+  Camera camera;  // 6.4 half height: 100 logical pixels a unit
+  const Color red{1, 0, 0, 1}, blue{0, 0, 1, 1};
+};
+
+TEST_F(SurfaceTest, BuildsTheAtlasFromEveryArtFile) {
+  Open(720, 1280);
+  renderer->LoadSprites((kAssets / "art").string());
+  int files = 0;
+  for (const auto& e : std::filesystem::directory_iterator(kAssets / "art")) {
+    if (e.path().extension() != ".svg") continue;
+    ++files;
+    const std::string name = e.path().stem().string();
+    EXPECT_TRUE(renderer->HasSprite(name)) << name;
+    const AtlasSprite* s = renderer->atlas().Find(name);
+    if (!s) continue;
+    int pw = 0, ph = 0;
+    ASSERT_EQ(SDL_QueryTexture(renderer->atlas().page(s->page), nullptr, nullptr, &pw, &ph), 0);
+    EXPECT_GE(s->rect.x, 0);
+    EXPECT_GE(s->rect.y, 0);
+    EXPECT_LE(s->rect.x + s->rect.w, pw) << name;
+    EXPECT_LE(s->rect.y + s->rect.h, ph) << name;
+  }
+  EXPECT_GT(files, 0);
+  EXPECT_EQ(renderer->atlas().spriteCount(), files);
+  EXPECT_FALSE(renderer->HasSprite("no_such_sprite"));
+  // Each of the six colours has its block, named by its colour word.
+  for (const char* colour : {"blue", "green", "pink", "violet", "red", "yellow"})
+    EXPECT_TRUE(renderer->HasSprite(std::string("block_") + colour)) << colour;
+  // A one-cell block at scale 1 is rasterised at its native 128 px.
+  const AtlasSprite* block = renderer->atlas().Find("block_blue");
+  ASSERT_NE(block, nullptr);
+  EXPECT_EQ(block->rect.w, 128);
+  EXPECT_EQ(block->rect.h, 128);
+}
+
+TEST_F(SurfaceTest, RasterisesAtTheWindowScaleAndSkipsBrokenFiles) {
+  Open(1440, 2560);
+  const auto dir = std::filesystem::temp_directory_path() / ("burstwood_art_" + std::to_string(SDL_GetTicks64()));
+  std::filesystem::create_directories(dir);
+  std::ofstream(dir / "dot.svg") << R"(<svg xmlns="http://www.w3.org/2000/svg" width="50" height="40">)"
+                                    R"(<circle cx="25" cy="20" r="18" fill="#ff0000"/></svg>)";
+  std::ofstream(dir / "nosize.svg") << "<svg><circle cx='5' cy='5' r='4'/></svg>";
+  std::ofstream(dir / "readme.txt") << "not art";
+  std::vector<std::string> warnings;
+  SetLogSink([&](LogLevel l, const std::string& s) { if (l >= LogLevel::Warning) warnings.push_back(s); });
+  renderer->LoadSprites(dir.string());
+  SetLogSink({});
+  std::filesystem::remove_all(dir);
+  EXPECT_EQ(renderer->atlas().spriteCount(), 1);
+  const AtlasSprite* dot = renderer->atlas().Find("dot");
+  ASSERT_NE(dot, nullptr);
+  EXPECT_EQ(dot->rect.w, 100);  // twice the native size in a window twice the logical screen
+  EXPECT_EQ(dot->rect.h, 80);
+  EXPECT_FALSE(renderer->HasSprite("nosize"));
+  EXPECT_EQ(warnings.size(), 1u);
+}
+
+TEST_F(SurfaceTest, DrawsBarsBackgroundAndItemsWhereTheCameraSaysAndClipsToTheScreen) {
+  Open(1000, 1280);  // bars of 140 px left and right
+  camera.background = {0, 1, 0, 1};
+  renderer->barColor = {0, 0, 0, 1};
+  std::vector<DrawItem> items{
+      RectItem({1, 0, 0}, {0.5f, 0.5f}, red, false),     // world: 100 px right of the centre
+      RectItem({-300, 500, 0}, {40, 40}, blue, true),     // screen: left, near the top
+      RectItem({-3.6f, -6.4f, 0}, {2, 2}, red, false),   // hangs over the left bar
+  };
+  renderer->Draw(items, camera);
+  EXPECT_TRUE(Near(Pixel(20, 640), {0, 0, 0, 1}));       // bar
+  EXPECT_TRUE(Near(Pixel(140 + 200, 300), {0, 1, 0, 1}));  // background
+  EXPECT_TRUE(Near(Pixel(500 + 100, 640), red));          // world rect centre
+  EXPECT_TRUE(Near(Pixel(500 + 100 + 30, 640), {0, 1, 0, 1}));  // just outside it
+  EXPECT_TRUE(Near(Pixel(140 + 60, 1280 - 1140), blue));  // screen rect at logical (60, 1140)
+  EXPECT_TRUE(Near(Pixel(140 + 10, 1275), red));          // the part over the screen is drawn
+  EXPECT_TRUE(Near(Pixel(130, 1275), {0, 0, 0, 1}));      // the part over the bar is not
+}
+
+TEST_F(SurfaceTest, FillMethodsShowOnlyTheFilledPart) {
+  Open(720, 1280);
+  camera.background = {1, 1, 1, 1};
+  struct Case {
+    FillMethod method;
+    float amount;
+    // probes around the centre of a 200 px square: offsets (x right, y down) and whether filled
+    std::vector<std::tuple<int, int, bool>> probes;
+  };
+  const Case cases[] = {
+      {FillMethod::Horizontal, 0.5f, {{-50, 0, true}, {50, 0, false}}},
+      {FillMethod::Vertical, 0.25f, {{0, 80, true}, {0, 20, false}, {0, -60, false}}},
+      {FillMethod::Radial360, 0.25f, {{50, -50, true}, {50, 50, false}, {-50, 50, false}, {-50, -50, false}}},
+      {FillMethod::Radial360, 0.75f, {{50, -50, true}, {50, 50, true}, {-50, 50, true}, {-50, -50, false}}},
+      {FillMethod::Radial360, 0.9f, {{-90, -90, true}, {-5, -60, false}, {5, -60, true}}},
+      {FillMethod::None, 0.1f, {{50, 50, true}, {-50, -50, true}}},
+  };
+  for (const auto& c : cases) {
+    DrawItem d = RectItem({0, 0, 0}, {200, 200}, red, true);
+    d.fillMethod = static_cast<int>(c.method);
+    d.fillAmount = c.amount;
+    renderer->Draw({d}, camera);
+    for (auto [dx, dy, filled] : c.probes)
+      EXPECT_EQ(Near(Pixel(360 + dx, 640 + dy), red), filled)
+          << static_cast<int>(c.method) << " " << c.amount << " at " << dx << "," << dy;
+  }
+}
+
+TEST_F(SurfaceTest, SpritesTakeTintRotationAndFlip) {
+  Open(720, 1280);
+  const auto dir = std::filesystem::temp_directory_path() / ("burstwood_half_" + std::to_string(SDL_GetTicks64()));
+  std::filesystem::create_directories(dir);
+  // Left half white, right half transparent.
+  std::ofstream(dir / "half.svg") << R"(<svg xmlns="http://www.w3.org/2000/svg" width="100" height="100">)"
+                                     R"(<rect x="0" y="0" width="50" height="100" fill="#ffffff"/></svg>)";
+  renderer->LoadSprites(dir.string());
+  std::filesystem::remove_all(dir);
+  camera.background = {0, 0, 0, 1};
+  DrawItem d;
+  d.kind = DrawKind::Sprite;
+  d.sprite = "half";
+  d.screenSpace = true;
+  d.size = {200, 200};
+  d.color = {0, 0, 1, 1};
+  struct Case {
+    float rotation;
+    bool flipX;
+    int dx, dy;  // where the white half is, from the centre (x right, y down)
+  };
+  const Case cases[] = {{0, false, -50, 0}, {0, true, 50, 0}, {90, false, 0, 50}, {-90, false, 0, -50}};
+  for (const auto& c : cases) {
+    d.rotation = c.rotation;
+    d.flipX = c.flipX;
+    renderer->Draw({d}, camera);
+    EXPECT_TRUE(Near(Pixel(360 + c.dx, 640 + c.dy), {0, 0, 1, 1})) << c.rotation << " " << c.flipX;
+    EXPECT_TRUE(Near(Pixel(360 - c.dx, 640 - c.dy), {0, 0, 0, 1})) << c.rotation << " " << c.flipX;
+  }
+}
+
+TEST_F(SurfaceTest, TextIsMeasuredAndDrawnFromItsAnchor) {
+  Open(720, 1280);
+  const float wide = renderer->TextWidth("WWWW", 40, false), narrow = renderer->TextWidth("iiii", 40, false);
+  EXPECT_GT(wide, narrow * 2);
+  EXPECT_NEAR(renderer->TextWidth("WWWW", 80, false), wide * 2, wide * 0.02);
+  EXPECT_GE(renderer->TextWidth("WWWW", 40, true), wide);
+  EXPECT_NEAR(renderer->TextWidth("ab\nWWWW", 40, false), wide, 0.5);
+  EXPECT_EQ(renderer->TextWidth("", 40, false), 0);
+
+  camera.background = {0, 0, 0, 1};
+  DrawItem t;
+  t.kind = DrawKind::Text;
+  t.screenSpace = true;
+  t.text = "HHHH";
+  t.size = {60, 60};
+  t.color = {1, 1, 1, 1};
+  t.outline = {1, 0, 0, 1};
+  t.align = static_cast<int>(TextAlign::Left);
+  auto litColumns = [&](int from, int to) {
+    int lit = 0;
+    for (int x = from; x < to; ++x)
+      for (int y = 600; y < 680; ++y) {
+        const SDL_Color p = Pixel(x, y);
+        if (p.r > 128) { ++lit; break; }
+      }
+    return lit;
+  };
+  renderer->Draw({t}, camera);
+  EXPECT_GT(litColumns(362, 500), 40);  // text right of the anchor
+  EXPECT_EQ(litColumns(200, 352), 0);   // nothing left of it
+  t.align = static_cast<int>(TextAlign::Right);
+  renderer->Draw({t}, camera);
+  EXPECT_GT(litColumns(220, 358), 40);
+  EXPECT_EQ(litColumns(368, 520), 0);
+  EXPECT_EQ(renderer->cachedTextCount(), 2);  // one texture pair per text and layout
+}
+
+// --- Audio without a device ---
+
+TEST(SdlAudioTest, SilentWithoutADeviceButRecordsAndWarnsOncePerMissingClip) {
+  SdlAudio audio(false);
+  audio.LoadFolder((kAssets / "sounds").string());
+  EXPECT_TRUE(audio.HasClip("S_CLICK"));
+  EXPECT_TRUE(audio.HasClip("M_MAP"));
+  EXPECT_FALSE(audio.HasClip("S_CLICK.ogg"));
+  std::vector<std::string> warnings;
+  SetLogSink([&](LogLevel l, const std::string& s) { if (l >= LogLevel::Warning) warnings.push_back(s); });
+  audio.PlaySound("S_CLICK");
+  audio.PlaySound("S_NOT_A_CLIP");
+  audio.PlaySound("S_NOT_A_CLIP", 0.5f);
+  audio.PlayMusic("M_GAME_1", true, 0.3f);
+  SetLogSink({});
+  EXPECT_EQ(audio.soundsPlayed, (std::vector<std::string>{"S_CLICK", "S_NOT_A_CLIP", "S_NOT_A_CLIP"}));
+  EXPECT_EQ(audio.currentMusic, "M_GAME_1");
+  EXPECT_FLOAT_EQ(audio.musicVolume, 0.3f);
+  EXPECT_EQ(warnings.size(), 1u);
+  audio.StopMusic();
+  EXPECT_EQ(audio.currentMusic, "");
+}
+
+TEST(SdlAudioTest, EffectsOverlapOnADeviceAddingChannelsWhenAllAreBusy) {
+  SDL_setenv("SDL_AUDIODRIVER", "dummy", 1);
+  SdlAudio audio(true);
+  SDL_setenv("SDL_AUDIODRIVER", "", 1);
+  if (!audio.hasDevice()) GTEST_SKIP() << "no audio driver at all";
+  // Music asked for before the clips are known starts when they are, without a warning.
+  std::vector<std::string> warnings;
+  SetLogSink([&](LogLevel l, const std::string& s) { if (l >= LogLevel::Warning) warnings.push_back(s); });
+  audio.PlayMusic("M_GAME_3", true, 0.3f);
+  EXPECT_EQ(Mix_PlayingMusic(), 0);
+  audio.LoadFolder((kAssets / "sounds").string());
+  SetLogSink({});
+  EXPECT_TRUE(warnings.empty());
+  EXPECT_EQ(Mix_PlayingMusic(), 1);
+  // A long clip, so none ends while the test runs.
+  for (int i = 0; i < 60; ++i) audio.PlaySound("M_GAME_2", 0.5f);
+  EXPECT_EQ(Mix_Playing(-1), 60);  // none cut another off
+  audio.PlayMusic("M_MAP", true, 0.3f);
+  EXPECT_EQ(Mix_PlayingMusic(), 1);
+  EXPECT_EQ(Mix_VolumeMusic(-1), static_cast<int>(0.3f * MIX_MAX_VOLUME + 0.5f));
+  audio.SetMusicVolume(0);
+  EXPECT_EQ(Mix_VolumeMusic(-1), 0);
+  audio.SetPaused(true);
+  EXPECT_EQ(Mix_Paused(-1), Mix_Playing(-1));
+  audio.SetPaused(false);
+  EXPECT_EQ(Mix_Paused(-1), 0);
+  audio.StopAllSounds();
+  audio.StopMusic();
+  EXPECT_EQ(Mix_Playing(-1), 0);
+  EXPECT_EQ(Mix_PlayingMusic(), 0);
+  EXPECT_EQ(audio.soundsPlayed.size(), 60u);
+}
+
+// --- The window back end on SDL's dummy video driver ---
+
+TEST(SdlPlatformTest, AWindowOnTheDummyDriverTurnsItsEventsIntoInput) {
+  SDL_setenv("SDL_VIDEODRIVER", "dummy", 1);
+  SDL_setenv("SDL_AUDIODRIVER", "dummy", 1);
+  auto platform = MakeSdlPlatform("Burstwood test", 360, 640);
+  SDL_setenv("SDL_VIDEODRIVER", "", 1);
+  SDL_setenv("SDL_AUDIODRIVER", "", 1);
+  ASSERT_NE(platform, nullptr);
+  EXPECT_FALSE(platform->headless());
+  SDL_Window* window = nullptr;
+  for (Uint32 id = 1; id < 64 && !window; ++id) window = SDL_GetWindowFromID(id);
+  ASSERT_NE(window, nullptr);
+  int w = 0, h = 0;
+  SDL_GetWindowSize(window, &w, &h);
+  ASSERT_GT(w, 0);
+
+  Input input;
+  SDL_Event down = MouseButton(SDL_MOUSEBUTTONDOWN, w / 2, h / 4);
+  down.button.windowID = SDL_GetWindowID(window);
+  SDL_PushEvent(&down);
+  EXPECT_TRUE(platform->PollEvents(input));
+  input.BeginFrame();
+  ASSERT_TRUE(input.GetMouseButtonDown());
+  EXPECT_NEAR(input.mousePosition().x, 360, 2);
+  EXPECT_NEAR(input.mousePosition().y, 960, 2);
+  input.EndFrame();
+
+  Camera camera;
+  platform->renderer().Draw({}, camera);
+  platform->Present();
+  const double t0 = platform->RealSeconds();
+  SDL_Delay(2);
+  EXPECT_GT(platform->RealSeconds(), t0);
+  EXPECT_FALSE(platform->OpenURL("file:///etc/passwd"));
+  EXPECT_FALSE(platform->OpenURL("https://example.com/a b"));
+
+  SDL_Event quit{};
+  quit.type = SDL_QUIT;
+  SDL_PushEvent(&quit);
+  EXPECT_FALSE(platform->PollEvents(input));
+}
+
+}  // namespace
+}  // namespace eng::sdl
