@@ -1,0 +1,47 @@
+#pragma once
+// The advertising calls the board and the popups make, implemented by the service layer and
+// registered for its world. Without a service hub: no video is ready, no interstitial is shown and
+// a continuation runs at once.
+#include <functional>
+#include <string_view>
+
+#include "core/PerWorld.h"
+#include "engine/World.h"
+
+class AdsService {
+ public:
+  virtual ~AdsService() = default;
+
+  // A rewarded video is ready; when none is, the no-video dialog is shown before answering false.
+  virtual bool haveReadyVideoAds() = 0;
+  // `action` runs once if the player earned the reward, and never otherwise.
+  virtual void ShowReadyVideoAds(std::string_view screen, std::function<void()> action) = 0;
+  virtual bool haveReadyInterstitial() = 0;
+  // `onClose` runs exactly once: when the interstitial has closed, or at once if none is shown.
+  virtual void ShowReadyInterstitial(std::function<void()> onClose) = 0;
+  virtual void ShowBanner() = 0;
+
+  static void Register(const eng::World* world, AdsService* ads) { PerWorld<AdsService>::Set(world, ads); }
+  static void Unregister(const eng::World* world, const AdsService* ads) { PerWorld<AdsService>::Clear(world, ads); }
+  static AdsService* Of(const eng::World* world) { return PerWorld<AdsService>::Get(world); }
+};
+
+namespace detail {
+class NoAds final : public AdsService {
+ public:
+  bool haveReadyVideoAds() override { return false; }
+  void ShowReadyVideoAds(std::string_view, std::function<void()>) override {}
+  bool haveReadyInterstitial() override { return false; }
+  void ShowReadyInterstitial(std::function<void()> onClose) override {
+    if (onClose) onClose();
+  }
+  void ShowBanner() override {}
+};
+}  // namespace detail
+
+// The advertising of the current world (a stand-in that shows nothing when none is registered).
+inline AdsService& Ads() {
+  if (auto* a = AdsService::Of(eng::World::current())) return *a;
+  static detail::NoAds none;
+  return none;
+}

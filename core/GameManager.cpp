@@ -1,0 +1,352 @@
+#include "core/GameManager.h"
+
+#include <memory>
+#include <utility>
+
+#include "core/LivesHooks.h"
+#include "engine/Components.h"
+#include "engine/Log.h"
+#include "engine/PrefStore.h"
+#include "engine/Resources.h"
+#include "engine/Settings.h"
+#include "engine/Skeleton.h"
+#include "engine/Web.h"
+#include "engine/World.h"
+
+thread_local GameState GameManager::state = GameState::Home;
+thread_local eng::Event<> GameManager::OnHeartChanged;
+thread_local bool GameManager::showNewLevelEffect = false;
+thread_local DataSaveModule GameManager::dataSave = DataSaveModule::Fresh();
+thread_local LevelsInfoModule GameManager::levelsInfo;
+thread_local GameManager* GameManager::instance = nullptr;
+thread_local std::map<int, LevelDataModule> GameManager::levelDataDict;
+thread_local int GameManager::_currentLevel = 0;
+thread_local int GameManager::levelBefore = 0;
+thread_local eng::Event<int> GameManager::onLoadLevelOnlineCompleted;
+thread_local eng::Event<int> GameManager::onLoadLevelFailed;
+thread_local std::function<bool()> GameManager::isLevelButtonGroupActive;
+thread_local std::function<void()> GameManager::openHomeWindow;
+thread_local int GameManager::targetFrameRate = 0;
+thread_local double GameManager::downloadTimeoutSeconds = GameManager::kDownloadTimeoutSeconds;
+thread_local std::function<eng::Vec2(const std::string&)> GameManager::spriteNativeSize;
+
+namespace {
+
+constexpr const char* kDownloadPath = "/2/files/download";
+
+std::string StoreUrl(const eng::Settings& settings) {
+  std::string url = settings.GetOr(GameManager::kLevelStoreUrlSetting, "");
+  while (!url.empty() && url.back() == '/') url.pop_back();
+  return url + kDownloadPath;
+}
+
+}  // namespace
+
+// ---- Life cycle ----
+
+GameManager::~GameManager() {
+  if (instance == this) ResetStatics();
+}
+
+void GameManager::Awake() {
+  instance = this;
+  LoadData();
+  levelDataDict.clear();
+}
+
+void GameManager::Start() {
+  targetFrameRate = kTargetFrameRate;
+  if (openHomeWindow) openHomeWindow();
+  state = GameState::Home;
+}
+
+void GameManager::OnApplicationQuit() {
+  CancelInvoke("SavePrefs");
+  SavePrefs();
+}
+
+void GameManager::OnApplicationFocus(bool focused) {
+  // A phone may end a backgrounded app without telling it: the record must be on disk by then.
+  if (!focused && world().prefs().dirty()) {
+    CancelInvoke("SavePrefs");
+    SavePrefs();
+  }
+}
+
+void GameManager::ResetStatics() {
+  state = GameState::Home;
+  OnHeartChanged.Clear();
+  showNewLevelEffect = false;
+  dataSave = DataSaveModule::Fresh();
+  levelsInfo = {};
+  instance = nullptr;
+  levelDataDict.clear();
+  _currentLevel = 0;
+  levelBefore = 0;
+  onLoadLevelOnlineCompleted.Clear();
+  onLoadLevelFailed.Clear();
+  isLevelButtonGroupActive = nullptr;
+  openHomeWindow = nullptr;
+  targetFrameRate = 0;
+  downloadTimeoutSeconds = kDownloadTimeoutSeconds;
+  spriteNativeSize = nullptr;
+}
+
+eng::World* GameManager::GameWorld() { return instance ? &instance->world() : eng::World::current(); }
+
+// ---- Save record ----
+
+void GameManager::LoadData() {
+  eng::World* w = GameWorld();
+  if (!w) {
+    eng::LogWarning("GameManager.LoadData: no running game");
+    return;
+  }
+  eng::PrefStore& prefs = w->prefs();
+  const std::string text = prefs.GetString(kSaveKey, "");
+  if (text.empty()) {
+    dataSave = DataSaveModule::Fresh();
+  } else {
+    SaveRecordRead read = ReadDataSave(text);
+    dataSave = std::move(read.record);
+    if (read.status != SaveRecordStatus::Ok) {
+      // Keep what was stored, so a repair never silently loses the player's progress.
+      prefs.SetString(kSaveBackupKey, text);
+      std::string why;
+      for (const auto& p : read.problems) why += (why.empty() ? "" : "; ") + p;
+      eng::LogWarning("GameManager: stored record ", read.status == SaveRecordStatus::Unreadable ? "unreadable" : "repaired",
+                      " (", why, "); the stored text is kept under \"", kSaveBackupKey, "\"");
+    }
+  }
+
+  levelsInfo = {};
+  if (auto info = w->resources().LoadText(kLevelsInfoResourcePath)) {
+    if (auto parsed = ParseLevelsInfo(*info, std::string(kLevelsInfoResourcePath) + ".json")) levelsInfo = std::move(*parsed);
+  } else {
+    eng::LogWarning("GameManager: no level catalogue at ", kLevelsInfoResourcePath);
+  }
+  SetCurrentLevel(dataSave.levelMax);
+}
+
+void GameManager::SaveData() {
+  eng::World* w = GameWorld();
+  if (!w) return;
+  w->prefs().SetString(kSaveKey, WriteDataSave(dataSave));
+  if (GameManager* gm = instance) gm->Invoke("SavePrefs", kSavePrefsDelay, [gm] { gm->SavePrefs(); });
+}
+
+void GameManager::SavePrefs() { world().prefs().Save(); }
+
+int GameManager::HeartCount() { return dataSave.heartCount; }
+
+void GameManager::SetHeartCount(int value) {
+  eng::World* w = GameWorld();
+  HeartRegeneration* regen = HeartRegeneration::Of(w);
+  LivesFullNotification* note = LivesFullNotification::Of(w);
+  if (value < kMaxHeartCount) {
+    if (dataSave.heartCount == kMaxHeartCount && regen) regen->StartNewCount();
+    if (note) {
+      note->Cancel();
+      if (regen) note->Schedule(static_cast<double>(regen->PeriodSeconds()) * (kMaxHeartCount - value));
+    }
+    if (value < 0) return;
+  } else {
+    if (note) note->Cancel();
+    if (regen) regen->StopCount();
+    if (value > kMaxHeartCount) return;
+  }
+  dataSave.heartCount = value;
+  OnHeartChanged.Invoke();
+  SaveData();
+}
+
+int GameManager::CurrentLevel() { return _currentLevel; }
+
+void GameManager::SetCurrentLevel(int value) {
+  levelBefore = _currentLevel;
+  _currentLevel = value;
+}
+
+// ---- Level loading ----
+
+bool GameManager::AddToCache(int level, LevelDataModule record) {
+  // The first completed load wins; a later one for the same level changes nothing.
+  return levelDataDict.emplace(level, std::move(record)).second;
+}
+
+void GameManager::NotifyCompleted(int level) {
+  if (level != _currentLevel) {
+    eng::LogDebug("GameManager: level ", level, " loaded after the player moved on to level ", _currentLevel);
+    return;
+  }
+  onLoadLevelOnlineCompleted.Invoke(level);
+}
+
+void GameManager::NotifyFailed(int level) {
+  if (level != _currentLevel) return;
+  onLoadLevelFailed.Invoke(level);
+}
+
+bool GameManager::HasLevelStore() {
+  eng::World* w = GameWorld();
+  if (!w) return false;
+  const eng::Settings& s = w->settings();
+  auto url = s.Get(kLevelStoreUrlSetting);
+  auto token = s.Get(kLevelStoreTokenSetting);
+  if (!url || url->empty() || !token || token->empty()) return false;
+  if (!eng::WebClient::IsAllowedUrl(StoreUrl(s))) {
+    eng::LogWarning("GameManager: setting ", kLevelStoreUrlSetting, " is not an https address; built-in levels only");
+    return false;
+  }
+  return true;
+}
+
+void GameManager::LoadLevelOnline() {
+  if (isLevelButtonGroupActive && isLevelButtonGroupActive()) {
+    LoadLevelOffline();
+    return;
+  }
+  if (!instance || !HasLevelStore()) {
+    LoadLevelOffline();
+    return;
+  }
+  instance->StartCoroutine(instance->LoadLevelOnlineCrt(_currentLevel));
+}
+
+void GameManager::LoadLevelOffline() {
+  const int n = _currentLevel;
+  if (levelDataDict.count(n)) {
+    NotifyCompleted(n);
+    return;
+  }
+  eng::World* w = GameWorld();
+  const std::string path = LevelResourcePath(n);
+  std::optional<std::string> text = w ? w->resources().LoadText(path) : std::nullopt;
+  if (!text) {
+    eng::LogWarning("GameManager: no built-in file for level ", n);
+    NotifyFailed(n);
+    return;
+  }
+  auto record = ParseLevelData(*text, path + ".json");
+  if (!record) {
+    NotifyFailed(n);
+    return;
+  }
+  AddToCache(n, std::move(*record));
+  NotifyCompleted(n);
+}
+
+eng::Routine GameManager::LoadLevelOnlineCrt(int level) {
+  if (levelDataDict.count(level)) {
+    NotifyCompleted(level);
+    co_return;
+  }
+  eng::World& w = world();
+  const eng::Settings& settings = w.settings();
+
+  eng::WebRequest request;
+  request.method = "GET";
+  request.url = StoreUrl(settings);
+  request.timeoutSeconds = downloadTimeoutSeconds;
+  request.headers = {
+      {"Authorization", "Bearer " + settings.GetOr(kLevelStoreTokenSetting, "")},
+      {"Content-Type", "text/plain; charset=utf-8"},
+      {"Dropbox-API-Arg", WriteDownloadAPIArg(DownloadAPIArg{LevelOnlinePath(level)})},
+  };
+
+  struct Pending {
+    bool done = false;
+    eng::WebResult result;
+  };
+  auto pending = std::make_shared<Pending>();
+  eng::WebClient& web = w.web();
+  const eng::WebRequestId id = web.Send(std::move(request), [pending](const eng::WebResult& r) {
+    pending->result = r;
+    pending->done = true;
+  });
+  // A routine stopped while waiting (its object went away) takes its request with it.
+  struct CancelOnStop {
+    eng::WebClient& web;
+    eng::WebRequestId id;
+    std::shared_ptr<Pending> pending;
+    ~CancelOnStop() {
+      if (!pending->done) web.Cancel(id);
+    }
+  } cancelOnStop{web, id, pending};
+
+  // The frame keeps `pending` alive; the test holds only a plain pointer (nothing to destroy).
+  Pending* waiting = pending.get();
+  co_await eng::WaitUntil([waiting] { return waiting->done; });
+
+  std::optional<LevelDataModule> record;
+  const eng::WebResult& result = pending->result;
+  if (result.ok()) {
+    record = ParseLevelData(result.body, "level store " + LevelOnlinePath(level));
+    if (!record) eng::LogWarning("GameManager: downloaded level ", level, " unusable; using the built-in file");
+  } else {
+    eng::LogWarning("GameManager: download of level ", level, " failed (",
+                    result.error.empty() ? "status " + std::to_string(result.status) : result.error,
+                    "); using the built-in file");
+  }
+  if (!record) {
+    const std::string path = LevelResourcePath(level);
+    std::optional<std::string> text = w.resources().LoadText(path);
+    if (!text) {
+      eng::LogWarning("GameManager: no built-in file for level ", level);
+      NotifyFailed(level);
+      co_return;
+    }
+    record = ParseLevelData(*text, path + ".json");
+    if (!record) {
+      NotifyFailed(level);
+      co_return;
+    }
+  }
+  AddToCache(level, std::move(*record));
+  NotifyCompleted(level);
+}
+
+// ---- Presentation helpers ----
+
+void GameManager::SetNativeSize(eng::Image* img, float widthSize, float heightSize) {
+  if (!img) {
+    eng::LogWarning("GameManager.SetNativeSize: no image");
+    return;
+  }
+  eng::Vec2 native = spriteNativeSize ? spriteNativeSize(img->sprite) : eng::Vec2{0, 0};
+  SetNativeSize(img, native, widthSize, heightSize);
+}
+
+void GameManager::SetNativeSize(eng::Image* img, eng::Vec2 native, float widthSize, float heightSize) {
+  if (!img) return;
+  const bool known = native.x > 0 && native.y > 0;
+  if (known) img->size = native;
+  const bool w = widthSize > -1, h = heightSize > -1;
+  if (w && h) {
+    img->size = {widthSize, heightSize};
+    return;
+  }
+  if (!w && !h) return;
+  if (!known) {
+    eng::LogWarning("GameManager.SetNativeSize: size of sprite \"", img->sprite, "\" unknown");
+    return;
+  }
+  const float r = native.x / native.y;
+  img->size = w ? eng::Vec2{widthSize, widthSize / r} : eng::Vec2{heightSize * r, heightSize};
+}
+
+void GameManager::ShowNoAds() {
+  if (!instance || !instance->NoAdsDialog) {
+    eng::LogWarning("GameManager.ShowNoAds: no dialog");
+    return;
+  }
+  if (!instance->NoAdsDialog->activeSelf()) instance->NoAdsDialog->SetActive(true);
+}
+
+void GameManager::ChangeDataAsset(eng::SkeletonAnimation* ani, const std::string& skeleton) {
+  if (!ani) {
+    eng::LogWarning("GameManager.ChangeDataAsset: no animation");
+    return;
+  }
+  ani->SetSkeletonData(skeleton);
+}

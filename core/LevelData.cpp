@@ -1,0 +1,372 @@
+#include "core/LevelData.h"
+
+#include <charconv>
+#include <limits>
+
+#include "engine/Log.h"
+
+namespace {
+
+using nlohmann::json;
+
+// Larger texts are no level file; refusing them early keeps the parser's memory bounded.
+constexpr std::size_t kMaxLevelTextBytes = 4u * 1024u * 1024u;
+
+// Reads the members of one record and stops at the first refusal.
+class Reader {
+ public:
+  Reader(std::string_view file, LevelParseError* error) : file_(file), error_(error) {}
+
+  bool Fail(std::string member, std::string reason) {
+    if (failed_) return false;
+    failed_ = true;
+    eng::LogWarning("Level file ", file_, " rejected: ", member.empty() ? std::string() : member + ": ", reason);
+    if (error_) *error_ = LevelParseError{std::move(member), std::move(reason)};
+    return false;
+  }
+  bool failed() const { return failed_; }
+
+  // An integer member that fits in int; absent keeps `out`.
+  bool Int(const json& obj, const char* name, const std::string& path, int& out) {
+    auto it = obj.find(name);
+    if (it == obj.end()) return true;
+    return IntValue(*it, path, out);
+  }
+  bool IntValue(const json& v, const std::string& path, int& out) {
+    if (!v.is_number_integer()) return Fail(path, std::string("is not an integer (") + v.type_name() + ")");
+    if (v.is_number_unsigned()) {
+      auto u = v.get<std::uint64_t>();
+      if (u > static_cast<std::uint64_t>(std::numeric_limits<int>::max())) return Fail(path, "is out of range");
+      out = static_cast<int>(u);
+      return true;
+    }
+    auto s = v.get<std::int64_t>();
+    if (s < std::numeric_limits<int>::min() || s > std::numeric_limits<int>::max())
+      return Fail(path, "is out of range");
+    out = static_cast<int>(s);
+    return true;
+  }
+  bool String(const json& obj, const char* name, const std::string& path, std::string& out) {
+    auto it = obj.find(name);
+    if (it == obj.end()) return true;
+    if (!it->is_string()) return Fail(path, std::string("is not a string (") + it->type_name() + ")");
+    out = it->get<std::string>();
+    return true;
+  }
+  // An array member; absent leaves `found` false.
+  const json* Array(const json& obj, const char* name, const std::string& path) {
+    auto it = obj.find(name);
+    if (it == obj.end()) return nullptr;
+    if (!it->is_array()) {
+      Fail(path, std::string("is not an array (") + it->type_name() + ")");
+      return nullptr;
+    }
+    return &*it;
+  }
+  bool IntArray4(const json& obj, const char* name, const std::string& path, std::array<int, 4>& out) {
+    const json* a = Array(obj, name, path);
+    if (failed_) return false;
+    if (!a) return true;
+    if (a->size() != 4) return Fail(path, "has " + std::to_string(a->size()) + " entries, not 4");
+    for (std::size_t k = 0; k < 4; ++k)
+      if (!IntValue((*a)[k], path + "[" + std::to_string(k) + "]", out[k])) return false;
+    return true;
+  }
+
+ private:
+  std::string_view file_;
+  LevelParseError* error_;
+  bool failed_ = false;
+};
+
+std::string Quote(std::string_view s) {
+  std::string out = "\"";
+  for (char c : s.substr(0, 40)) out += (static_cast<unsigned char>(c) < 0x20) ? '?' : c;
+  if (s.size() > 40) out += "...";
+  return out + "\"";
+}
+
+bool ReadCell(Reader& r, const json& j, const std::string& path, CellDataSaveModule& cell, bool (&seen)[kBoardSize][kBoardSize]) {
+  if (!j.is_object()) return r.Fail(path, std::string("is not an object (") + j.type_name() + ")");
+  if (!r.String(j, "p", path + ".p", cell.p) || !r.String(j, "type", path + ".type", cell.type) ||
+      !r.IntArray4(j, "c", path + ".c", cell.c) || !r.IntArray4(j, "b", path + ".b", cell.b) ||
+      !r.String(j, "i", path + ".i", cell.i) || !r.Int(j, "bb", path + ".bb", cell.bb) ||
+      !r.Int(j, "cage", path + ".cage", cell.cage) || !r.Int(j, "tI", path + ".tI", cell.tI) ||
+      !r.Int(j, "tO", path + ".tO", cell.tO))
+    return false;
+
+  auto fields = SplitDecimalFields(cell.p, 2);
+  if (!fields) return r.Fail(path + ".p", Quote(cell.p) + " is not two decimal fields joined by \"_\"");
+  const int x = (*fields)[0], y = (*fields)[1];
+  if (x < 0 || x >= kBoardSize || y < 0 || y >= kBoardSize)
+    return r.Fail(path + ".p", "position " + cell.p + " outside 0..8");
+  if (seen[x][y]) return r.Fail(path + ".p", "position " + cell.p + " repeated");
+  seen[x][y] = true;
+
+  auto kinds = SplitDecimalFields(cell.type, 2);
+  if (!kinds) return r.Fail(path + ".type", Quote(cell.type) + " is not two decimal fields joined by \"_\"");
+  if (!IsDefined<CellType>((*kinds)[0])) return r.Fail(path + ".type", "unknown cell kind " + std::to_string((*kinds)[0]));
+  if (!IsDefined<BlockType>((*kinds)[1]))
+    return r.Fail(path + ".type", "unknown block kind " + std::to_string((*kinds)[1]));
+
+  if (!cell.i.empty()) {
+    auto rule = SplitDecimalFields(cell.i, 2);
+    if (!rule) return r.Fail(path + ".i", Quote(cell.i) + " is not two decimal fields joined by \"_\"");
+    if (!IsDefined<BlockType>((*rule)[0]))
+      return r.Fail(path + ".i", "unknown block kind " + std::to_string((*rule)[0]));
+    if ((*rule)[1] < 0 || (*rule)[1] > 100) return r.Fail(path + ".i", "percentage " + std::to_string((*rule)[1]) + " outside 0..100");
+  }
+  if (cell.bb != 0 && cell.bb != 1) return r.Fail(path + ".bb", "is neither 0 nor 1");
+  if (cell.cage != 0 && cell.cage != 1) return r.Fail(path + ".cage", "is neither 0 nor 1");
+  if (cell.tI < -1) return r.Fail(path + ".tI", "teleport id below -1");
+  if (cell.tO < -1) return r.Fail(path + ".tO", "teleport id below -1");
+  return true;
+}
+
+bool ReadTargets(Reader& r, const json& a, std::vector<std::string>& out) {
+  for (std::size_t k = 0; k < a.size(); ++k) {
+    const std::string path = "targets[" + std::to_string(k) + "]";
+    if (!a[k].is_string()) return r.Fail(path, std::string("is not a string (") + a[k].type_name() + ")");
+    std::string s = a[k].get<std::string>();
+    auto goal = ParseGoalString(s);
+    if (!goal) return r.Fail(path, Quote(s) + " is not five decimal fields joined by \"_\"");
+    if (goal->amount < 0) return r.Fail(path, "negative amount");
+    if (goal->amount != 0) {
+      if (k >= static_cast<std::size_t>(kGoalSlotCount))
+        return r.Fail(path, "more goals than the " + std::to_string(kGoalSlotCount) + " goal displays");
+      if (goal->isCellItemGoal && !IsDefined<CellType>(goal->cellType))
+        return r.Fail(path, "unknown cell kind " + std::to_string(goal->cellType));
+      if (!goal->isCellItemGoal && !IsDefined<BlockType>(goal->blockType))
+        return r.Fail(path, "unknown block kind " + std::to_string(goal->blockType));
+    }
+    out.push_back(std::move(s));
+  }
+  return true;
+}
+
+}  // namespace
+
+// ---- Decoded fields ----
+
+std::optional<std::vector<int>> SplitDecimalFields(std::string_view text, int fields) {
+  std::vector<int> out;
+  std::size_t start = 0;
+  for (;;) {
+    std::size_t end = text.find('_', start);
+    if (end == std::string_view::npos) end = text.size();
+    std::string_view f = text.substr(start, end - start);
+    std::string_view digits = (!f.empty() && f.front() == '-') ? f.substr(1) : f;
+    if (digits.empty()) return std::nullopt;
+    for (char c : digits)
+      if (c < '0' || c > '9') return std::nullopt;
+    int v = 0;
+    auto [p, ec] = std::from_chars(f.data(), f.data() + f.size(), v);
+    if (ec != std::errc() || p != f.data() + f.size()) return std::nullopt;
+    out.push_back(v);
+    if (fields > 0 && static_cast<int>(out.size()) > fields) return std::nullopt;
+    if (end == text.size()) break;
+    start = end + 1;
+  }
+  if (fields > 0 && static_cast<int>(out.size()) != fields) return std::nullopt;
+  return out;
+}
+
+std::optional<CellPosition> ParseCellPosition(std::string_view p) {
+  auto f = SplitDecimalFields(p, 2);
+  if (!f) return std::nullopt;
+  CellPosition pos{(*f)[0], (*f)[1]};
+  if (pos.x < 0 || pos.x >= kBoardSize || pos.y < 0 || pos.y >= kBoardSize) return std::nullopt;
+  return pos;
+}
+
+std::optional<CellKinds> ParseCellKinds(std::string_view type) {
+  auto f = SplitDecimalFields(type, 2);
+  if (!f) return std::nullopt;
+  auto cell = FromInt<CellType>((*f)[0]);
+  auto block = FromInt<BlockType>((*f)[1]);
+  if (!cell || !block) return std::nullopt;
+  return CellKinds{*cell, *block};
+}
+
+std::optional<SpawnRule> ParseSpawnRule(std::string_view i) {
+  if (i.empty()) return SpawnRule{};
+  auto f = SplitDecimalFields(i, 2);
+  if (!f) return std::nullopt;
+  auto block = FromInt<BlockType>((*f)[0]);
+  if (!block || (*f)[1] < 0 || (*f)[1] > 100) return std::nullopt;
+  return SpawnRule{*block, (*f)[1]};
+}
+
+std::optional<LevelGoal> ParseGoalString(std::string_view s) {
+  auto f = SplitDecimalFields(s, 5);
+  if (!f) return std::nullopt;
+  LevelGoal g;
+  g.isCellItemGoal = (*f)[0] == 0;
+  g.cellType = (*f)[1];
+  g.blockType = (*f)[2];
+  g.amount = (*f)[3];
+  g.id = (*f)[4];
+  return g;
+}
+
+LevelGoal LevelDataModule::Goal(int k) const {
+  if (k < 0 || k >= kGoalSlotCount || k >= static_cast<int>(targets.size())) return {};
+  return ParseGoalString(targets[static_cast<std::size_t>(k)]).value_or(LevelGoal{});
+}
+
+LevelType LevelsInfoModule::TypeOf(int level) const {
+  if (level < 0 || level >= static_cast<int>(listLevelType.size())) return LevelType::Animal;
+  return listLevelType[static_cast<std::size_t>(level)];
+}
+
+// ---- Reading ----
+
+std::optional<LevelDataModule> LevelDataFromJson(const json& j, std::string_view fileName, LevelParseError* error) {
+  Reader r(fileName, error);
+  if (!j.is_object()) {
+    r.Fail("", std::string("not a JSON object (") + j.type_name() + ")");
+    return std::nullopt;
+  }
+  LevelDataModule level;
+  if (!r.Int(j, "limitMove", "limitMove", level.limitMove)) return std::nullopt;
+  if (level.limitMove < 0) {
+    r.Fail("limitMove", "is negative");
+    return std::nullopt;
+  }
+  if (const json* stars = r.Array(j, "starsScore", "starsScore")) {
+    for (std::size_t k = 0; k < stars->size(); ++k) {
+      int v = 0;
+      if (!r.IntValue((*stars)[k], "starsScore[" + std::to_string(k) + "]", v)) return std::nullopt;
+      level.starsScore.push_back(v);
+    }
+  }
+  if (r.failed()) return std::nullopt;
+  if (level.starsScore.size() != 3) {
+    r.Fail("starsScore", "has " + std::to_string(level.starsScore.size()) + " entries, not 3");
+    return std::nullopt;
+  }
+  if (level.starsScore[2] <= 0) {
+    r.Fail("starsScore", "third threshold is not above 0");
+    return std::nullopt;
+  }
+  if (!r.Int(j, "level", "level", level.level)) return std::nullopt;
+
+  if (const json* cells = r.Array(j, "cellsData", "cellsData")) {
+    bool seen[kBoardSize][kBoardSize]{};
+    level.cellsData.reserve(std::min<std::size_t>(cells->size(), kBoardSize * kBoardSize));
+    for (std::size_t k = 0; k < cells->size(); ++k) {
+      CellDataSaveModule cell;
+      if (!ReadCell(r, (*cells)[k], "cellsData[" + std::to_string(k) + "]", cell, seen)) return std::nullopt;
+      level.cellsData.push_back(std::move(cell));
+    }
+  }
+  if (r.failed()) return std::nullopt;
+
+  if (const json* targets = r.Array(j, "targets", "targets")) {
+    if (!ReadTargets(r, *targets, level.targets)) return std::nullopt;
+  }
+  if (r.failed()) return std::nullopt;
+  return level;
+}
+
+std::optional<LevelDataModule> ParseLevelData(std::string_view text, std::string_view fileName, LevelParseError* error) {
+  if (text.size() > kMaxLevelTextBytes) {
+    Reader(fileName, error).Fail("", "larger than " + std::to_string(kMaxLevelTextBytes) + " bytes");
+    return std::nullopt;
+  }
+  json j = json::parse(text.begin(), text.end(), nullptr, /*allow_exceptions=*/false);
+  if (j.is_discarded()) {
+    Reader(fileName, error).Fail("", "not JSON");
+    return std::nullopt;
+  }
+  return LevelDataFromJson(j, fileName, error);
+}
+
+std::optional<LevelsInfoModule> ParseLevelsInfo(std::string_view text, std::string_view fileName, LevelParseError* error) {
+  Reader r(fileName, error);
+  if (text.size() > kMaxLevelTextBytes) {
+    r.Fail("", "too large");
+    return std::nullopt;
+  }
+  json j = json::parse(text.begin(), text.end(), nullptr, false);
+  if (j.is_discarded()) {
+    r.Fail("", "not JSON");
+    return std::nullopt;
+  }
+  if (!j.is_object()) {
+    r.Fail("", std::string("not a JSON object (") + j.type_name() + ")");
+    return std::nullopt;
+  }
+  LevelsInfoModule info;
+  if (const json* list = r.Array(j, "listLevelType", "listLevelType")) {
+    for (std::size_t k = 0; k < list->size(); ++k) {
+      int v = 0;
+      const std::string path = "listLevelType[" + std::to_string(k) + "]";
+      if (!r.IntValue((*list)[k], path, v)) return std::nullopt;
+      auto t = FromInt<LevelType>(v);
+      if (!t) {
+        r.Fail(path, "unknown level kind " + std::to_string(v));
+        return std::nullopt;
+      }
+      info.listLevelType.push_back(*t);
+    }
+  }
+  if (r.failed()) return std::nullopt;
+  return info;
+}
+
+// ---- Writing ----
+
+nlohmann::ordered_json ToJson(const CellDataSaveModule& cell) {
+  nlohmann::ordered_json j;
+  j["p"] = cell.p;
+  j["type"] = cell.type;
+  j["c"] = cell.c;
+  j["b"] = cell.b;
+  j["i"] = cell.i;
+  j["bb"] = cell.bb;
+  j["cage"] = cell.cage;
+  j["tI"] = cell.tI;
+  j["tO"] = cell.tO;
+  return j;
+}
+
+nlohmann::ordered_json ToJson(const LevelDataModule& level) {
+  nlohmann::ordered_json j;
+  j["limitMove"] = level.limitMove;
+  j["starsScore"] = level.starsScore;
+  j["level"] = level.level;
+  auto cells = nlohmann::ordered_json::array();
+  for (const auto& c : level.cellsData) cells.push_back(ToJson(c));
+  j["cellsData"] = std::move(cells);
+  j["targets"] = level.targets;
+  return j;
+}
+
+nlohmann::ordered_json ToJson(const LevelsInfoModule& info) {
+  nlohmann::ordered_json j;
+  auto list = nlohmann::ordered_json::array();
+  for (LevelType t : info.listLevelType) list.push_back(ToInt(t));
+  j["listLevelType"] = std::move(list);
+  return j;
+}
+
+nlohmann::ordered_json ToJson(const DownloadAPIArg& arg) {
+  nlohmann::ordered_json j;
+  j["path"] = arg.path;
+  return j;
+}
+
+std::string WriteLevelData(const LevelDataModule& level, int indent) {
+  return ToJson(level).dump(indent, ' ', false, nlohmann::json::error_handler_t::replace);
+}
+
+std::string WriteLevelsInfo(const LevelsInfoModule& info, int indent) { return ToJson(info).dump(indent); }
+
+std::string WriteDownloadAPIArg(const DownloadAPIArg& arg) {
+  // ASCII only: the text travels in an HTTP header.
+  return ToJson(arg).dump(-1, ' ', true, nlohmann::json::error_handler_t::replace);
+}
+
+std::string LevelResourcePath(int level) { return "Levels/Level_" + std::to_string(level); }
+std::string LevelOnlinePath(int level) { return "/Level_" + std::to_string(level) + ".json"; }

@@ -1,0 +1,36 @@
+#pragma once
+// What GameManager.HeartCount needs from the lives counter and from the local notifications. The
+// lives Part and the service layer implement these and register them for their world; without
+// them the count is still kept within 0..5 and nothing else happens.
+#include "core/PerWorld.h"
+
+namespace eng {
+class World;
+}
+
+// The regeneration counter of the lives (the HeartTime module).
+class HeartRegeneration {
+ public:
+  virtual ~HeartRegeneration() = default;
+  virtual int PeriodSeconds() const = 0;  // startCountValue
+  virtual void StartNewCount() = 0;       // onStartNewCount: a life was spent from a full stock
+  virtual void StopCount() = 0;           // countValue = 0, then onCounter
+
+  static void Register(const eng::World* w, HeartRegeneration* h) { PerWorld<HeartRegeneration>::Set(w, h); }
+  static void Unregister(const eng::World* w, const HeartRegeneration* h) { PerWorld<HeartRegeneration>::Clear(w, h); }
+  static HeartRegeneration* Of(const eng::World* w) { return PerWorld<HeartRegeneration>::Get(w); }
+};
+
+// The "lives are full" local notification.
+class LivesFullNotification {
+ public:
+  virtual ~LivesFullNotification() = default;
+  virtual void Cancel() = 0;
+  virtual void Schedule(double seconds) = 0;
+
+  static void Register(const eng::World* w, LivesFullNotification* n) { PerWorld<LivesFullNotification>::Set(w, n); }
+  static void Unregister(const eng::World* w, const LivesFullNotification* n) {
+    PerWorld<LivesFullNotification>::Clear(w, n);
+  }
+  static LivesFullNotification* Of(const eng::World* w) { return PerWorld<LivesFullNotification>::Get(w); }
+};
