@@ -52,6 +52,8 @@ struct WebClient::Impl {
   std::map<WebRequestId, std::unique_ptr<Transfer>> transfers;
   std::vector<Refused> refused;
   WebRequestId lastId = 0;
+  // Finished requests whose callbacks are being run; Cancel() from a callback removes one.
+  std::vector<WebRequestId> delivering;
 
   static std::size_t OnData(char* data, std::size_t size, std::size_t count, void* user) {
     auto* t = static_cast<Transfer*>(user);
@@ -88,13 +90,19 @@ WebClient::~WebClient() {
   if (impl_->multi) curl_multi_cleanup(impl_->multi);
 }
 
-bool WebClient::IsAllowedUrl(const std::string& url) {
+namespace {
+
+bool IsLoopbackHost(const std::string& lowerHost) {
+  return lowerHost == "127.0.0.1" || lowerHost == "::1" || lowerHost == "localhost";
+}
+
+// Scheme and host of an address, both in lower case; false if the address is not well formed.
+bool SplitUrl(const std::string& url, std::string& scheme, std::string& host) {
   for (char c : url)
     if (static_cast<unsigned char>(c) <= 0x20 || c == 0x7f) return false;
   const auto sep = url.find("://");
   if (sep == std::string::npos) return false;
-  const std::string scheme = Lower(url.substr(0, sep));
-  if (scheme != "https" && scheme != "http") return false;
+  scheme = Lower(url.substr(0, sep));
   const std::size_t start = sep + 3;
   std::size_t end = url.find_first_of("/?#", start);
   if (end == std::string::npos) end = url.size();
@@ -102,7 +110,6 @@ bool WebClient::IsAllowedUrl(const std::string& url) {
   // User names in the address only serve to disguise the host.
   if (authority.empty() || authority.find('@') != std::string::npos || authority.find('\\') != std::string::npos)
     return false;
-  std::string host;
   if (authority.front() == '[') {
     auto close = authority.find(']');
     if (close == std::string::npos) return false;
@@ -112,10 +119,17 @@ bool WebClient::IsAllowedUrl(const std::string& url) {
   } else {
     host = authority.substr(0, authority.find(':'));
   }
-  if (host.empty()) return false;
-  if (scheme == "https") return true;
   host = Lower(host);
-  return host == "127.0.0.1" || host == "::1" || host == "localhost";
+  return !host.empty();
+}
+
+}  // namespace
+
+bool WebClient::IsAllowedUrl(const std::string& url) {
+  std::string scheme, host;
+  if (!SplitUrl(url, scheme, host)) return false;
+  if (scheme == "https") return true;
+  return scheme == "http" && IsLoopbackHost(host);
 }
 
 WebRequestId WebClient::Send(WebRequest request, std::function<void(const WebResult&)> done) {
@@ -137,6 +151,11 @@ WebRequestId WebClient::Send(WebRequest request, std::function<void(const WebRes
   curl_easy_setopt(e, CURLOPT_URL, request.url.c_str());
   curl_easy_setopt(e, CURLOPT_PROTOCOLS_STR, "http,https");
   curl_easy_setopt(e, CURLOPT_FOLLOWLOCATION, 0L);  // a redirect could lead off the allowed hosts
+  {
+    std::string scheme, host;
+    // A proxy from the environment must not see (or break) requests to this machine.
+    if (SplitUrl(request.url, scheme, host) && IsLoopbackHost(host)) curl_easy_setopt(e, CURLOPT_NOPROXY, "*");
+  }
   curl_easy_setopt(e, CURLOPT_SSL_VERIFYPEER, 1L);
   curl_easy_setopt(e, CURLOPT_SSL_VERIFYHOST, 2L);
   curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
@@ -187,13 +206,19 @@ void WebClient::Cancel(WebRequestId id) {
     im.transfers.erase(it);
   }
   std::erase_if(im.refused, [id](const Impl::Refused& r) { return r.id == id; });
+  std::erase(im.delivering, id);
 }
 
 void WebClient::Poll() {
   Impl& im = *impl_;
   // Callbacks may send or cancel requests: gather the finished ones first, then call them.
-  std::vector<std::pair<std::function<void(const WebResult&)>, WebResult>> finished;
-  for (auto& r : im.refused) finished.emplace_back(std::move(r.done), std::move(r.result));
+  struct Finished {
+    WebRequestId id;
+    std::function<void(const WebResult&)> done;
+    WebResult result;
+  };
+  std::vector<Finished> finished;
+  for (auto& r : im.refused) finished.push_back({r.id, std::move(r.done), std::move(r.result)});
   im.refused.clear();
 
   if (!im.transfers.empty()) {
@@ -218,14 +243,19 @@ void WebClient::Poll() {
       } else {
         r.body = std::move(t.body);
       }
-      auto done = std::move(t.done);
+      Finished f{it->first, std::move(t.done), std::move(r)};
       im.Release(t);
       im.transfers.erase(it);
-      finished.emplace_back(std::move(done), std::move(r));
+      finished.push_back(std::move(f));
     }
   }
-  for (auto& [done, result] : finished)
-    if (done) done(result);
+  for (const auto& f : finished) im.delivering.push_back(f.id);
+  for (auto& f : finished) {
+    auto pos = std::find(im.delivering.begin(), im.delivering.end(), f.id);
+    if (pos == im.delivering.end()) continue;  // cancelled by an earlier callback
+    im.delivering.erase(pos);
+    if (f.done) f.done(f.result);
+  }
 }
 
 int WebClient::PendingCount() const {

@@ -313,3 +313,21 @@ TEST(WebClient, HeaderWithALineBreakIsDropped) {
   EXPECT_NE(got.find("X-Good: 1"), std::string::npos);
   EXPECT_EQ(got.find("X-Injected"), std::string::npos);
 }
+
+TEST(WebClient, ACallbackMayCancelAnotherFinishedRequest) {
+  eng::WebClient web;
+  Outcome second;
+  eng::WebRequestId secondId = 0;
+  int firstCalls = 0;
+  // Both are refused, so both finish in the same Poll; the first cancels the second.
+  web.Send(Req("http://example.com/a"), [&](const eng::WebResult&) {
+    ++firstCalls;
+    web.Cancel(secondId);
+  });
+  secondId = SendTo(web, Req("http://example.com/b"), second);
+  web.Poll();
+  web.Poll();
+  EXPECT_EQ(firstCalls, 1);
+  EXPECT_EQ(second.calls, 0);
+  EXPECT_EQ(web.PendingCount(), 0);
+}
