@@ -1,0 +1,204 @@
+// The headless runner. Options:
+//   --check-level FILE...   validate level files; exit status 0 only when all are valid
+//   --flow                  a new player's loop through the screens: map, level 1, win, map with
+//                           level 2 open; exit status 0 only when every step is reached
+//
+//   --level N               play built-in level N (default 1)
+//   --level-file FILE       play the level in FILE instead
+//   --seed S                seed of the game's random generator (default 1)
+//   --data-dir DIR          the player's data folder (default: a fresh temporary one)
+//   --tap X,Y               a tap on column X, row Y (from the bottom); repeat for more taps. Each
+//                           tap is made when the game accepts taps.
+//   --frames N              after the last tap run N more frames (default: until the board is quiet)
+//   --policy greedy         play the level to its end with the greedy policy; prints the result
+//   --state                 print the game state as one JSON object at the end
+//
+// The same seed, level and taps always print the same state.
+#include <charconv>
+#include <filesystem>
+#include <iostream>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "board/GameplayControl.h"
+#include "board/Harness.h"
+#include "core/GameManager.h"
+#include "core/LevelCheck.h"
+#include "core/Vocabulary.h"
+#include "engine/Log.h"
+#include "ui/GameFlow.h"
+
+namespace {
+
+void Usage(std::ostream& out) {
+  out << "usage: burstwood-run --check-level FILE...\n"
+         "       burstwood-run --flow\n"
+         "       burstwood-run [--level N | --level-file FILE] [--seed S] [--data-dir DIR]\n"
+         "                     [--tap X,Y]... [--frames N] [--policy greedy] [--state]\n";
+}
+
+int CheckLevels(const std::vector<std::string>& args) {
+  if (args.empty()) {
+    std::cerr << "--check-level needs at least one file\n";
+    return 2;
+  }
+  // The result lines say why a file is refused; the developer log would repeat it.
+  eng::SetLogLevel(eng::LogLevel::Error);
+  std::vector<std::filesystem::path> files(args.begin(), args.end());
+  return CheckLevelFiles(files, std::cout);
+}
+
+template <class T>
+bool ParseNumber(std::string_view s, T& out) {
+  if (s.empty()) return false;
+  auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), out);
+  return ec == std::errc() && p == s.data() + s.size();
+}
+
+struct PlayOptions {
+  int level = 1;
+  std::optional<std::filesystem::path> levelFile;
+  std::uint64_t seed = 1;
+  std::filesystem::path dataDir;
+  std::vector<Harness::Move> taps;
+  std::optional<int> frames;
+  bool greedy = false;
+  bool state = false;
+};
+
+// Parses the play options; a message on standard error and nullopt when one is wrong.
+std::optional<PlayOptions> ParsePlay(const std::vector<std::string>& args) {
+  PlayOptions o;
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    const std::string& a = args[i];
+    auto value = [&]() -> std::optional<std::string> {
+      if (i + 1 >= args.size()) {
+        std::cerr << a << " needs a value\n";
+        return std::nullopt;
+      }
+      return args[++i];
+    };
+    if (a == "--state") {
+      o.state = true;
+    } else if (a == "--level") {
+      auto v = value();
+      if (!v || !ParseNumber(*v, o.level) || o.level < 1) {
+        std::cerr << "--level wants a level number of 1 or more\n";
+        return std::nullopt;
+      }
+    } else if (a == "--level-file") {
+      auto v = value();
+      if (!v) return std::nullopt;
+      o.levelFile = *v;
+    } else if (a == "--seed") {
+      auto v = value();
+      if (!v || !ParseNumber(*v, o.seed)) {
+        std::cerr << "--seed wants a whole number\n";
+        return std::nullopt;
+      }
+    } else if (a == "--data-dir") {
+      auto v = value();
+      if (!v || v->empty()) return std::nullopt;
+      o.dataDir = *v;
+    } else if (a == "--tap") {
+      auto v = value();
+      if (!v) return std::nullopt;
+      const auto comma = v->find(',');
+      Harness::Move m;
+      if (comma == std::string::npos || !ParseNumber(std::string_view(*v).substr(0, comma), m.x) ||
+          !ParseNumber(std::string_view(*v).substr(comma + 1), m.y) || m.x < 0 || m.y < 0 || m.x >= kBoardSize ||
+          m.y >= kBoardSize) {
+        std::cerr << "--tap wants X,Y with both from 0 to " << kBoardSize - 1 << ", got " << *v << "\n";
+        return std::nullopt;
+      }
+      o.taps.push_back(m);
+    } else if (a == "--frames") {
+      auto v = value();
+      int n = 0;
+      if (!v || !ParseNumber(*v, n) || n < 0) {
+        std::cerr << "--frames wants a whole number of frames\n";
+        return std::nullopt;
+      }
+      o.frames = n;
+    } else if (a == "--policy") {
+      auto v = value();
+      if (!v || *v != "greedy") {
+        std::cerr << "--policy knows only greedy\n";
+        return std::nullopt;
+      }
+      o.greedy = true;
+    } else {
+      std::cerr << "unknown option " << a << "\n";
+      return std::nullopt;
+    }
+  }
+  return o;
+}
+
+int Play(const PlayOptions& o) {
+  HarnessOptions ho;
+  ho.seed = o.seed;
+  ho.dataDir = o.dataDir;
+  Harness h(std::move(ho));
+  const bool loaded = o.levelFile ? h.LoadLevelFile(*o.levelFile) : h.LoadLevel(o.level);
+  if (!loaded || !h.Start()) {
+    std::cerr << "the level could not be loaded\n";
+    return 1;
+  }
+  h.RunUntilQuiet();
+  int tapsMade = 0;
+  for (const Harness::Move& m : o.taps) {
+    if (h.LevelOver()) break;
+    if (!h.AcceptsTaps() && h.RunUntilQuiet() < 0) {
+      std::cerr << "the board did not come to rest; tap " << m.x << "," << m.y << " not made\n";
+      break;
+    }
+    if (!h.AcceptsTaps()) break;
+    h.Tap(m.x, m.y);
+    ++tapsMade;
+    h.StepFrames(1);
+  }
+  if (tapsMade < static_cast<int>(o.taps.size()))
+    std::cerr << "the level ended after " << tapsMade << " of " << o.taps.size() << " taps\n";
+  if (o.frames) h.StepFrames(*o.frames);
+  else h.RunUntilQuiet();
+
+  if (o.greedy) {
+    const Harness::PlayResult r = h.PlayGreedy();
+    nlohmann::ordered_json j;
+    j["result"] = std::string(GameStateName(GameManager::state));
+    j["finished"] = r.finished;
+    j["taps"] = r.taps;
+    j["frames"] = r.frames;
+    j["moves"] = h.control().MoveCount();
+    j["score"] = h.control().Score();
+    j["stars"] = h.control().Star;
+    std::cout << j.dump() << "\n";
+  }
+  if (o.state) std::cout << h.State().dump() << "\n";
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::vector<std::string> args(argv + 1, argv + argc);
+  if (!args.empty() && (args[0] == "--help" || args[0] == "-h")) {
+    Usage(std::cout);
+    return 0;
+  }
+  if (args.empty()) {
+    Usage(std::cerr);
+    return 2;
+  }
+  if (args[0] == "--check-level") return CheckLevels(std::vector<std::string>(args.begin() + 1, args.end()));
+  if (args[0] == "--flow") return RunHeadlessFlow(std::cout, 1);
+  auto options = ParsePlay(args);
+  if (!options) {
+    Usage(std::cerr);
+    return 2;
+  }
+  return Play(*options);
+}

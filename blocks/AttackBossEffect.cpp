@@ -1,0 +1,42 @@
+#include "blocks/AttackBossEffect.h"
+
+#include <algorithm>
+
+#include "engine/Random.h"
+#include "engine/Tween.h"
+#include "engine/World.h"
+#include "obstacles/CellItemBase.h"
+
+void AttackBossEffect::Awake() { render = gameObject->GetComponent<eng::SpriteRenderer>(); }
+
+void AttackBossEffect::MoveToTarget(CellItemBase* target, float /*speed*/) {
+  if (!target) {
+    world().pool().Despawn(gameObject);
+    return;
+  }
+  const eng::Vec3 s = gameObject->position();
+  const eng::Vec3 p = target->gameObject->position() + eng::Vec3(0, 0.5f, 0);
+  const float d = eng::Distance(s, p);
+  const float speed = 7 - 0.5f * std::max(d, 5.f);
+  if (render) {
+    eng::DOKill(static_cast<const void*>(render), false);
+    render->color.a = 1;
+  }
+  target->realTimeCellLevel -= 1;
+  gameObject->localRotation = 0;
+  eng::DOScale(gameObject, eng::Vec3(0.6f, 0.6f, 1), 0.3f)->SetEase(eng::Ease::InBack);
+  eng::DOMoveY(gameObject, s.y + 1, 0.5f)->SetEase(eng::Ease::InOutBack)->OnComplete([this, target, s, p, speed] {
+    eng::DOMove(gameObject, p, speed)->SetSpeedBased()->SetEase(eng::Ease::InBack)->OnComplete([this, target, s] {
+      target->OnBeingAttack(s, 1, false);
+      auto& rng = world().random();
+      const float angle = static_cast<float>(rng.Range(-360, 359));
+      eng::DORotate(gameObject, angle, rng.Range(0.4f, 0.8f));
+      if (render) eng::DOFade(render, 0.1f, 1)->SetEase(eng::Ease::Linear);
+      const float r = static_cast<float>(rng.Range(-3, 2));
+      eng::DOJump(gameObject, eng::Vec3(r, 0, 0), 2, 1, 0.5f)->SetEase(eng::Ease::Linear)->OnComplete([this] {
+        gameObject->localScale = eng::Vec3::One();
+        world().pool().Despawn(gameObject);
+      });
+    });
+  });
+}

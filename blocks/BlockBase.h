@@ -1,0 +1,157 @@
+#pragma once
+// Base of every block that can stand in a board cell: its cell link, kind, ID and level with their
+// change hooks, drawing order, the fall along its column, landing, and clearing (score, goal icon
+// or break effect, refill of a spawn cell, return to the pool).
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json_fwd.hpp>
+
+#include "core/Enums.h"
+#include "engine/Components.h"
+#include "engine/GameObject.h"
+#include "engine/Routine.h"
+#include "engine/Skeleton.h"
+
+class Cell;
+class CellItemBase;
+class Target;
+
+class BlockBase : public eng::Behaviour {
+ public:
+  eng::SpriteRenderer* glow = nullptr;
+  eng::GameObject* rainbowRainbowEffect = nullptr;
+  bool isMoving = false;
+  eng::SpriteRenderer* render = nullptr;
+  eng::SkeletonAnimation* ani = nullptr;
+
+ protected:
+  Cell* _cellBase = nullptr;
+
+ public:
+  Cell* oldCellBase = nullptr;
+  bool isBlockBig = false;
+  ::BlockType startBlockType = ::BlockType::NOONE;
+
+ protected:
+  ::BlockType _blockType = ::BlockType::NOONE;
+  int _blockID = 0;
+  int blockLevel = 0;
+
+ public:
+  bool awakeInited = false;
+  std::vector<eng::Vec3> listMoveDownPoints;
+  eng::RoutineHandle mvDownCrt;
+  std::vector<BlockBase*> listBlockToClearWithSpecialSkill;
+  std::vector<CellItemBase*> listCellItemsToClearWithSpecialSkill;
+  bool isEffecting = false;
+
+  // Properties.
+  Cell* cellBase() const { return _cellBase; }
+  void SetCellBase(Cell* c) { _cellBase = c; }
+  ::BlockType BlockType() const { return _blockType; }
+  void SetBlockType(::BlockType t);
+  int BlockID() const { return _blockID; }
+  void SetBlockID(int id);
+  int BlockLevel() const { return blockLevel; }
+  void SetBlockLevel(int v);
+  bool IsColorBlock() const;
+  bool IsNormalOrSpecial() const;
+  bool IsSpecial() const;
+  static std::string IdToColor(int id);
+
+  // Virtual operations, in slot order.
+  virtual void OnSetBlockType();
+  virtual void OnSetBlockID();
+  virtual void OnSetBlockLevel(int oldValue, int newValue);
+  void OnSpawned() override;
+  virtual void OnAnimationComplete(eng::TrackEntry& trackEntry);
+  virtual void SetSortingLayerValue(int value);
+  virtual void OnSetSortingLayer();
+  virtual void Clear(bool createNewBlockInInst, bool createBreckEffect, float timeCreateBlockInInst,
+                     bool activeSpecialSkill);
+  virtual void OnSetTargetEffectAnimation(eng::SkeletonAnimation* _ani);
+  virtual void OnTargetFindCompleted(Target* tg);
+  virtual void CreateBreakEffect();
+  virtual void OnGetScore();
+  virtual void HintEffect();
+  virtual void StopHint();
+  virtual void OnMoveDownStart();
+  virtual void OnMoveDownCompleted();
+  virtual void ActiveSpecialSkill(bool merge);
+  virtual void SetBlockNormalSpecialIcon(::BlockType type);
+  void OnDespawned() override;
+  virtual void OnClick();
+  virtual void OnHitSpecialEffect(Cell* cellEffect);
+  virtual void RainbowEffect();
+
+  // Falling and landing.
+  bool MoveDown();
+  void Bounce();
+  void CheckOldCellBaseMove();
+  // Goals and bosses.
+  void CheckTarget();
+  void AttackBoss(CellItemBase* boss, float speed);
+
+  // Area skills of the specials (rows, columns, areas, rainbow skills, the laser). Every block can
+  // run them (boosters run them on the block in the target cell); the specials define them.
+  void NoNgang();
+  void NoDoc();
+  void NoDauCong();
+  void NoDauCongTo();
+  void NoBomb();
+  void NoBombTo();
+  void NoRainbow();
+  void NoRainbowNgang();
+  void NoRainbowDoc();
+  void NoRainbowBomb();
+  void NoRainbowRainbow();
+  void ClearBlockBySpecialSkill();
+  void CreateLaser(eng::Vec3 startPos, eng::Vec3 endPos, float time, float lifeTime);
+  // Beside listBlockToClearWithSpecialSkill, entry for entry: the life of each gathered block and
+  // the cell it was gathered in, so a hit that lands later skips a block that moved or went back to
+  // the pool; `picked` marks blocks the skill itself set effecting (rainbow picks).
+  struct SkillGatherMark {
+    std::uint32_t life = 0;
+    Cell* cell = nullptr;
+    bool picked = false;
+  };
+  std::vector<SkillGatherMark> listBlockMarksForSpecialSkill;
+
+  // The block has left its cell for good (its clear started) and waits for the pool; a second
+  // Clear does nothing. Reset on every spawn.
+  bool isClearing() const { return clearing_; }
+  // Counts the lives of this pooled object: a holder that remembered (block, spawnCount) knows the
+  // reference is stale once the count differs or the object is back in the pool.
+  std::uint32_t spawnCount() const { return spawnCount_; }
+  bool IsAlive(std::uint32_t lifeSeen) const;
+  // Stamp of the group search (Cell::GetNormalBlockAround): "already in the group" in O(1).
+  std::uint32_t matchStamp = 0;
+
+  // Engine hooks.
+  void Configure(const nlohmann::json& fields) override;
+  void Awake() override;
+  void Start() override;
+
+  // World position of the block.
+  eng::Vec3 position() const { return gameObject->position(); }
+
+ protected:
+  eng::Routine MoveDownCrt(std::vector<eng::Vec3> points);
+  eng::Routine ClearCrt(float time, bool createNewBlockInInst, float timeCreateBlockInInst,
+                        bool createBreckEffect, Cell* cellbaseTemp);
+  bool MoveDownBig();
+  bool clearing_ = false;
+  bool clearPending_ = false;  // a clear routine runs (counted by the board)
+  std::uint32_t spawnCount_ = 0;
+};
+
+// A remembered block that knows when it went back to the pool (or came out as another block).
+struct BlockRef {
+  BlockBase* block = nullptr;
+  std::uint32_t life = 0;
+  BlockRef() = default;
+  explicit BlockRef(BlockBase* b) : block(b), life(b ? b->spawnCount() : 0) {}
+  BlockBase* Get() const { return block && block->IsAlive(life) ? block : nullptr; }
+};

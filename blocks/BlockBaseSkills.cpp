@@ -1,0 +1,344 @@
+// BlockBase: the area skills of the specials (rows, columns, crosses, squares), the rainbow skills
+// and the laser. Every block can run them: boosters run them on whatever block stands in the cell.
+#include <cstdlib>
+
+#include "blocks/BlockBase.h"
+#include "blocks/BlockRainbow.h"
+#include "blocks/BlockSpecial.h"
+#include "blocks/Laser.h"
+#include "board/Cell.h"
+#include "board/GameplayControl.h"
+#include "core/Vocabulary.h"
+#include "engine/Log.h"
+#include "engine/Random.h"
+#include "engine/Tween.h"
+#include "engine/World.h"
+#include "obstacles/CellItemBase.h"
+
+namespace {
+
+enum class Pattern { Row, Column, Cross, ThickCross, Square3, Square7 };
+
+bool Covers(Pattern p, int X, int Y, int x, int y) {
+  const int dx = std::abs(x - X), dy = std::abs(y - Y);
+  switch (p) {
+    case Pattern::Row: return y == Y;
+    case Pattern::Column: return x == X;
+    case Pattern::Cross: return x == X || y == Y;
+    case Pattern::ThickCross: return dy <= 1 || dx <= 1;
+    case Pattern::Square3: return dx <= 1 && dy <= 1;
+    case Pattern::Square7: return dx <= 3 && dy <= 3;
+  }
+  return false;
+}
+
+void ClearGather(BlockBase& self) {
+  self.listBlockToClearWithSpecialSkill.clear();
+  self.listBlockMarksForSpecialSkill.clear();
+  self.listCellItemsToClearWithSpecialSkill.clear();
+}
+
+void AddBlock(BlockBase& self, BlockBase* b, Cell* c, bool picked) {
+  self.listBlockToClearWithSpecialSkill.push_back(b);
+  self.listBlockMarksForSpecialSkill.push_back({b->spawnCount(), c, picked});
+}
+
+// Common part of the six area skills: what stands in the pattern, falling blocks left out.
+void Gather(BlockBase& self, GameplayControl& gc, Pattern p) {
+  ClearGather(self);
+  const Cell* centre = self.cellBase();
+  for (Cell* c : gc.listAllCells) {
+    if (!Covers(p, centre->x, centre->y, c->x, c->y)) continue;
+    if (BlockBase* b = c->block; b && b != &self && !b->isMoving) AddBlock(self, b, c, false);
+    if (CellItemBase* item = c->cellItemBase; item && !item->isEffecting)
+      self.listCellItemsToClearWithSpecialSkill.push_back(item);
+  }
+}
+
+void SpawnEffect(GameplayControl& gc, const std::string& name, eng::Vec3 pos) {
+  if (name.empty()) return;
+  gc.world().pool().Spawn(name, eng::Vec3(pos.x, pos.y, 0), gc.board);
+}
+
+// A plain block of the rainbow's colour that no effect holds.
+bool IsColourMatch(const BlockBase& self, const BlockBase* b) {
+  if (!b || b == &self || b->isMoving || b->isEffecting || b->isClearing()) return false;
+  if (auto* s = dynamic_cast<const BlockSpecial*>(b); s && s->inSkill) return false;
+  return b->BlockID() == self.BlockID() && IsTapGroupKind(b->BlockType());
+}
+
+// The rainbow pulled in by this block's merge (it waits in its own cell for this skill).
+bool IsAbsorbedRainbowOf(const BlockBase& self, const BlockBase* b) {
+  auto* r = dynamic_cast<const BlockRainbow*>(b);
+  return r && r->startBlockType == BlockType::RAINBOW && r->absorbedBy.Get() == &self;
+}
+
+bool OnChain(const Cell* c) { return c->cellItemBase && c->cellItemBase->CellType() == CellType::CHAIN; }
+
+// A hit that lands later than its gather: the block must still be alive and where it was found; a
+// plain block that another effect holds (a rainbow's pick) is left to that effect.
+bool StillToHit(const BlockBase* b, const BlockBase::SkillGatherMark& m) {
+  if (!b->IsAlive(m.life) || !b->cellBase()) return false;
+  if (m.picked) return true;
+  if (!m.cell || m.cell->block != b) return false;
+  return !(b->isEffecting && IsTapGroupKind(b->startBlockType));
+}
+
+constexpr float kLaserGrow = 0.2f;
+constexpr float kPickPace = 0.05f;
+
+eng::Routine NoRainbowCrt(BlockBase* self) {
+  auto* gc = GameplayControl::instance();
+  if (!self->cellBase() || !gc) co_return;
+  gc->SetCharacterAnimation("attention-idle", true, 0);
+  self->isEffecting = true;
+  if (self->render) self->render->sortingOrder = 9999;
+  ClearGather(*self);
+  gc->PlaySound("S_RAINBOW");
+  for (Cell* c : gc->listAllCells) {
+    BlockBase* b = c->block;
+    if (!IsColourMatch(*self, b) || !self->cellBase()) continue;
+    self->CreateLaser(self->cellBase()->position(), c->position(), kLaserGrow, 0.6f);
+    b->RainbowEffect();
+    b->isEffecting = true;
+    AddBlock(*self, b, c, true);
+    co_await eng::WaitForSeconds(kPickPace);
+  }
+  co_await eng::WaitForSeconds(0.8f);
+  eng::DOKill(self->gameObject, false);
+  eng::DOScale(self->gameObject, 0.f, 0.3f);
+  self->Invoke("ClearBlockBySpecialSkill", 0.5f, [self] { self->ClearBlockBySpecialSkill(); });
+}
+
+// The rocket and bomb variants: every plain block of the colour becomes a special that fires in
+// turn from the board's paced sweep.
+eng::Routine NoRainbowSpecialCrt(BlockBase* self, BlockType variant) {
+  auto* gc = GameplayControl::instance();
+  if (!self->cellBase() || !gc) co_return;
+  gc->SetCharacterAnimation("attention-idle", true, 0);
+  self->isEffecting = true;
+  BlockRef absorbed;
+  ClearGather(*self);
+  gc->PlaySound("S_RAINBOW");
+  auto& rng = self->world().random();
+  for (Cell* c : gc->listAllCells) {
+    BlockBase* b = c->block;
+    if (!b || !self->cellBase()) continue;
+    if (IsAbsorbedRainbowOf(*self, b)) {
+      absorbed = BlockRef(b);
+      continue;
+    }
+    if (!IsColourMatch(*self, b)) continue;
+    const int r = rng.Range(0, 99);
+    BlockType kind = BlockType::BOMB;
+    if (variant == BlockType::NGANG) kind = r <= 20 ? BlockType::DOC : BlockType::NGANG;
+    else if (variant == BlockType::DOC) kind = r > 20 ? BlockType::DOC : BlockType::NGANG;
+    const eng::Vec3 pos = c->position();
+    if (OnChain(c)) {
+      // The chain takes the hit and its block stays: no second block in the cell.
+      b->Clear(false, false, 0, false);
+      self->CreateLaser(self->cellBase()->position(), pos, kLaserGrow, 1);
+      co_await eng::WaitForSeconds(kPickPace);
+      continue;
+    }
+    BlockBase* nb = gc->CreateBlock(pos, kind);
+    if (!nb) {
+      eng::LogWarning("NoRainbow: no block of kind ", ToInt(kind), " for Cell_", c->x, "_", c->y, ", left as it was");
+      continue;
+    }
+    b->Clear(false, false, 0, false);
+    nb->SetBlockID(self->BlockID());
+    SpawnEffect(*gc, gc->prefapDatabase.specialBlockInstEffect, pos);
+    c->block = nb;
+    nb->SetCellBase(c);
+    nb->isEffecting = true;
+    self->CreateLaser(self->cellBase()->position(), pos, kLaserGrow, 1);
+    AddBlock(*self, nb, c, true);
+    co_await eng::WaitForSeconds(kPickPace);
+  }
+  gc->ClearBlockBySpecialSkill(self->listBlockToClearWithSpecialSkill, self->cellBase());
+  co_await eng::WaitForSeconds(0.8f);
+  if (BlockBase* a = absorbed.Get()) {
+    eng::DOKill(a->gameObject, false);
+    const BlockRef ref(a);
+    eng::DOScale(a->gameObject, 0.f, 0.5f)->OnComplete([ref] {
+      if (BlockBase* x = ref.Get()) {
+        x->Clear(false, false, 0, false);
+        x->CheckTarget();  // a special counts towards its goal, pulled in or not
+      }
+    });
+  }
+  eng::DOKill(self->gameObject, false);
+  // Checked on completion: a block returned to the pool meanwhile completes its tweens on the way.
+  const BlockRef me(self);
+  eng::DOScale(self->gameObject, 0.f, 0.5f)->OnComplete([me] {
+    if (BlockBase* b = me.Get()) b->Clear(false, false, 0, false);
+  });
+}
+
+}  // namespace
+
+// ---- Rows, columns and areas ----
+
+void BlockBase::NoNgang() {
+  auto* gc = GameplayControl::instance();
+  if (!cellBase() || !gc) return;
+  Gather(*this, *gc, Pattern::Row);
+  SpawnEffect(*gc, gc->prefapDatabase.NGANGEffect, position());
+  gc->PlaySound("S_ROCKET");
+  Invoke("ClearBlockBySpecialSkill", 0, [this] { ClearBlockBySpecialSkill(); });
+}
+
+void BlockBase::NoDoc() {
+  auto* gc = GameplayControl::instance();
+  if (!cellBase() || !gc) return;
+  Gather(*this, *gc, Pattern::Column);
+  SpawnEffect(*gc, gc->prefapDatabase.DOCEffect, position());
+  gc->PlaySound("S_ROCKET");
+  Invoke("ClearBlockBySpecialSkill", 0, [this] { ClearBlockBySpecialSkill(); });
+}
+
+void BlockBase::NoDauCong() {
+  auto* gc = GameplayControl::instance();
+  if (!cellBase() || !gc) return;
+  Gather(*this, *gc, Pattern::Cross);
+  SpawnEffect(*gc, gc->prefapDatabase.NGANGEffect, position());
+  SpawnEffect(*gc, gc->prefapDatabase.DOCEffect, position());
+  gc->PlaySound("S_CROSS_ROCKET");
+  Invoke("ClearBlockBySpecialSkill", 0.5f, [this] { ClearBlockBySpecialSkill(); });
+}
+
+void BlockBase::NoDauCongTo() {
+  auto* gc = GameplayControl::instance();
+  if (!cellBase() || !gc) return;
+  Gather(*this, *gc, Pattern::ThickCross);
+  const eng::Vec3 p = position();
+  for (float d : {0.f, 1.f, -1.f}) {
+    SpawnEffect(*gc, gc->prefapDatabase.NGANGEffect, eng::Vec3(p.x, p.y + d, 0));
+    SpawnEffect(*gc, gc->prefapDatabase.DOCEffect, eng::Vec3(p.x + d, p.y, 0));
+  }
+  gc->PlaySound("S_CROSS_ROCKET_BIG");
+  gc->ShakeCamera(1, 0.5f);
+  Invoke("ClearBlockBySpecialSkill", 0.5f, [this] { ClearBlockBySpecialSkill(); });
+}
+
+void BlockBase::NoBomb() {
+  auto* gc = GameplayControl::instance();
+  if (!cellBase() || !gc) return;
+  Gather(*this, *gc, Pattern::Square3);
+  SpawnEffect(*gc, gc->prefapDatabase.BombEffect, position());
+  gc->PlaySound("S_BOMB");
+  gc->ShakeCamera(0.5f, 0);
+  Invoke("ClearBlockBySpecialSkill", 0.1f, [this] { ClearBlockBySpecialSkill(); });
+}
+
+void BlockBase::NoBombTo() {
+  auto* gc = GameplayControl::instance();
+  if (!cellBase() || !gc) return;
+  Gather(*this, *gc, Pattern::Square7);
+  SpawnEffect(*gc, gc->prefapDatabase.BombBigEffect, position());
+  gc->PlaySound("S_BIG_BOMB");
+  gc->ShakeCamera(1, 0);
+  Invoke("ClearBlockBySpecialSkill", 0.1f, [this] { ClearBlockBySpecialSkill(); });
+}
+
+void BlockBase::ClearBlockBySpecialSkill() {
+  auto* gc = GameplayControl::instance();
+  Cell* c = cellBase();
+  // By index: a hit can run code that gathers again, but never on this block, which is in its skill.
+  auto& blocks = listBlockToClearWithSpecialSkill;
+  auto& marks = listBlockMarksForSpecialSkill;
+  for (std::size_t i = 0; i < blocks.size() && i < marks.size(); ++i) {
+    BlockBase* b = blocks[i];
+    bool repeated = false;  // a 2 by 2 block covering several cells of the pattern is hit once
+    for (std::size_t j = 0; j < i && !repeated; ++j) repeated = blocks[j] == b;
+    if (repeated || !StillToHit(b, marks[i])) continue;
+    b->OnHitSpecialEffect(c);
+  }
+  auto& items = listCellItemsToClearWithSpecialSkill;
+  for (std::size_t i = 0; i < items.size(); ++i) {
+    CellItemBase* item = items[i];
+    bool repeated = false;  // a big item covering several cells of the pattern is hit once
+    for (std::size_t j = 0; j < i && !repeated; ++j) repeated = items[j] == item;
+    if (repeated || !item->gameObject->activeInHierarchy() || !item->cellBase()) continue;
+    item->OnHitSpecialEffect(c);
+  }
+  ClearGather(*this);
+  if (gc) gc->MoveDown(0.5f);
+  Clear(false, false, 0, false);
+}
+
+// ---- Rainbow skills ----
+
+void BlockBase::NoRainbow() {
+  if (!cellBase() || !gameObject->activeInHierarchy()) return;
+  StartCoroutine(NoRainbowCrt(this));
+}
+
+void BlockBase::NoRainbowNgang() {
+  if (!cellBase()) return;
+  StartCoroutine(NoRainbowSpecialCrt(this, BlockType::NGANG));
+}
+
+void BlockBase::NoRainbowDoc() {
+  if (!cellBase()) return;
+  StartCoroutine(NoRainbowSpecialCrt(this, BlockType::DOC));
+}
+
+void BlockBase::NoRainbowBomb() {
+  if (!cellBase()) return;
+  StartCoroutine(NoRainbowSpecialCrt(this, BlockType::BOMB));
+}
+
+void BlockBase::NoRainbowRainbow() {
+  auto* gc = GameplayControl::instance();
+  if (!cellBase() || !gc) return;
+  if (rainbowRainbowEffect) rainbowRainbowEffect->SetActive(true);
+  // Over the dimming layer, with its overlay.
+  if (render) {
+    render->sortingLayerName = "Effect";
+    render->sortingOrder = 9999;
+  }
+  eng::Image* layer = gc->iGameplayUILayer;
+  if (layer) {
+    layer->enabled = true;
+    if (layer->gameObject) layer->gameObject->SetActive(true);
+    eng::DOFade(layer, 0.8f, 0.5f);
+  }
+  eng::DOScale(gameObject, eng::Vec3(3, 3, 3), 2)->SetEase(eng::Ease::OutQuad);
+  eng::DOShakePosition(gameObject, 2, 0.1f, 10, 90, false)
+      ->SetEase(eng::Ease::OutElastic)
+      ->SetDelay(0.3f)
+      ->OnComplete([this] {
+        if (rainbowRainbowEffect) rainbowRainbowEffect->SetActive(false);
+      });
+  // The board keeps the dimming layer: the skill block is gone before its shake ends.
+  if (layer) gc->Invoke("FadeGameplayUILayer", 2.3f, [layer] { eng::DOFade(layer, 0, 0.1f); });
+  gc->SetCharacterAnimation("attention-idle", true, 0);
+  gc->PlaySound("S_RAINBOW_RAINBOW");
+  ClearGather(*this);
+  for (Cell* c : gc->listAllCells) {
+    if (BlockBase* b = c->block; b && b != this && !b->isEffecting && !b->isMoving) AddBlock(*this, b, c, false);
+    if (CellItemBase* item = c->cellItemBase; item && !item->isEffecting)
+      listCellItemsToClearWithSpecialSkill.push_back(item);
+  }
+  gc->ShakeCamera(1, 2);
+  SpawnEffect(*gc, gc->prefapDatabase.RainbowRainbowEffect, position());
+  Invoke("ClearBlockBySpecialSkill", 2, [this] { ClearBlockBySpecialSkill(); });
+}
+
+void BlockBase::CreateLaser(eng::Vec3 startPos, eng::Vec3 endPos, float time, float lifeTime) {
+  auto* gc = GameplayControl::instance();
+  if (!gc || gc->prefapDatabase.laserPrefap.empty()) return;
+  eng::GameObject* go = world().pool().Spawn(gc->prefapDatabase.laserPrefap, startPos, 0, gc->board);
+  if (!go) return;
+  auto* laser = go->GetComponent<Laser>();
+  if (!laser) {
+    world().pool().Despawn(go);
+    return;
+  }
+  laser->SetStartPoint(startPos);
+  laser->SetEndPoint(startPos);
+  laser->SetEndPoint(endPos, time);
+  laser->SetLifeTime(lifeTime);
+}

@@ -1,0 +1,19 @@
+#pragma once
+// The candy block that keeps candy goals supplied.
+#include <string>
+
+#include "blocks/BlockBase.h"
+
+class BlockCandy : public BlockBase {
+ public:
+  std::string breakEffectPrefap;
+  int TotalCandyBoxInBoard = 0;
+
+  // Candies (plain and shielded) on the board; the same pass counts the candy boxes.
+  int TotalCandyInBoard();
+
+  void Clear(bool createNewBlockInInst, bool createBreckEffect, float timeCreateBlockInInst,
+             bool activeSpecialSkill) override;
+  void CreateBreakEffect() override;
+  void Configure(const nlohmann::json& fields) override;
+};

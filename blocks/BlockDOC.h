@@ -1,0 +1,10 @@
+#pragma once
+// The vertical rocket: clears its column, or a cross with the specials beside it.
+#include "blocks/BlockSpecial.h"
+
+class BlockDOC : public BlockSpecial {
+ public:
+  void OnSpawned() override;
+  void ActiveSpecialSkill(bool merge) override;
+  void OnHitSpecialEffect(Cell* cellEffect) override;
+};

@@ -1,0 +1,97 @@
+#include "blocks/BlockSpecial.h"
+
+#include "blocks/BlockBomb.h"
+#include "board/Cell.h"
+#include "core/Vocabulary.h"
+#include "engine/Tween.h"
+#include "engine/World.h"
+
+namespace {
+constexpr float kPullTime = 0.5f;
+constexpr float kSquashTime = 0.5f;
+constexpr float kSquashShake = 0.05f;
+}  // namespace
+
+CombinedSkill ChooseCombinedSkill(BlockType tapped, int level) {
+  switch (level) {
+    case 1:
+      if (tapped == BlockType::BOMB) return {"NoDauCongTo", 0.5f, &BlockBase::NoDauCongTo};
+      return {"NoDauCong", 0.5f, &BlockBase::NoDauCong};
+    case 2:
+      if (tapped == BlockType::BOMB) return {"NoBombTo", 1.5f, &BlockBase::NoBombTo};
+      return {"NoDauCongTo", 0.5f, &BlockBase::NoDauCongTo};
+    case 3:
+      if (tapped == BlockType::DOC) return {"NoRainbowDoc", 0.5f, &BlockBase::NoRainbowDoc};
+      if (tapped == BlockType::BOMB) return {"NoRainbowBomb", 0.5f, &BlockBase::NoRainbowBomb};
+      return {"NoRainbowNgang", 0.5f, &BlockBase::NoRainbowNgang};
+    default:
+      if (tapped == BlockType::DOC) return {"NoDoc", 0.5f, &BlockBase::NoDoc};
+      if (tapped == BlockType::BOMB) return {"NoBomb", 0.1f, &BlockBase::NoBomb};
+      return {"NoNgang", 0.5f, &BlockBase::NoNgang};
+  }
+}
+
+void BlockSpecial::OnSpawned() {
+  inSkill = false;
+  absorbedBy = BlockRef();
+  BlockBase::OnSpawned();
+}
+
+BlockSpecial* BlockSpecial::Available(BlockBase* b) {
+  auto* s = dynamic_cast<BlockSpecial*>(b);
+  if (!s || s->inSkill || s->isClearing() || s->isMoving || !s->cellBase()) return nullptr;
+  return ::IsSpecial(s->BlockType()) ? s : nullptr;
+}
+
+BlockSpecial::MergeResult BlockSpecial::PullNeighbours(bool intoRainbow) {
+  MergeResult m;
+  Cell* home = cellBase();
+  if (!home) return m;
+  const eng::Vec3 target = home->position();
+  const BlockRef self(this);
+  const bool selfIsBomb = dynamic_cast<BlockBomb*>(this) != nullptr;
+  for (Cell* n : home->listAroundCells) {
+    BlockSpecial* b = Available(n->block);
+    if (!b || b == this) continue;
+    const ::BlockType kind = b->BlockType();
+    // Busy for the whole flight: neither tapped, nor hit, nor pulled by another special.
+    b->inSkill = true;
+    b->isEffecting = true;
+    b->absorbedBy = self;
+    if (kind == ::BlockType::RAINBOW && !intoRainbow) {
+      // The rainbow stays in its own cell, at this special's place, until the rainbow combination
+      // of this special removes it.
+      b->RainbowEffect();
+      b->SetBlockType(::BlockType::NORMAL);
+      SetBlockID(b->BlockID());
+      eng::DOMove(b->gameObject, target, kPullTime)->SetEase(eng::Ease::InBack);
+      m.level = 3;
+      continue;
+    }
+    if (kind == ::BlockType::RAINBOW) {
+      SetBlockID(b->BlockID());
+      m.level = 3;
+    } else if (kind == ::BlockType::BOMB) {
+      if (m.level < 2) m.level = 2;
+    } else {
+      if (intoRainbow) m.rocket = kind;
+      if (m.level < 1) m.level = 1;
+    }
+    const bool swell = kind == ::BlockType::BOMB && selfIsBomb && !intoRainbow;
+    const BlockRef pulled(b);
+    eng::DOMove(b->gameObject, target, kPullTime)->SetEase(eng::Ease::InBack)->OnComplete([pulled, self, swell] {
+      BlockBase* p = pulled.Get();
+      if (!p) return;
+      p->Clear(false, false, 0, false);
+      p->CheckTarget();
+      if (swell)
+        if (auto* bomb = dynamic_cast<BlockBomb*>(self.Get())) bomb->BigBombEffect();
+    });
+  }
+  return m;
+}
+
+void BlockSpecial::SquashRocket(eng::Vec3 scale) {
+  eng::DOShakePosition(gameObject, kSquashTime, kSquashShake, 10, 90, true);
+  eng::DOScale(gameObject, scale, kSquashTime);
+}

@@ -1,0 +1,294 @@
+#include "board/Cell.h"
+
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+#include "blocks/BlockBase.h"
+#include "board/GameplayControl.h"
+#include "core/Vocabulary.h"
+#include "engine/Log.h"
+#include "engine/Tween.h"
+#include "engine/World.h"
+#include "obstacles/CellItemBase.h"
+
+namespace {
+
+eng::SpriteRenderer* ChildSprite(eng::GameObject* go, const std::string& name) {
+  auto* child = go->Find(name);
+  return child ? child->GetComponent<eng::SpriteRenderer>() : nullptr;
+}
+
+void Show(eng::SpriteRenderer* r, bool on) {
+  if (r) r->enabled = on;
+}
+
+bool Open(const Cell* c) { return c == nullptr || c->CellType() == CellType::NOONE; }
+
+}  // namespace
+
+void Cell::Awake() {
+  cellRender = gameObject->GetComponent<eng::SpriteRenderer>();
+  teleportIn = gameObject->Find("teleportIn");
+  teleportOut = gameObject->Find("teleportOut");
+  if (teleportIn) tTeleportInID = teleportIn->GetComponentInChildren<eng::TextRenderer>(true);
+  if (teleportOut) tTeleportOutID = teleportOut->GetComponentInChildren<eng::TextRenderer>(true);
+  for (int i = 0; i < 8; ++i) borderLine[i] = ChildSprite(gameObject, "line" + std::to_string(i));
+  for (int i = 0; i < 4; ++i) {
+    borderRoundRect[i] = ChildSprite(gameObject, "corner" + std::to_string(i));
+    borderRoundRectIn[i] = ChildSprite(gameObject, "cornerIn" + std::to_string(i));
+  }
+  if (auto* m = gameObject->Find("mask"))
+    if (auto* r = m->GetComponent<eng::SpriteRenderer>()) masks.push_back(r);
+  SetTelePortInID(-1);
+  SetTelePortOutID(-1);
+}
+
+void Cell::Configure(const nlohmann::json& f) {
+  if (auto it = f.find("tileSprites"); it != f.end() && it->is_array()) {
+    tileSprites.clear();
+    for (const auto& v : *it)
+      if (v.is_string()) tileSprites.push_back(v.get<std::string>());
+  }
+}
+
+void Cell::ApplyTile() {
+  if (cellRender && !tileSprites.empty()) cellRender->sprite = tileSprites[static_cast<std::size_t>(x + y) % tileSprites.size()];
+}
+
+void Cell::SetCellType(::CellType t) {
+  _cellType = t;
+  const bool on = t != ::CellType::NOONE;
+  if (cellRender) cellRender->enabled = on;
+  for (auto* m : masks) m->enabled = on;
+}
+
+void Cell::SetTelePortInID(int id) {
+  teleportInID = id;
+  if (teleportIn) teleportIn->SetActive(id >= 0);
+  if (tTeleportInID && id >= 0) tTeleportInID->text = std::to_string(id);
+}
+
+void Cell::SetTelePortOutID(int id) {
+  teleportOutID = id;
+  if (teleportOut) teleportOut->SetActive(id >= 0);
+  if (tTeleportOutID && id >= 0) tTeleportOutID->text = std::to_string(id);
+}
+
+bool Cell::CanMoveTo() const {
+  if (block != nullptr || _cellType == ::CellType::NOONE || isSolid) return false;
+  if (cellUp == nullptr || isInstCell) return true;
+  return !cellUp->isSolid && cellUp->block != nullptr && !cellUp->block->isBlockBig;
+}
+
+void Cell::GetAroundCells() {
+  auto* gc = GameplayControl::instance();
+  if (!gc) return;
+  listAroundCells.clear();
+  const eng::Vec3 me = position();
+  for (Cell* other : gc->listAllCells) {
+    if (other == this) continue;
+    const eng::Vec3 p = other->position();
+    const float d = eng::Distance(me, p);
+    if (d > 0 && d <= 1.1f) {
+      listAroundCells.push_back(other);
+      if (p.y < me.y) gDown = other;
+      else if (p.y > me.y) gUp = other;
+      else if (p.x < me.x) gLeft = other;
+      else if (p.x > me.x) gRight = other;
+    }
+    if (d > 1 && d < 2) {
+      if (p.y < me.y) {
+        if (p.x < me.x) gDL = other;
+        else gDR = other;
+      } else if (p.y > me.y) {
+        if (p.x > me.x) gUR = other;
+        else gUL = other;
+      }
+    }
+  }
+}
+
+void Cell::GetChildrenBigCell() {
+  auto* gc = GameplayControl::instance();
+  if (!gc) return;
+  listChildrenBigCells.clear();
+  const eng::Vec3 me = position();
+  eng::Vec3 sum = me;
+  for (Cell* other : gc->listAllCells) {
+    if (other == this) continue;
+    if (eng::Distance(me, other->position()) < 2 && other->x >= x && other->y >= y) {
+      listChildrenBigCells.push_back(other);
+      sum += other->position();
+    }
+  }
+  bigPos = sum / 4;
+}
+
+void Cell::GetUpCell() {
+  cellUp = nullptr;
+  auto* gc = GameplayControl::instance();
+  if (!gc) return;
+  if (teleportOutID >= 0) {
+    for (Cell* c : gc->listAllCells)
+      if (c->teleportInID == teleportOutID) {
+        cellUp = c;
+        return;
+      }
+  }
+  if (y >= gc->boardH - 1) return;
+  Cell* a = gc->Cells[x][y + 1];
+  if (a->CellType() == ::CellType::NOONE && !a->isTunel) return;
+  if (y == gc->boardH - 2) {
+    if (a->CellType() != ::CellType::NOONE) cellUp = a;
+    return;
+  }
+  // Row 8 is never scanned: only a row-7 cell takes a row-8 cell above it.
+  for (int r = y + 1; r <= gc->boardH - 2; ++r) {
+    Cell* c = gc->Cells[x][r];
+    if (c->CellType() != ::CellType::NOONE) {
+      cellUp = c;
+      return;
+    }
+    if (!c->isTunel) return;
+  }
+}
+
+void Cell::GetDownCell() {
+  Invoke("BorderInit", 0.1f, [this] { BorderInit(); });
+  GetUpCell();
+  cellDown = nullptr;
+  auto* gc = GameplayControl::instance();
+  if (!gc) return;
+  if (teleportInID >= 0) {
+    for (Cell* c : gc->listAllCells)
+      if (c->teleportOutID == teleportInID) {
+        cellDown = c;
+        return;
+      }
+  }
+  if (y == 0) return;
+  Cell* d = gc->Cells[x][y - 1];
+  if (d->CellType() == ::CellType::NOONE && !d->isTunel) return;
+  if (y == 1) {
+    if (d->CellType() != ::CellType::NOONE) cellDown = d;
+    return;
+  }
+  for (int r = y - 1; r >= 0; --r) {
+    Cell* c = gc->Cells[x][r];
+    if (c->CellType() != ::CellType::NOONE) {
+      // A teleport exit is filled only through its entry.
+      if (c->teleportOutID < 0) cellDown = c;
+      return;
+    }
+    if (!c->isTunel) return;
+  }
+}
+
+void Cell::BorderInit() {
+  for (auto* r : borderLine) Show(r, false);
+  for (auto* r : borderRoundRect) Show(r, false);
+  for (auto* r : borderRoundRectIn) Show(r, false);
+  if (_cellType != ::CellType::NOONE) {
+    if (Open(gRight)) {
+      if (Open(gUR)) Open(gUp) ? Show(borderRoundRect[1], true) : Show(borderLine[2], true);
+      if (Open(gDR)) Open(gDown) ? Show(borderRoundRect[2], true) : Show(borderLine[3], true);
+    }
+    if (Open(gLeft)) {
+      if (Open(gUL)) Open(gUp) ? Show(borderRoundRect[0], true) : Show(borderLine[7], true);
+      if (Open(gDL)) Open(gDown) ? Show(borderRoundRect[3], true) : Show(borderLine[6], true);
+    }
+    if (Open(gUp)) {
+      if (Open(gUL)) Open(gLeft) ? Show(borderRoundRect[0], true) : Show(borderLine[0], true);
+      if (Open(gUR)) Open(gRight) ? Show(borderRoundRect[1], true) : Show(borderLine[1], true);
+    }
+    if (Open(gDown)) {
+      if (Open(gDL)) Open(gLeft) ? Show(borderRoundRect[3], true) : Show(borderLine[5], true);
+      if (Open(gDR)) Open(gRight) ? Show(borderRoundRect[2], true) : Show(borderLine[4], true);
+    }
+    return;
+  }
+  const bool up = !Open(gUp), down = !Open(gDown), left = !Open(gLeft), right = !Open(gRight);
+  if (up && left) Show(borderRoundRectIn[0], true);
+  if (up && right) Show(borderRoundRectIn[1], true);
+  if (down && left) Show(borderRoundRectIn[3], true);
+  if (down && right) Show(borderRoundRectIn[2], true);
+}
+
+namespace {
+std::uint32_t NextMatchStamp() {
+  static thread_local std::uint32_t stamp = 0;
+  return ++stamp;
+}
+
+// Depth-first, in the order of the around cells; `stamp` marks the blocks already taken.
+void GroupAround(Cell* c, BlockBase* k, std::vector<BlockBase*>& list, std::uint32_t stamp) {
+  for (Cell* n : c->listAroundCells) {
+    BlockBase* b = n->block;
+    if (!b || b->matchStamp == stamp || b->BlockID() != k->BlockID() || b->isEffecting) continue;
+    const BlockType bt = b->BlockType();
+    const bool kindOk = IsTapGroupKind(bt) || (bt == BlockType::JELLY_BIRD && b->BlockLevel() == k->BlockLevel());
+    if (!kindOk) continue;
+    if (bt != k->BlockType() && (bt == BlockType::JELLY_BIRD || k->BlockType() == BlockType::JELLY_BIRD)) continue;
+    b->matchStamp = stamp;
+    list.push_back(b);
+    GroupAround(n, b, list, stamp);  // the search goes on from n
+  }
+}
+}  // namespace
+
+void Cell::GetNormalBlockAround(std::vector<BlockBase*>& list) {
+  BlockBase* k = block;
+  if (!k) return;
+  const BlockType kt = k->BlockType();
+  if (!IsTapGroupKind(kt) && kt != BlockType::JELLY_BIRD) return;
+  const std::uint32_t stamp = NextMatchStamp();
+  for (BlockBase* b : list) b->matchStamp = stamp;
+  GroupAround(this, k, list, stamp);
+}
+
+bool Cell::GetListBlockMatch() {
+  listBlockMatch.clear();
+  if (!block) return false;
+  listBlockMatch.push_back(block);
+  GetNormalBlockAround(listBlockMatch);
+  const int n = static_cast<int>(listBlockMatch.size());
+  const BlockType icon = IconForGroupSize(n);
+  for (BlockBase* b : listBlockMatch) b->SetBlockNormalSpecialIcon(icon);
+  return n > 1;
+}
+
+void Cell::OnMouseDown() {
+  auto* gc = GameplayControl::instance();
+  if (!gc) return;
+  auto& input = world().input();
+  if (input.GetMouseButtonDown() && input.IsPointerOverUI()) return;
+  if (!gc->canClick || gc->MoveCount() <= 0) return;
+  if (block && (block->isEffecting || block->isMoving)) return;
+  if (cellItemBase) {
+    CellItemBase* item = cellItemBase;
+    item->OnClick();
+    if (item->CellType() == ::CellType::CHAIN) return;
+  }
+  if (!block) return;
+  gc->StopHint();
+  if (gc->boosterItemUsing) {
+    if (gc->onArmedBoosterTap) gc->onArmedBoosterTap(this);
+    else eng::LogWarning("Cell_", x, "_", y, ": booster armed but no booster effect is connected");
+    return;
+  }
+  gc->blockClick = block;
+  gc->isLastMoveBreakPumpkin = false;
+  gc->CancelInvoke("Hint");
+  gc->StopHint();
+  const BlockType t = block->BlockType();
+  if (IsGroupClearKind(t)) {
+    gc->GetNormalBlocksToClear(this);
+  } else if (IsSkillKind(t)) {
+    gc->SetMoveCount(gc->MoveCount() - 1);
+    gc->SetCharacterAnimation("funny-1", false, 0.5f);
+    block->ActiveSpecialSkill(true);
+  } else {
+    block->OnClick();
+  }
+}

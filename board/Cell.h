@@ -1,0 +1,97 @@
+#pragma once
+// One board cell: its kind, the block and cell item in it, the fixed grid neighbours, the links
+// along which blocks fall (through holes and teleports), the column markers and the outline.
+#include <array>
+#include <string>
+#include <vector>
+
+#include "core/Enums.h"
+#include "engine/Components.h"
+#include "engine/GameObject.h"
+
+#include <nlohmann/json_fwd.hpp>
+
+class BlockBase;
+class CellItemBase;
+class CellBubble;
+
+class Cell : public eng::Behaviour {
+ public:
+  std::vector<eng::SpriteRenderer*> masks;
+  eng::Vec3 bigPos{};
+  CellItemBase* cellItemBase = nullptr;
+  Cell* lastCell = nullptr;
+  bool isSolid = false;
+  bool isInstCell = false;
+  bool isLastCell = false;
+  ::BlockType instType = ::BlockType::NOONE;
+  int instTypePercent = 0;
+  Cell* cellDown = nullptr;
+  Cell* cellUp = nullptr;
+
+ private:
+  ::CellType _cellType = ::CellType::NORMAL;
+
+ public:
+  eng::SpriteRenderer* cellRender = nullptr;
+  CellBubble* bubble = nullptr;
+  eng::GameObject* teleportIn = nullptr;
+  eng::GameObject* teleportOut = nullptr;
+  eng::TextRenderer* tTeleportInID = nullptr;
+  eng::TextRenderer* tTeleportOutID = nullptr;
+
+ private:
+  int teleportInID = -1;
+  int teleportOutID = -1;
+
+ public:
+  bool isTunel = false;
+  BlockBase* block = nullptr;
+  int x = 0, y = 0;
+  std::vector<Cell*> listAroundCells;
+  std::vector<Cell*> listChildrenBigCells;
+  std::array<eng::SpriteRenderer*, 8> borderLine{};
+  std::array<eng::SpriteRenderer*, 4> borderRoundRect{};
+  std::array<eng::SpriteRenderer*, 4> borderRoundRectIn{};
+  Cell* gUp = nullptr;
+  Cell* gDown = nullptr;
+  Cell* gLeft = nullptr;
+  Cell* gRight = nullptr;
+  Cell* gUR = nullptr;
+  Cell* gUL = nullptr;
+  Cell* gDR = nullptr;
+  Cell* gDL = nullptr;
+  std::vector<BlockBase*> listBlockMatch;
+
+  // Properties.
+  ::CellType CellType() const { return _cellType; }
+  void SetCellType(::CellType t);
+  int TelePortInID() const { return teleportInID; }
+  void SetTelePortInID(int id);
+  int TelePortOutID() const { return teleportOutID; }
+  void SetTelePortOutID(int id);
+  // The cell is waiting for a block.
+  bool CanMoveTo() const;
+
+  // Fixed links (once, by CreateBoard) and the vertical links (per level, column analysis).
+  void GetAroundCells();
+  void GetChildrenBigCell();
+  void GetUpCell();
+  void GetDownCell();
+  void BorderInit();
+
+  // Group search (tap groups).
+  void GetNormalBlockAround(std::vector<BlockBase*>& list);
+  bool GetListBlockMatch();
+
+  // The tap handler: the player pressed on the cell.
+  void OnMouseDown();
+
+  void Awake() override;
+  void Configure(const nlohmann::json& fields) override;
+  // The tile's look by its place on the board (the authored tiles alternate like a checkerboard).
+  void ApplyTile();
+  std::vector<std::string> tileSprites;
+
+  eng::Vec3 position() const { return gameObject->position(); }
+};

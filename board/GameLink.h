@@ -1,0 +1,17 @@
+#pragma once
+// What the board reads and writes of the run-wide game state (GameManager): the state, the level
+// numbers and the cached level record.
+#include <optional>
+
+#include "board/LevelSetup.h"
+#include "core/Enums.h"
+
+namespace gamelink {
+GameState State();
+void SetState(GameState s);
+int CurrentLevel();
+int LevelBefore();
+// The record of the current level from the level cache, split for the board; nullopt (with a log
+// line) when the cache has no such level or the record is malformed.
+std::optional<LevelSetup> CurrentLevelSetup();
+}  // namespace gamelink

@@ -1,0 +1,26 @@
+#pragma once
+// The authored templates the board uses, by kind and by role. Templates are files of
+// assets/templates; a kind's template is named after the kind ("Block_NORMAL", "Cell_BOX"), an
+// effect after its role. A kind without a template creates nothing.
+#include <map>
+#include <string>
+
+#include "core/Enums.h"
+
+namespace eng {
+class Templates;
+}
+
+struct GamePrefapDatabase {
+  std::map<CellType, std::string> cellPrefapDict;
+  std::map<BlockType, std::string> blockPrefapDict;
+  // Effects (empty: no such template).
+  std::string NGANGEffect, DOCEffect, BombEffect, BombBigEffect, RainbowRainbowEffect;
+  std::string targetEffectPrefap, attackBossEffect, specialBlockInstEffect, laserPrefap;
+  std::string shuffleBoardEffect, breakBubblePrefap, newPumpkinEffect;
+
+  // Fills the dictionaries from the templates that exist.
+  void Load(const eng::Templates& templates);
+  static std::string BlockTemplateName(BlockType t);
+  static std::string CellTemplateName(CellType t);
+};

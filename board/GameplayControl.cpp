@@ -1,0 +1,399 @@
+// GameplayControl: the controller's life, the grid, the level set-up and the creation of blocks
+// and cell items. Taps, gravity, the match check and goals live in the GameplayControl*.cpp files.
+#include "board/GameplayControl.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+
+#include <nlohmann/json.hpp>
+
+#include "blocks/BlockBase.h"
+#include "board/Cell.h"
+#include "board/GameLink.h"
+#include "board/Target.h"
+#include "core/AdsService.h"
+#include "core/AnalyticsEvents.h"
+#include "core/PerWorld.h"
+#include "core/Vocabulary.h"
+#include "engine/Log.h"
+#include "engine/Random.h"
+#include "engine/Resources.h"
+#include "engine/Tween.h"
+#include "engine/World.h"
+#include "obstacles/CellBubble.h"
+#include "obstacles/CellItemBase.h"
+
+// ---- The one controller of the running game ----
+
+namespace {
+// Bumped whenever a controller registers or leaves, so each thread's cached lookup is refreshed.
+std::atomic<std::uint64_t> gInstanceGeneration{1};
+thread_local const eng::World* tlWorld = nullptr;
+thread_local GameplayControl* tlInstance = nullptr;
+thread_local std::uint64_t tlGeneration = 0;
+
+// Whether a kind's template is a 2 by 2 block or item (authored in the template's fields).
+bool TemplateFlag(const eng::Templates& templates, const std::string& name, const char* flag) {
+  const nlohmann::json* t = templates.Get(name);
+  if (!t) return false;
+  auto comps = t->find("components");
+  if (comps == t->end() || !comps->is_array()) return false;
+  for (const auto& c : *comps)
+    if (auto it = c.find(flag); it != c.end() && it->is_boolean() && it->get<bool>()) return true;
+  return false;
+}
+}  // namespace
+
+GameplayControl* GameplayControl::instance() {
+  const eng::World* w = eng::World::current();
+  const std::uint64_t gen = gInstanceGeneration.load(std::memory_order_acquire);
+  if (w != tlWorld || gen != tlGeneration) {
+    tlWorld = w;
+    tlGeneration = gen;
+    tlInstance = PerWorld<GameplayControl>::Get(w);
+  }
+  return tlInstance;
+}
+
+void GameplayControl::Awake() {
+  listCellInstID.clear();
+  PerWorld<GameplayControl>::Set(&world(), this);
+  gInstanceGeneration.fetch_add(1, std::memory_order_acq_rel);
+  prefapDatabase.Load(world().templates());
+  if (auto text = world().resources().LoadText("databases/ItemDatabase")) itemDatabase.Load(*text);
+}
+
+void GameplayControl::OnDestroy() {
+  PerWorld<GameplayControl>::Clear(&world(), this);
+  gInstanceGeneration.fetch_add(1, std::memory_order_acq_rel);
+}
+
+GameplayControl::~GameplayControl() {
+  StopAllCoroutines();  // their frames count in our fields
+  if (gameObject) PerWorld<GameplayControl>::Clear(&gameObject->world(), this);
+  gInstanceGeneration.fetch_add(1, std::memory_order_acq_rel);
+}
+
+void GameplayControl::Start() {
+  if (winAnimation) winAnimation->enabled = false;
+  listBlockTypeForHatEffect.assign(kHatBlockKinds.begin(), kHatBlockKinds.end());
+  listCellTypeForHatEffect.assign(kHatCellKinds.begin(), kHatCellKinds.end());
+  if (!boardCreated()) CreateBoard(boardW, boardH);
+  Ads().ShowBanner();
+}
+
+void GameplayControl::Update() {
+  auto& input = world().input();
+  if (!input.GetMouseButtonDown() || input.IsPointerOverUI()) return;
+  const eng::Vec2 p = world().camera.ScreenToWorld(input.mousePosition());
+  if (eng::GameObject* hit = world().Raycast(p))
+    if (auto* cell = hit->GetComponent<Cell>()) cell->OnMouseDown();
+}
+
+void GameplayControl::PlaySound(std::string_view name) { world().audio().PlaySound(std::string(name)); }
+
+// ---- The grid ----
+
+void GameplayControl::CreateBoard(int width, int height) {
+  if (!board) board = world().Create("Board", gameObject);
+  Cells.assign(static_cast<std::size_t>(width), std::vector<Cell*>(static_cast<std::size_t>(height), nullptr));
+  listAllCells.clear();
+  const eng::Vec3 b = board->position();
+  const std::string tmpl = GamePrefapDatabase::CellTemplateName(CellType::NORMAL);
+  if (!world().templates().Has(tmpl)) eng::LogWarning("GameplayControl: no cell template ", tmpl, ", plain cells");
+  for (int x = 0; x < width; ++x) {
+    for (int y = 0; y < height; ++y) {
+      // Cells live as long as the play screen: built from the template, not taken from the pool,
+      // so that clearing the pool between levels leaves the grid alone.
+      eng::GameObject* go = world().templates().Instantiate(tmpl, board);
+      if (!go) go = world().Create("Cell", board);
+      Cell* cell = go->GetComponent<Cell>();
+      if (!cell) cell = go->AddComponent<Cell>();
+      go->SetPosition(eng::Vec3(b.x - width / 2.f + 0.5f + x, b.y - height / 2.f + 0.5f + y, 0));
+      cell->x = x;
+      cell->y = y;
+      cell->ApplyTile();
+      go->name = "Cell_" + std::to_string(x) + "_" + std::to_string(y);
+      Cells[x][y] = cell;
+      listAllCells.push_back(cell);
+    }
+  }
+  for (Cell* c : listAllCells) c->GetAroundCells();
+  for (Cell* c : listAllCells) c->GetChildrenBigCell();
+}
+
+Cell* GameplayControl::GetCell(int x, int y) const {
+  if (x < 0 || y < 0 || x >= static_cast<int>(Cells.size()) || y >= static_cast<int>(Cells[x].size())) return nullptr;
+  return Cells[x][y];
+}
+
+BlockBase* GameplayControl::CreateBlock(eng::Vec3 pos, BlockType type) {
+  auto it = prefapDatabase.blockPrefapDict.find(type);
+  if (it == prefapDatabase.blockPrefapDict.end()) return nullptr;
+  eng::GameObject* go = world().pool().Spawn(it->second, pos, board);
+  if (!go) return nullptr;
+  auto* b = go->GetComponent<BlockBase>();
+  if (!b) {
+    eng::LogWarning("GameplayControl: template ", it->second, " carries no block");
+    world().pool().Despawn(go);
+  }
+  return b;
+}
+
+CellItemBase* GameplayControl::CreateCellItem(eng::Vec3 pos, CellType type) {
+  auto it = prefapDatabase.cellPrefapDict.find(type);
+  if (it == prefapDatabase.cellPrefapDict.end() || type == CellType::NORMAL || type == CellType::NOONE) return nullptr;
+  eng::GameObject* go = world().pool().Spawn(it->second, pos, board);
+  if (!go) return nullptr;
+  auto* item = go->GetComponent<CellItemBase>();
+  if (!item) {
+    eng::LogWarning("GameplayControl: template ", it->second, " carries no cell item");
+    world().pool().Despawn(go);
+  }
+  return item;
+}
+
+// ---- Level set-up ----
+
+void GameplayControl::StartNewGame() {
+  if (gamelink::State() != GameState::Map) return;
+  if (!boardCreated()) CreateBoard(boardW, boardH);
+  if (GamePlayTopCanvas) GamePlayTopCanvas->sortingOrder = -11;
+  if (iWinBackground) {
+    // The last level's win fade must not finish (and empty the board) during this one.
+    eng::DOKill(static_cast<const void*>(iWinBackground), false);
+    iWinBackground->color.a = 0;
+    iWinBackground->gameObject->SetActive(false);
+  }
+  canShowContinuePopupUp = true;
+  canClick = true;
+  loseCalls = 0;
+  winStarted = false;
+  // Nothing of the previous level may act on this one.
+  StopAllCoroutines();
+  CancelInvoke();
+  pendingRefills = 0;
+  shuffling_ = false;
+  if (missionBoard) missionBoard->gameObject->SetActive(true);
+  world().camera.position = eng::Vec2(0, 0);
+  SetMoveCount(0);
+  for (Cell* c : listAllCells) {
+    c->isInstCell = false;
+    c->isLastCell = false;
+    c->lastCell = nullptr;
+    c->SetCellType(CellType::NORMAL);
+    c->block = nullptr;
+    c->cellItemBase = nullptr;
+    c->isSolid = false;
+    // A cell the next file leaves out must not keep this level's teleports or tunnel.
+    c->SetTelePortInID(-1);
+    c->SetTelePortOutID(-1);
+    c->isTunel = false;
+    c->instType = BlockType::NOONE;
+    c->instTypePercent = 0;
+    // A bubble still out of the pool bursts; one the pool took back is only forgotten.
+    if (c->bubble && c->bubble->gameObject->isSpawned()) c->bubble->Clear();
+    c->bubble = nullptr;
+  }
+  LoadLevel();
+  RefreshAllGroups();
+  NextBlocksInst.clear();
+  shuffleBoardMax = 5;
+  shuffleBoardCount = 0;
+  if (listInGameAudioClipName.empty()) listInGameAudioClipName = {"M_GAME_1", "M_GAME_2", "M_GAME_3"};
+  eng::ShuffleList::Shuffle(listInGameAudioClipName, world().random());
+  world().audio().PlayMusic(listInGameAudioClipName.front(), true);
+  gamelink::SetState(GameState::ShowingMission);
+  if (!missionBoard) gamelink::SetState(GameState::Playing);  // no goal board: taps at once
+  SetCharacterAnimation("idling", true, 0);
+  Analytics().Level_Start(gamelink::CurrentLevel());
+  if (gamelink::CurrentLevel() == gamelink::LevelBefore()) Analytics().Level_Retry(gamelink::CurrentLevel());
+  ScheduleHint(3);
+}
+
+void GameplayControl::LoadLevel() {
+  for (Target* t : Targets()) t->Clear();
+  listCellInstID.clear();
+  auto setupOpt = gamelink::CurrentLevelSetup();
+  if (!setupOpt) {
+    eng::LogWarning("GameplayControl: level ", gamelink::CurrentLevel(), " has no record, the board stays empty");
+    ColumnAnalysis();
+    return;
+  }
+  const LevelSetup& r = *setupOpt;
+  auto addColour = [this](int id) {
+    if (std::find(listCellInstID.begin(), listCellInstID.end(), id) == listCellInstID.end()) listCellInstID.push_back(id);
+  };
+
+  listStarScores = r.starsScore;
+  SetScore(0);
+  Star = 0;
+  if (startStarsBar && listScorebarStars.size() >= 3 && listStarScores.size() >= 3 && listStarScores[2] > 0) {
+    const float e = listScorebarStars[2]->parent() ? listScorebarStars[2]->parent()->localPosition.x : 0;
+    const float s = startStarsBar->localPosition.x;
+    for (int k = 0; k < 2; ++k)
+      if (eng::GameObject* p = listScorebarStars[k]->parent())
+        p->localPosition = eng::Vec3((e - s) * listStarScores[k] / listStarScores[2] + s, p->localPosition.y, 0);
+  }
+  SetMoveCount(r.limitMove);
+
+  // Goal displays.
+  const std::vector<Target*>& displays = Targets();
+  if (targetControl && targetControl->container) targetControl->container->localPosition = eng::Vec3(0, 0, 0);
+  for (std::size_t k = 0; k < r.targets.size(); ++k) {
+    const LevelGoalSetup& g = r.targets[k];
+    if (k < displays.size()) {
+      Target* t = displays[k];
+      if (g.amount != 0) {
+        t->InitTargets(g.isBlockData, g.cellType, g.blockType, g.id, g.amount);
+        t->gameObject->SetActive(true);
+        t->Show();
+      } else {
+        t->gameObject->SetActive(false);
+        if (targetControl && targetControl->container) targetControl->container->localPosition.x += hiddenTargetShift;
+      }
+    } else if (g.amount != 0) {
+      eng::LogWarning("GameplayControl: goal ", k, " has no display and is ignored");
+    }
+    if (g.blockType == BlockType::NORMAL) addColour(g.id);
+  }
+  for (std::size_t k = r.targets.size(); k < displays.size(); ++k) displays[k]->gameObject->SetActive(false);
+
+  // Cells.
+  int maxX = 0, minY = 9;
+  const auto& templates = world().templates();
+  for (const LevelCellSetup& cd : r.cells) {
+    Cell* cell = GetCell(cd.x, cd.y);
+    if (!cell) continue;
+    if (cd.cellType != CellType::NOONE) {
+      maxX = std::max(maxX, cd.x);
+      minY = std::min(minY, cd.y);
+    }
+    cell->SetTelePortInID(cd.tI);
+    cell->SetTelePortOutID(cd.tO);
+    cell->isTunel = false;
+    if (cd.bb == 1 && templates.Has(GamePrefapDatabase::CellTemplateName(CellType::BUBBLE))) {
+      if (eng::GameObject* go = world().pool().Spawn(GamePrefapDatabase::CellTemplateName(CellType::BUBBLE),
+                                                     cell->position(), cell->gameObject))
+        if (auto* bubble = go->GetComponent<CellBubble>()) {
+          cell->bubble = bubble;
+          bubble->cellBase = cell;
+        }
+    }
+    cell->SetCellType(cd.cellType);
+    cell->instType = cd.instType;
+    cell->instTypePercent = cd.instTypePercent;
+
+    // Block.
+    if (cd.blockType != BlockType::NOONE) {
+      BlockBase* block = nullptr;
+      auto bt = prefapDatabase.blockPrefapDict.find(cd.blockType);
+      const bool big = bt != prefapDatabase.blockPrefapDict.end() && TemplateFlag(templates, bt->second, "isBlockBig");
+      if (big) {
+        if (cd.b[3] == 1) {
+          block = CreateBlock(cell->position() + eng::Vec3(0.5f, 0.5f, 0), cd.blockType);
+          if (block)
+            for (Cell* k : cell->listChildrenBigCells) k->block = block;
+        }
+      } else {
+        block = CreateBlock(cell->position(), cd.blockType);
+      }
+      if (block) {
+        block->SetBlockLevel(cd.b[1]);
+        block->gameObject->SetParent(board);
+        block->SetBlockID(cd.b[0]);
+        cell->block = block;
+        block->SetCellBase(cell);
+        if (AddsToColorSet(cd.blockType)) addColour(cd.b[0]);
+      }
+    }
+    // Cell item.
+    if (cd.cellType != CellType::NOONE && cd.cellType != CellType::NORMAL) {
+      CellItemBase* item = nullptr;
+      auto ct = prefapDatabase.cellPrefapDict.find(cd.cellType);
+      const bool big = ct != prefapDatabase.cellPrefapDict.end() && TemplateFlag(templates, ct->second, "isBigCellItem");
+      if (big) {
+        if (cd.c[3] != 0) {
+          item = CreateCellItem(cell->position() + eng::Vec3(0.5f, 0.5f, 0), cd.cellType);
+          if (item)
+            for (Cell* k : cell->listChildrenBigCells) {
+              k->cellItemBase = item;
+              k->isSolid = true;
+            }
+        }
+      } else {
+        item = CreateCellItem(cell->position(), cd.cellType);
+      }
+      if (item) {
+        item->SetCellBase(cell);
+        cell->cellItemBase = item;
+        item->SetCellType(cd.cellType);
+        item->SetCellLevel(cd.c[1]);
+        item->SetCellID(cd.c[0]);
+        item->realTimeCellLevel = item->CellLevel();
+        cell->isSolid = item->isSolid;
+      }
+    }
+  }
+
+  if (board) board->SetPosition(eng::Vec3(0, 0.5f, 0) + eng::Vec3((9 - maxX - 1) * 0.5f, minY * -0.5f, 0));
+  CalcCameraSize(10.f - (9 - maxX));
+  ColumnAnalysis();
+}
+
+void GameplayControl::CalcCameraSize(float defaultCameraSize) {
+  const float aspect = eng::kLogicalWidth / eng::kLogicalHeight;
+  world().camera.orthographicSize = std::max(8.2f, defaultCameraSize * 0.5625f / aspect);
+}
+
+void GameplayControl::ColumnAnalysis() {
+  for (int x = 0; x < boardW; ++x) {
+    for (int y = boardH - 1; y >= 1; --y)
+      if (Cells[x][y]->CellType() != CellType::NOONE) {
+        Cells[x][y]->isInstCell = true;
+        break;
+      }
+    Cell* bottom = nullptr;
+    for (int y = 0; y < boardH; ++y)
+      if (Cells[x][y]->CellType() != CellType::NOONE) {
+        bottom = Cells[x][y];
+        bottom->isLastCell = true;
+        break;
+      }
+    const int b = bottom ? bottom->y : 0;
+    for (int y = 0; y < boardH; ++y) Cells[x][y]->lastCell = bottom;
+    for (int y = 0; y < boardH; ++y) {
+      Cell* c = Cells[x][y];
+      if (c->CellType() == CellType::NOONE && y > b) c->isTunel = true;
+      c->GetDownCell();
+    }
+    // Row 0 keeps the links of the first pass.
+    for (int y = boardH - 1; y >= 1; --y) Cells[x][y]->GetDownCell();
+  }
+}
+
+void GameplayControl::RefreshAllGroups() {
+  for (Cell* c : listAllCells) c->GetListBlockMatch();
+}
+
+const std::vector<Target*>& GameplayControl::Targets() const {
+  static const std::vector<Target*> none;
+  return targetControl ? targetControl->listTargets : none;
+}
+
+// ---- Mascot ----
+
+void GameplayControl::SetCharacterAnimation(const std::string& animName, bool loop, float delay) {
+  if (!character) return;
+  if (delay == 0) {
+    character->SetAnimation(0, animName, loop);
+    return;
+  }
+  setCharacterAnimationCrt = StartCoroutine(DelayedCharacterAnimationCrt(animName, loop, delay));
+}
+
+eng::Routine GameplayControl::DelayedCharacterAnimationCrt(std::string animName, bool loop, float delay) {
+  co_await eng::WaitForSeconds(delay);
+  if (character) character->SetAnimation(0, animName, loop);
+}

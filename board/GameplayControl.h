@@ -1,0 +1,213 @@
+#pragma once
+// The board controller of the play screen: owns the grid, sets a level up from its file, takes
+// taps, runs gravity and refill, the match check, the hint and the shuffle, and keeps moves, score
+// and goals. One per running game (World): GameplayControl::instance().
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "blocks/ItemDatabase.h"
+#include "board/GamePrefapDatabase.h"
+#include "board/NextBlockInstModule.h"
+#include "core/Enums.h"
+#include "engine/Components.h"
+#include "engine/Event.h"
+#include "engine/GameObject.h"
+#include "engine/Routine.h"
+#include "engine/Skeleton.h"
+
+class BlockBase;
+class Cell;
+class CellItemBase;
+class Target;
+class TargetControl;
+class BoosterItem;
+
+class GameplayControl : public eng::Behaviour {
+ public:
+  // ---- Fields, in the documented order ----
+  eng::Canvas* GamePlayTopCanvas = nullptr;
+  eng::GameObject* GamePlayUIBottomRect = nullptr;
+  eng::SkeletonAnimation* character = nullptr;
+  std::vector<NextBlockInstModule> NextBlocksInst;
+  // The goal board shown at level start: activating its object starts its sequence. Null: the
+  // level accepts taps right after set-up.
+  eng::Behaviour* missionBoard = nullptr;
+  BoosterItem* boosterItemUsing = nullptr;
+  eng::Image* iGameplayUILayer = nullptr;
+  std::vector<BoosterItem*> listBooster;
+  std::vector<eng::GameObject*> listFireworks;
+  bool canClick = true;  // one per game, like the controller
+  std::vector<int> listCellInstID;
+  int shuffleBoardCount = 0;
+  eng::TextRenderer* tMoveCount = nullptr;
+  std::string createSpecialEffectPrefap = "CreateSpecialBlockEffect";
+  TargetControl* targetControl = nullptr;
+  float hiddenTargetShift = 60;  // half a goal slot: a hidden slot moves the container by this
+  eng::GameObject* board = nullptr;
+  float boardCellSize = 1;
+  GamePrefapDatabase prefapDatabase;
+  ItemDatabase itemDatabase;
+  BlockBase* blockClick = nullptr;
+  eng::Image* iWinBackground = nullptr;
+  eng::SkeletonAnimation* winAnimation = nullptr;
+  std::vector<BlockType> listBlockTypeForHatEffect;
+  std::vector<CellType> listCellTypeForHatEffect;
+  eng::GameObject* startStarsBar = nullptr;
+  eng::Image* iScorebar = nullptr;
+  std::vector<eng::GameObject*> listScorebarStars;
+  std::vector<int> listStarScores;
+
+ private:
+  int _score = 0;
+
+ public:
+  int scoreTemp = 0;
+  bool canShowContinuePopupUp = true;
+  int Star = 0;
+
+ private:
+  int _moveCount = 0;
+
+ public:
+  eng::TextRenderer* tMoveRest = nullptr;
+  eng::Event<> OnMoveCountDecrease;  // one per game, like the controller
+  eng::RoutineHandle setCharacterAnimationCrt;
+  std::vector<std::vector<Cell*>> Cells;  // Cells[x][y]
+  int boardW = 9, boardH = 9;
+  std::vector<Cell*> listAllCells;
+  std::vector<std::string> listInGameAudioClipName;
+  std::vector<BlockBase*> listBlockToClear;
+  std::vector<CellItemBase*> boss, miniBoss;
+  eng::RoutineHandle moveDownCrt;
+  std::vector<Cell*> listPumpkinCells;
+  bool isLastMoveBreakPumpkin = false;
+  eng::Event<> OnAllBlockMoveCompletedAction;
+  std::vector<Cell*> listCells;
+  eng::RoutineHandle checkHaveMatchCrt;
+  int shuffleBoardMax = 5;
+  std::vector<BlockBase*> listBlockHint;
+  bool haveBlockHint = false;  // listBlockHint is "not null"
+
+  // ---- The one controller of the running game ----
+  static GameplayControl* instance();
+
+  // ---- Set-up ----
+  void StartNewGame();
+  void CreateBoard(int width, int height);
+  BlockBase* CreateBlock(eng::Vec3 pos, BlockType type);
+  CellItemBase* CreateCellItem(eng::Vec3 pos, CellType type);
+  Cell* GetCell(int x, int y) const;  // null outside the board
+
+  // ---- Taps ----
+  void GetNormalBlocksToClear(Cell* cellBase);
+
+  // ---- Gravity and refill ----
+  void MoveDown(float time);
+  void OnABlockMoveCompleted();
+  void OnAllBlockMoveCompleted();
+  void CreateNewBlock(Cell* cell, float time);
+  void SetCanClick();
+  bool HaveBlockMovingOrEffecting() const;
+  bool CheckNextBlockInstCondition(const NextBlockInstModule& q, Cell* s);
+
+  // ---- Match check, hint, shuffle ----
+  void CheckHaveMatch();
+  void ShuffleBoard();
+  void Hint();
+  void StopHint();
+
+  // ---- Goals, moves, score ----
+  int Score() const { return _score; }
+  void SetScore(int v);
+  int MoveCount() const { return _moveCount; }
+  void SetMoveCount(int v);
+  Target* FindTargetMatch(BlockBase* block);
+  Target* FindTargetMatch(BlockType blockType, int blockID, bool subRealTimeAmount);
+  Target* FindTargetCellMatch(CellItemBase* cellItem, bool checkID);
+  bool CheckWinRealtime();
+  bool CheckWin();
+  void Win();
+  void CheckLose();
+  void ForceLose();
+  void Lose(bool showContinue);
+  const std::vector<Target*>& Targets() const;  // the goal displays, in slot order
+  // ---- End of level (board/GameplayControlEnd.cpp) ----
+  void Pause();
+  void ShowWinAnimation();
+  void ShowWinPopup();
+  bool LoseRunning() const;  // a loss sequence runs (until its popup opens)
+
+  // ---- Mascot, sound ----
+  void SetCharacterAnimation(const std::string& animName, bool loop, float delay);
+  void PlaySound(std::string_view name);
+
+  // ---- Board-wide effects (board/GameplayControlEffects.cpp) ----
+  // Hits the listed blocks one by one (1 s, then one every 0.2 s) with a skill centred on cellBase.
+  void ClearBlockBySpecialSkill(const std::vector<BlockBase*>& listBlock, Cell* cellBase);
+  void PumpkinEffect();
+  void InstantiateNewPumpkin(Cell* _cellBase, Cell* newCell);
+  void CreateHatItem(Cell* cellTemp);
+  Cell* GetRandomCellHaveBlock(bool avoidBubble);
+  void ShakeCamera(float time, float delay);
+  void CharacterAnimationComplete(eng::TrackEntry& trackEntry);
+  void PlayCandyShowShieldSound();
+  void PlayCandyHideShieldSound();
+  int runningSkillSweeps = 0;  // paced skill sweeps not yet ended (quiet-board test)
+
+  // ---- Hooks for the parts that build on the board ----
+  // A tap while a booster is armed: the booster spawns its effect on the cell.
+  std::function<void(Cell*)> onArmedBoosterTap;
+  // The loss sequence (continue offer or lose popup) and the win sequence's end (popups).
+  eng::Event<bool> onLose;  // showContinue
+  eng::Event<> onWin;
+
+  eng::TextRenderer* scoreText = nullptr;  // score shown beside the goals
+
+  // ---- State read by the headless harness ----
+  // Work in flight that a "quiet board" must wait for besides the cells themselves.
+  int pendingRefills = 0;   // refill routines not yet ended
+  int pendingClears = 0;    // clear routines not yet ended
+  int flyingEffects = 0;    // goal icons and merge sprites in the air
+  int loseCalls = 0;        // Lose() calls in this level
+  bool winStarted = false;  // the win sequence ran in this level
+  // Nothing moves, waits or flies, and no settle, match check or shuffle is pending.
+  bool IsBoardQuiet() const;
+  // The win sequence's routine runs (the moves bonus, the wait for a quiet board, the pause).
+  bool WinSequenceRunning() const;
+  // Some cell's block is effecting.
+  bool AnyBlockEffecting() const;
+
+  // Engine hooks.
+  void Awake() override;
+  void Start() override;
+  void Update() override;
+  void OnDestroy() override;
+  ~GameplayControl() override;
+
+  bool boardCreated() const { return !listAllCells.empty(); }
+
+ private:
+  void LoadLevel();
+  void CalcCameraSize(float defaultCameraSize);
+  void ColumnAnalysis();
+  void RefreshAllGroups();
+  eng::Routine MoveDownCrt(float time);
+  eng::Routine CreateNewBlockCrt(float time, Cell* cell);
+  eng::Routine CheckHaveMatchCrt();
+  eng::Routine ShuffleBoardCrt();
+  eng::Routine WinCrt();
+  eng::Routine LoseCrt(bool showContinue);
+  eng::Routine DelayedCharacterAnimationCrt(std::string animName, bool loop, float delay);
+  void ScheduleHint(float seconds);
+  void UpdateStars();
+  bool shuffling_ = false;
+  std::uint64_t moveDownGeneration_ = 0;
+  std::uint64_t checkGeneration_ = 0;
+  std::vector<std::uint32_t> hintLives_;  // spawn counts of listBlockHint's blocks
+  eng::RoutineHandle winCrt_;
+  eng::RoutineHandle loseCrt_;
+  bool winPopupShown_ = false;
+};

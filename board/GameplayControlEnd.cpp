@@ -1,0 +1,257 @@
+// GameplayControl: the end of a level. The win checks and the win sequence (moves bonus, backdrop,
+// fireworks, banner, interstitial, win popup); the loss checks and the loss sequence (the continue
+// offer once per level, else the lose popup); the pause button.
+//
+// A level ends once: a win refuses to start while a loss runs or after it, and a loss refuses to
+// start once the win is decided or while every goal is already reserved (the last icons are still
+// flying to their displays). A loss turns taps off at once, and sets the state it leads to, so no
+// later sweep or match check starts it again.
+#include <string>
+
+#include "blocks/BlockBase.h"
+#include "board/Cell.h"
+#include "board/GameLink.h"
+#include "board/GameplayControl.h"
+#include "board/Target.h"
+#include "core/AdsService.h"
+#include "core/AnalyticsEvents.h"
+#include "engine/Log.h"
+#include "engine/Tween.h"
+#include "engine/World.h"
+#include "obstacles/CellBubble.h"
+#include "obstacles/CellItemBase.h"
+#include "ui/PopupManager.h"
+
+namespace {
+constexpr int kMovesBonus = 10;  // points per move left
+constexpr float kQuietPoll = 0.2f;
+constexpr int kWinQuietWaits = 15;
+// The loss waits for a quiet board too, but never forever: a block stuck in an effect is released
+// by the sweep after 2 s, and the level must still end when nothing releases it.
+constexpr int kLoseQuietWaits = 25;
+constexpr float kWinPause = 1;
+constexpr float kWinFadeTime = 0.5f;
+constexpr float kWinSoundDelay = 2;
+constexpr float kWinAnimationDelay = 2.7f;
+constexpr int kWinCanvasOrder = 1002;
+constexpr const char* kWinClip = "win-animation";
+constexpr float kWinLabelDelay = 0.3f;  // the banner's text pops in as its ribbon lands
+constexpr float kWinLabelPop = 0.35f;
+
+bool EveryGoalReserved(const std::vector<Target*>& targets) {
+  for (const Target* t : targets)
+    if (t->realTimeAmount > 0) return false;
+  return true;
+}
+
+// The level has goals and every one is reserved: its last icons are flying and the win follows.
+bool WinOnItsWay(const std::vector<Target*>& targets) {
+  bool any = false;
+  for (const Target* t : targets) {
+    if (!t->HasGoal()) continue;
+    any = true;
+    if (t->realTimeAmount > 0) return false;
+  }
+  return any;
+}
+
+// Opens a popup by name; without the popup in this build the manager logs which one it was.
+void OpenPopup(PopupName name) { PopupManager::ShowPopup(name, 0); }
+
+void OpenAfterInterstitial(PopupName name) {
+  AdsService& ads = Ads();
+  if (ads.haveReadyInterstitial()) ads.ShowReadyInterstitial([name] { OpenPopup(name); });
+  else OpenPopup(name);
+}
+}  // namespace
+
+// ---- Win ----
+
+bool GameplayControl::CheckWinRealtime() {
+  const GameState s = gamelink::State();
+  if (LoseRunning() || s == GameState::Lose || s == GameState::MoreMove) return false;
+  if (!EveryGoalReserved(Targets())) return false;
+  canClick = false;
+  gamelink::SetState(GameState::Win);
+  return true;
+}
+
+bool GameplayControl::CheckWin() {
+  const GameState s = gamelink::State();
+  // Only a level being played is won. The goals of a level that is being lost may still land
+  // icons, and so may a paused one: the watch over the level's end wins it once play resumes.
+  if (LoseRunning() || (s != GameState::Playing && s != GameState::Win)) return false;
+  for (const Target* t : Targets())
+    if (t->Amount() > 0) return false;
+  canClick = false;
+  gamelink::SetState(GameState::Win);
+  Win();
+  return true;
+}
+
+void GameplayControl::Win() {
+  const GameState s = gamelink::State();
+  if (winStarted || LoseRunning() || s == GameState::Lose || s == GameState::MoreMove) return;
+  winStarted = true;
+  winPopupShown_ = false;
+  canClick = false;
+  StopHint();
+  listBlockHint.clear();
+  haveBlockHint = false;
+  winCrt_ = StartCoroutine(WinCrt());
+}
+
+eng::Routine GameplayControl::WinCrt() {
+  StopCoroutine(setCharacterAnimationCrt);
+  SetCharacterAnimation("funny-1", false, 0);
+  // The bonus is counted up one step a frame; the moves left stay as they are.
+  for (int i = 0; i < MoveCount(); ++i) {
+    SetScore(Score() + kMovesBonus);
+    co_await eng::NextFrame();
+  }
+  Analytics().LevelComplete(gamelink::CurrentLevel(), MoveCount());
+  for (int waits = 0; waits < kWinQuietWaits && HaveBlockMovingOrEffecting(); ++waits)
+    co_await eng::WaitForSeconds(kQuietPoll);
+  co_await eng::WaitForSeconds(kWinPause);
+
+  world().audio().StopMusic();
+  PlaySound("S_START_WIN");
+  if (GamePlayTopCanvas) GamePlayTopCanvas->sortingOrder = kWinCanvasOrder;
+  auto afterFade = [this] {
+    // Every block, item and effect of the level goes back: the cells must not point at them.
+    for (Cell* c : listAllCells) {
+      c->block = nullptr;
+      c->cellItemBase = nullptr;
+      c->bubble = nullptr;
+    }
+    listBlockHint.clear();
+    haveBlockHint = false;
+    listBlockToClear.clear();
+    boss.clear();
+    miniBoss.clear();
+    blockClick = nullptr;
+    // Nothing of the board may act on the emptied grid (a late refill would fill it again). The
+    // win routine itself has ended by now.
+    StopAllCoroutines();
+    CancelInvoke();
+    world().pool().ClearAll();
+    for (eng::GameObject* f : listFireworks)
+      if (f) {
+        f->SetActive(true);
+        if (auto* burst = f->GetComponent<eng::ParticleBurst>()) burst->Play();
+      }
+    DelayedCall(kWinSoundDelay, [this] { PlaySound("S_WIN"); });
+    Invoke("ShowWinAnimation", kWinAnimationDelay, [this] { ShowWinAnimation(); });
+  };
+  if (iWinBackground) {
+    iWinBackground->gameObject->SetActive(true);
+    iWinBackground->color.a = 0;
+    eng::DOFade(iWinBackground, 1, kWinFadeTime)->OnComplete(afterFade);
+  } else {
+    afterFade();
+  }
+}
+
+void GameplayControl::ShowWinAnimation() {
+  if (!winAnimation || !winAnimation->HasAnimation(kWinClip)) {
+    if (winAnimation) eng::LogWarning("GameplayControl: the win banner has no clip ", kWinClip);
+    ShowWinPopup();  // no banner to wait for
+    return;
+  }
+  winAnimation->gameObject->SetActive(true);
+  winAnimation->enabled = true;
+  winAnimation->SetToSetupPose();
+  winAnimation->SetAnimation(0, kWinClip, false);
+  if (eng::GameObject* label = winAnimation->gameObject->Find("Label")) {
+    label->SetActive(true);
+    label->localScale = eng::Vec3(0, 0, 1);
+    eng::DOScale(label, 1.0f, kWinLabelPop)->SetDelay(kWinLabelDelay)->SetEase(eng::Ease::OutBack);
+  }
+}
+
+void GameplayControl::ShowWinPopup() {
+  // The banner's clip completes once per level; any later completion is not a second win.
+  if (!winStarted || gamelink::State() != GameState::Win) return;
+  if (winPopupShown_) return;
+  winPopupShown_ = true;
+  for (eng::GameObject* f : listFireworks)
+    if (f) f->SetActive(false);
+  if (winAnimation) {
+    if (eng::GameObject* label = winAnimation->gameObject->Find("Label")) label->SetActive(false);
+    winAnimation->enabled = false;
+    winAnimation->gameObject->SetActive(false);
+  }
+  OpenAfterInterstitial(PopupName::POPUP_WIN);
+}
+
+// ---- Loss ----
+
+void GameplayControl::CheckLose() {
+  if (EveryGoalReserved(Targets())) return;
+  if (gamelink::State() != GameState::Playing) return;
+  if (canShowContinuePopupUp) {
+    gamelink::SetState(GameState::MoreMove);
+    Lose(true);
+    canShowContinuePopupUp = false;
+  } else {
+    gamelink::SetState(GameState::Lose);
+    Lose(false);
+  }
+}
+
+void GameplayControl::ForceLose() {
+  if (gamelink::State() != GameState::Playing) return;
+  // Every goal reserved: the last icons are on their way and the win follows.
+  if (WinOnItsWay(Targets())) return;
+  if (canShowContinuePopupUp) {
+    gamelink::SetState(GameState::MoreMove);
+    Lose(true);
+    canShowContinuePopupUp = false;
+  } else {
+    gamelink::SetState(GameState::Lose);
+    Lose(false);
+  }
+}
+
+void GameplayControl::Lose(bool showContinue) {
+  const GameState s = gamelink::State();
+  if (winStarted || s == GameState::Win || LoseRunning()) return;
+  // Called directly by the match check after the last shuffle: a level whose goals are all
+  // reserved is being won.
+  if (WinOnItsWay(Targets())) return;
+  ++loseCalls;
+  canClick = false;
+  gamelink::SetState(showContinue ? GameState::MoreMove : GameState::Lose);
+  StopHint();
+  // The blocks of a lost level go back to the pool with the level: no hint may keep them.
+  listBlockHint.clear();
+  haveBlockHint = false;
+  if (character) character->SetAnimation(0, "sad", true);
+  loseCrt_ = StartCoroutine(LoseCrt(showContinue));
+}
+
+eng::Routine GameplayControl::LoseCrt(bool showContinue) {
+  for (int waits = 0; HaveBlockMovingOrEffecting(); ++waits) {
+    if (waits >= kLoseQuietWaits) {
+      eng::LogWarning("GameplayControl: the board is still busy, the level ends anyway");
+      break;
+    }
+    co_await eng::WaitForSeconds(kQuietPoll);
+  }
+  if (showContinue) {
+    OpenPopup(PopupName::POPUP_CONTINUE);
+    co_return;
+  }
+  Analytics().Level_Fail(gamelink::CurrentLevel(),
+                         MoveCount() > 0 ? LevelFailType::No_More_Match : LevelFailType::Out_Of_Move);
+  OpenAfterInterstitial(PopupName::POPUP_LOSE);
+}
+
+bool GameplayControl::LoseRunning() const { return gameObject && world().IsRoutineRunning(loseCrt_); }
+
+// ---- Pause ----
+
+void GameplayControl::Pause() {
+  PlaySound("S_CLICK");
+  if (canClick) OpenPopup(PopupName::POPUP_PAUSE);
+}

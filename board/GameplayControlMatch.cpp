@@ -1,0 +1,116 @@
+// GameplayControl: the match check, the shuffle of a board without a move, and the hint.
+#include <algorithm>
+
+#include "blocks/BlockBase.h"
+#include "board/Cell.h"
+#include "board/GameLink.h"
+#include "board/GameplayControl.h"
+#include "core/Vocabulary.h"
+#include "engine/Tween.h"
+#include "engine/World.h"
+
+namespace {
+constexpr float kCheckDelay = 1;
+constexpr float kQuietPoll = 0.3f;
+constexpr int kMaxQuietWaits = 10;  // 3 s, then the board is examined anyway
+constexpr float kShuffleDelay = 0.5f;
+constexpr float kShuffleMove = 1;
+constexpr float kAfterShuffle = 2;
+constexpr float kShufflePoll = 0.2f;
+constexpr float kHintRepeat = 3;
+}  // namespace
+
+void GameplayControl::CheckHaveMatch() {
+  StopCoroutine(checkHaveMatchCrt);
+  ++checkGeneration_;
+  checkHaveMatchCrt = StartCoroutine(CheckHaveMatchCrt());
+}
+
+eng::Routine GameplayControl::CheckHaveMatchCrt() {
+  const std::uint64_t generation = checkGeneration_;
+  co_await eng::WaitForSeconds(kCheckDelay);
+  for (int waits = 0; waits < kMaxQuietWaits && HaveBlockMovingOrEffecting(); ++waits)
+    co_await eng::WaitForSeconds(kQuietPoll);
+  for (Cell* c : listAllCells) {
+    if (c->GetListBlockMatch()) co_return;
+    if (c->block && c->block->IsSpecial()) co_return;
+  }
+  if (generation != checkGeneration_) co_return;
+  if (gamelink::State() != GameState::Playing) co_return;
+  ++shuffleBoardCount;
+  if (shuffleBoardCount > shuffleBoardMax) {
+    Lose(false);
+    co_return;
+  }
+  if (!prefapDatabase.shuffleBoardEffect.empty())
+    world().pool().Spawn(prefapDatabase.shuffleBoardEffect, eng::Vec3(0, 0, 0));
+  PlaySound("S_SHUFFLE_BOARD");
+  Invoke("ShuffleBoard", kShuffleDelay, [this] { ShuffleBoard(); });
+}
+
+void GameplayControl::ShuffleBoard() { StartCoroutine(ShuffleBoardCrt()); }
+
+eng::Routine GameplayControl::ShuffleBoardCrt() {
+  struct Flag {
+    bool& f;
+    explicit Flag(bool& x) : f(x) { f = true; }
+    ~Flag() { f = false; }
+  } busy(shuffling_);
+  canClick = false;
+  while (HaveBlockMovingOrEffecting()) co_await eng::WaitForSeconds(kShufflePoll);
+  std::vector<Cell*> cells;
+  std::vector<BlockBase*> blocks;
+  for (Cell* c : listAllCells)
+    if (c->block && IsShuffleKind(c->block->BlockType())) {
+      cells.push_back(c);
+      blocks.push_back(c->block);
+    }
+  // Unstable sorts: blocks by height (lower rows first), cells by column (right columns first).
+  std::sort(blocks.begin(), blocks.end(),
+            [](const BlockBase* a, const BlockBase* b) { return a->position().y < b->position().y; });
+  std::sort(cells.begin(), cells.end(), [](const Cell* a, const Cell* b) { return a->position().x > b->position().x; });
+  for (std::size_t i = 0; i < blocks.size(); ++i) {
+    BlockBase* b = blocks[i];
+    Cell* c = cells[i];
+    c->block = b;
+    b->SetCellBase(c);
+    eng::DOKill(b->gameObject, false);
+    eng::DOMove(b->gameObject, c->position(), kShuffleMove)->OnComplete([b] { b->OnSetSortingLayer(); });
+  }
+  Invoke("CheckHaveMatch", kAfterShuffle, [this] { CheckHaveMatch(); });
+  Invoke("SetCanClick", kAfterShuffle, [this] { SetCanClick(); });
+}
+
+void GameplayControl::ScheduleHint(float seconds) {
+  Invoke("Hint", seconds, [this] { Hint(); });
+}
+
+void GameplayControl::Hint() {
+  listBlockHint.clear();
+  hintLives_.clear();
+  haveBlockHint = false;
+  std::size_t best = 0;
+  for (Cell* c : listAllCells) {
+    c->GetListBlockMatch();
+    const std::size_t n = c->listBlockMatch.size();
+    if (n > 1 && n > best) {
+      listBlockHint = c->listBlockMatch;
+      haveBlockHint = true;
+      hintLives_.clear();
+      for (BlockBase* b : listBlockHint) hintLives_.push_back(b->spawnCount());
+      best = n;
+    }
+  }
+  if (listBlockHint.size() >= 2) {
+    for (BlockBase* b : listBlockHint) b->HintEffect();
+    ScheduleHint(kHintRepeat);
+  }
+}
+
+void GameplayControl::StopHint() {
+  CancelInvoke("Hint");
+  if (!haveBlockHint) return;
+  // Only the hinted blocks still on the board: a block back in the pool is left alone.
+  for (std::size_t i = 0; i < listBlockHint.size() && i < hintLives_.size(); ++i)
+    if (listBlockHint[i]->IsAlive(hintLives_[i])) listBlockHint[i]->StopHint();
+}

@@ -1,0 +1,121 @@
+// GameplayControl: resolving a tap on a group-kind block (a miss, a cleared group, a merge).
+#include "blocks/BlockBase.h"
+#include "blocks/CreateSpecialBlockEffect.h"
+#include "board/Cell.h"
+#include "board/GameplayControl.h"
+#include "board/Target.h"
+#include "core/Vocabulary.h"
+#include "engine/Tween.h"
+#include "engine/World.h"
+#include "obstacles/CellBubble.h"
+#include "obstacles/CellItemBase.h"
+
+namespace {
+constexpr float kMissShakeTime = 0.5f;
+constexpr float kMissShakeStrength = 0.05f;
+constexpr float kFallAfterClear = 0.1f;
+constexpr float kFallAfterMerge = 0.4f;
+
+bool OnChain(const BlockBase* b) {
+  const Cell* c = b->cellBase();
+  return c && c->cellItemBase && c->cellItemBase->CellType() == CellType::CHAIN;
+}
+}  // namespace
+
+void GameplayControl::GetNormalBlocksToClear(Cell* cellBase) {
+  BlockBase* t = cellBase ? cellBase->block : nullptr;
+  if (!t) return;
+  const int a = t->BlockID();
+  listBlockToClear.clear();
+  listBlockToClear.push_back(t);
+  cellBase->GetNormalBlockAround(listBlockToClear);
+  const int n = static_cast<int>(listBlockToClear.size());
+
+  if (n == 1) {
+    if (!t->isMoving && !t->isEffecting) {
+      eng::DOKill(t->gameObject, true);
+      eng::DOShakePosition(t->gameObject, kMissShakeTime, kMissShakeStrength, 10, 90, true);
+    }
+    PlaySound("S_MISS");
+    MoveDown(kFallAfterClear);
+    return;
+  }
+
+  SetMoveCount(MoveCount() - 1);
+
+  boss.clear();
+  miniBoss.clear();
+  for (BlockBase* b : listBlockToClear) {
+    Cell* c = b->cellBase();
+    if (!c) continue;
+    for (Cell* around : c->listAroundCells) {
+      CellItemBase* item = around->cellItemBase;
+      if (!item) continue;
+      if (item->CellType() == CellType::BOSS) boss.push_back(item);
+      else if (item->CellType() == CellType::BOSS_MINI) miniBoss.push_back(item);
+    }
+  }
+  for (auto* list : {&boss, &miniBoss}) {
+    if (list->empty()) continue;
+    for (int i = 0; i < n; ++i)
+      for (CellItemBase* item : *list)
+        if (item->CellLevel() > 0) listBlockToClear[i]->AttackBoss(item, 5 + 0.2f * i);
+  }
+
+  // The group is copied: clears can run code (neighbour hits, goals) that searches groups again.
+  const std::vector<BlockBase*> group = listBlockToClear;
+  for (BlockBase* b : group) {
+    if (n <= 4) {
+      b->Clear(true, true, 0, true);
+      continue;
+    }
+    const bool tappedInSpawn = b == t && cellBase->isInstCell;
+    // A chained block stays on the board and only lowers its chain: no merge sprite, no goal.
+    if (!OnChain(b)) {
+      if (boss.empty() && !createSpecialEffectPrefap.empty()) {
+        if (eng::GameObject* go = world().pool().Spawn(createSpecialEffectPrefap, b->position(), board)) {
+          if (auto* fx = go->GetComponent<CreateSpecialBlockEffect>()) {
+            if (fx->render) {
+              if (b->render) fx->render->sprite = b->render->sprite;
+              fx->render->sortingOrder = b == t ? 501 : 500;
+            }
+            fx->MoveToTarget(cellBase);
+          }
+        }
+      }
+      if (Target* g = FindTargetMatch(b); g && g->Amount() > 0) g->SetAmount(g->Amount() - 1);
+      if (Cell* c = b->cellBase(); c && c->bubble) c->bubble->Clear();
+    }
+    if (tappedInSpawn) b->Clear(false, false, 0, false);  // no refill of the cell the special takes
+    else b->Clear(true, false, 0, false);
+  }
+
+  if (n <= 4) {
+    PlaySound("S_BLOCK_NORMAL_BREAK");
+    MoveDown(kFallAfterClear);
+    return;
+  }
+
+  BlockBase* special = CreateBlock(cellBase->position(), SpecialForGroupSize(n));
+  SetCharacterAnimation("attention-1", false, 0.5f);
+  PlaySound("S_CREATE_SPECIAL_BLOCK");
+  if (special) {
+    if (!prefapDatabase.specialBlockInstEffect.empty())
+      world().pool().Spawn(prefapDatabase.specialBlockInstEffect, special->position(), special->gameObject);
+    if (cellBase->block == nullptr) {
+      special->SetCellBase(cellBase);
+      cellBase->block = special;
+    } else {
+      // The tapped block stayed (it could not leave its cell): the special has nowhere to go.
+      world().pool().Despawn(special->gameObject);
+      special = nullptr;
+    }
+  }
+  if (special) {
+    special->SetBlockID(a);
+    eng::DOKill(special->gameObject, false);
+    special->isMoving = false;
+    special->isEffecting = false;
+  }
+  MoveDown(kFallAfterMerge);
+}

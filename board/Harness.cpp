@@ -1,0 +1,192 @@
+#include "board/Harness.h"
+
+#include <fstream>
+#include <sstream>
+
+#include "blocks/BlockBase.h"
+#include "board/Cell.h"
+#include "board/GameplayControl.h"
+#include "board/PlayScene.h"
+#include "board/Registration.h"
+#include "board/Target.h"
+#include "core/GameManager.h"
+#include "core/LevelData.h"
+#include "core/Vocabulary.h"
+#include "engine/Log.h"
+#include "obstacles/CellItemBase.h"
+
+namespace {
+constexpr int kSpecialValue = 5;  // what a tap on a special is worth to the greedy policy
+}
+
+Harness::Harness(HarnessOptions options) {
+  RegisterBoardComponents();
+  eng::WorldOptions wo;
+  wo.assetsDir = std::move(options.assetsDir);
+  wo.dataDir = std::move(options.dataDir);
+  wo.seed = options.seed;
+  wo.platform = std::move(options.platform);
+  world_ = std::make_unique<eng::World>(std::move(wo));
+  world_->MakeCurrent();
+  eng::GameObject* gm = world_->Create("GameManager");
+  gameManager_ = gm->AddComponent<GameManager>();
+  control_ = BuildPlayScene(*world_).control;
+  if (!options.missionBoard) control_->missionBoard = nullptr;
+  world_->Step();  // first frame: the game state starts, the controller builds its grid
+}
+
+Harness::~Harness() {
+  if (world_) world_->MakeCurrent();
+  world_.reset();
+}
+
+bool Harness::LoadLevel(int level) {
+  world_->MakeCurrent();
+  GameManager::SetCurrentLevel(level);
+  GameManager::LoadLevelOffline();
+  return GameManager::levelDataDict.count(level) != 0;
+}
+
+bool Harness::LoadLevelText(const std::string& text, const std::string& fileName, int level) {
+  world_->MakeCurrent();
+  auto record = ParseLevelData(text, fileName);
+  if (!record) return false;
+  GameManager::levelDataDict[level] = std::move(*record);
+  GameManager::SetCurrentLevel(level);
+  return true;
+}
+
+bool Harness::LoadLevelFile(const std::filesystem::path& file, int level) {
+  std::ifstream in(file, std::ios::binary);
+  if (!in) {
+    eng::LogWarning("Harness: cannot read level file ", file.string());
+    return false;
+  }
+  std::ostringstream text;
+  text << in.rdbuf();
+  return LoadLevelText(text.str(), file.filename().string(), level);
+}
+
+bool Harness::Start() {
+  world_->MakeCurrent();
+  if (!GameManager::levelDataDict.count(GameManager::CurrentLevel())) return false;
+  GameManager::state = GameState::Map;  // the level popup's Play button is pressed on the map
+  control_->StartNewGame();
+  return GameManager::state == GameState::Playing || GameManager::state == GameState::ShowingMission;
+}
+
+bool Harness::IsQuiet() const { return control_->IsBoardQuiet(); }
+
+bool Harness::AcceptsTaps() const {
+  return GameManager::state == GameState::Playing && control_->canClick && control_->MoveCount() > 0 &&
+         control_->IsBoardQuiet();
+}
+
+bool Harness::Tap(int x, int y) {
+  world_->MakeCurrent();
+  Cell* c = control_->GetCell(x, y);
+  if (!c) return false;
+  c->OnMouseDown();
+  return true;
+}
+
+void Harness::StepFrames(int frames) {
+  world_->MakeCurrent();
+  for (int i = 0; i < frames; ++i) world_->Step();
+}
+
+bool Harness::LevelOver() const {
+  const GameState s = GameManager::state;
+  if (s == GameState::Lose || s == GameState::MoreMove) return true;
+  // A won level is over once its score is final (the moves bonus counted); the board then empties.
+  if (s == GameState::Win) return control_->winStarted && !control_->WinSequenceRunning();
+  if (control_->loseCalls > 0) return true;
+  return control_->MoveCount() <= 0 && control_->IsBoardQuiet();
+}
+
+int Harness::RunUntilQuiet(int maxFrames) {
+  world_->MakeCurrent();
+  for (int frames = 0; frames < maxFrames; ++frames) {
+    if (AcceptsTaps() || LevelOver()) return frames;
+    if (GameManager::state != GameState::ShowingMission && GameManager::state != GameState::Tutorial &&
+        control_->IsBoardQuiet() && control_->canClick)
+      return frames;
+    world_->Step();
+  }
+  return -1;
+}
+
+nlohmann::ordered_json Harness::State() const {
+  nlohmann::ordered_json j;
+  j["state"] = std::string(GameStateName(GameManager::state));
+  j["moves"] = control_->MoveCount();
+  j["score"] = control_->Score();
+  j["stars"] = control_->Star;
+  auto targets = nlohmann::ordered_json::array();
+  for (const Target* t : control_->Targets()) {
+    nlohmann::ordered_json tj;
+    tj["amount"] = t->Amount();
+    tj["realTimeAmount"] = t->realTimeAmount;
+    targets.push_back(std::move(tj));
+  }
+  j["targets"] = std::move(targets);
+  auto cells = nlohmann::ordered_json::array();
+  for (const Cell* c : control_->listAllCells) {
+    nlohmann::ordered_json cj;
+    cj["x"] = c->x;
+    cj["y"] = c->y;
+    cj["cell"] = ToInt(c->CellType());
+    cj["block"] = c->block ? ToInt(c->block->BlockType()) : 0;
+    cj["id"] = c->block ? c->block->BlockID() : 0;
+    cj["level"] = c->block ? c->block->BlockLevel() : 0;
+    cj["item"] = c->cellItemBase ? ToInt(c->cellItemBase->CellType()) : 0;
+    cj["itemLevel"] = c->cellItemBase ? c->cellItemBase->CellLevel() : 0;
+    cells.push_back(std::move(cj));
+  }
+  j["cells"] = std::move(cells);
+  return j;
+}
+
+std::optional<Harness::Move> Harness::GreedyMove() const {
+  std::optional<Move> best;
+  int bestValue = 0;
+  std::vector<BlockBase*> group;
+  group.reserve(81);
+  for (Cell* c : control_->listAllCells) {
+    BlockBase* b = c->block;
+    if (!b || b->isMoving || b->isEffecting) continue;
+    if (c->cellItemBase && c->cellItemBase->CellType() == CellType::CHAIN) continue;
+    int value = 0;
+    if (b->IsSpecial()) {
+      value = kSpecialValue;
+    } else if (IsGroupClearKind(b->BlockType())) {
+      group.clear();
+      group.push_back(b);
+      c->GetNormalBlockAround(group);
+      value = group.size() >= 2 ? static_cast<int>(group.size()) : 0;
+    }
+    if (value > bestValue) {
+      bestValue = value;
+      best = Move{c->x, c->y};
+    }
+  }
+  return best;
+}
+
+Harness::PlayResult Harness::PlayGreedy(int maxFrames) {
+  world_->MakeCurrent();
+  PlayResult r;
+  for (; r.frames < maxFrames; ++r.frames) {
+    if (LevelOver()) {
+      r.finished = true;
+      break;
+    }
+    if (AcceptsTaps())
+      if (auto m = GreedyMove()) {
+        Tap(m->x, m->y);
+        ++r.taps;
+      }
+    world_->Step();
+  }
+  return r;
+}

@@ -1,0 +1,31 @@
+#pragma once
+// The goal board at level start: a panel with the level's goals slides in, rests and slides away;
+// only then are taps accepted and the state becomes Playing (or Tutorial, for a level listed in
+// the tutorial database). Activating its object runs the sequence: 1 + 0.5 + 1.5 + 0.5 = 3.5 s.
+#include "board/Tutorial.h"
+#include "engine/GameObject.h"
+
+class TargetControl;
+
+class StartNewGameMissionBoard : public eng::Behaviour {
+ public:
+  static constexpr float kDelayIn = 1;
+  static constexpr float kMoveTime = 0.5f;
+  static constexpr float kRest = 1.5f;
+  static constexpr float kSlide = 1000;  // local units below and above the rest place
+  static constexpr float kSlotShift = 60;
+  static constexpr float kTutorialDelay = 0.5f;
+
+  TargetControl* targetControl = nullptr;  // its own goal displays
+  eng::GameObject* board = nullptr;        // the panel that slides
+
+  void Awake() override;
+  void OnEnable() override;
+
+  // Fills the board's displays from the current level's goals (the level popup shows the same).
+  void FillTargets();
+
+ private:
+  void Arrived();
+  void Left();
+};

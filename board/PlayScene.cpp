@@ -1,0 +1,102 @@
+#include "board/PlayScene.h"
+
+#include <string>
+
+#include "board/BoardEffects.h"
+#include "board/GameplayControl.h"
+#include "board/GoalDisplays.h"
+#include "board/Registration.h"
+#include "board/Target.h"
+#include "core/Vocabulary.h"
+#include "engine/Components.h"
+#include "engine/World.h"
+
+namespace {
+constexpr float kGoalRowY = 7.2f;
+constexpr float kGoalSpacing = 1.5f;  // world units between goal displays
+
+eng::SpriteRenderer* AddSprite(eng::GameObject* go, const std::string& sprite, const char* layer, int order, eng::Vec2 size) {
+  auto* r = go->AddComponent<eng::SpriteRenderer>();
+  r->sprite = sprite;
+  r->sortingLayerName = layer;
+  r->sortingOrder = order;
+  r->size = size;
+  return r;
+}
+
+eng::TextRenderer* AddText(eng::GameObject* go, const std::string& text, float size, const char* layer, int order) {
+  auto* t = go->AddComponent<eng::TextRenderer>();
+  t->text = text;
+  t->fontSize = size;
+  t->sortingLayerName = layer;
+  t->sortingOrder = order;
+  t->color = eng::Color{0.19f, 0.19f, 0.29f, 1};
+  t->outlineColor = eng::Color{1, 1, 1, 0.9f};
+  return t;
+}
+}  // namespace
+
+PlayScene BuildPlayScene(eng::World& world) {
+  RegisterBoardComponents();
+  PlayScene scene;
+  eng::GameObject* root = world.Create("GamePlay");
+  scene.root = root;
+
+  eng::GameObject* background = world.Create("Background", root);
+  AddSprite(background, "background", "Background", 0, eng::Vec2(12, 21.4f));
+
+  // The top bar: goals in the middle, moves on the left, score on the right. Goal displays live
+  // in world space above the board, where the flying icons aim.
+  eng::GameObject* bar = world.Create("TopBar", root);
+  bar->localPosition = eng::Vec3(0, kGoalRowY, 0);
+  AddSprite(bar, "top_bar", "Top", 0, eng::Vec2(10.2f, 2.6f));
+
+  eng::GameObject* goals = world.Create("Targets", root);
+  goals->localPosition = eng::Vec3(0, kGoalRowY, 0);
+  eng::GameObject* container = world.Create("container", goals);
+  // Slots from the left; hidden slots shift the container to keep the shown ones centred.
+  container->localPosition = eng::Vec3(0, 0, 0);
+  for (int k = 0; k < kGoalSlotCount; ++k) {
+    eng::GameObject* slot = world.Create("Target_" + std::to_string(k), container);
+    slot->localPosition = eng::Vec3((k - (kGoalSlotCount - 1) / 2.f) * kGoalSpacing, 0, 0);
+    eng::GameObject* icon = world.Create("icon", slot);
+    icon->localPosition = eng::Vec3(0, 0.15f, 0);
+    AddSprite(icon, "block_blue", "Top", 2, eng::Vec2(0.9f, 0.9f));
+    eng::GameObject* amount = world.Create("amount", slot);
+    amount->localPosition = eng::Vec3(0, -0.65f, 0);
+    AddText(amount, "0", 0.45f, "Top", 3);
+    eng::GameObject* done = world.Create("complete", slot);
+    done->localPosition = eng::Vec3(0.3f, -0.5f, 0);
+    AddSprite(done, "icon_check", "Top", 4, eng::Vec2(0.5f, 0.5f));
+    done->SetActive(false);
+    slot->AddComponent<Target>();
+  }
+  auto* targets = goals->AddComponent<TargetControl>();
+
+  eng::GameObject* moves = world.Create("Moves", root);
+  moves->localPosition = eng::Vec3(-4.1f, kGoalRowY + 0.35f, 0);
+  AddText(moves, "Moves", 0.32f, "Top", 3);
+  eng::GameObject* movesValue = world.Create("MoveCount", root);
+  movesValue->localPosition = eng::Vec3(-4.1f, kGoalRowY - 0.35f, 0);
+  auto* tMoveCount = AddText(movesValue, "0", 0.7f, "Top", 3);
+
+  eng::GameObject* score = world.Create("Score", root);
+  score->localPosition = eng::Vec3(4.1f, kGoalRowY + 0.35f, 0);
+  AddText(score, "Score", 0.32f, "Top", 3);
+  eng::GameObject* scoreValue = world.Create("ScoreValue", root);
+  scoreValue->localPosition = eng::Vec3(4.1f, kGoalRowY - 0.35f, 0);
+  auto* tScore = AddText(scoreValue, "0", 0.55f, "Top", 3);
+
+  eng::GameObject* controlObject = world.Create("GameplayControl", root);
+  eng::GameObject* board = world.Create("Board", controlObject);
+  auto* control = controlObject->AddComponent<GameplayControl>();
+  control->board = board;
+  control->targetControl = targets;
+  control->hiddenTargetShift = kGoalSpacing / 2;
+  control->tMoveCount = tMoveCount;
+  control->scoreText = tScore;
+  scene.control = control;
+  AddBoardEffectsToPlayScene(world, root, control);
+  AddGoalDisplaysToPlayScene(world, root, control);
+  return scene;
+}

@@ -1,0 +1,78 @@
+#pragma once
+// The service hub: one object per running game holding the service units (advertising, analytics,
+// remote configuration, notifications, the spare advertising unit) in their authored order. Game
+// code reaches a unit with OrloGame::Get<T>(). At creation the hub checks the platform services
+// that analytics and remote configuration need, then initialises every unit in order.
+#include <memory>
+#include <typeinfo>
+#include <vector>
+
+#include "engine/GameObject.h"
+#include "engine/Log.h"
+#include "services/BaseOrloUnit.h"
+#include "services/MainThreadQueue.h"
+#include "services/ServiceDependencies.h"
+
+#include "services/AdNetworks.h"
+#include "services/AnalyticsTransport.h"
+#include "services/NotificationService.h"
+#include "services/RemoteConfigService.h"
+
+namespace eng {
+class World;
+}
+
+// What the hub's units talk to. Anything left empty gets the local implementation.
+struct OrloGameOptions {
+  std::unique_ptr<ServiceDependencies> dependencies;
+  std::unique_ptr<RemoteConfigService> remoteConfig;
+  std::unique_ptr<FirstAdNetwork> firstNetwork;
+  std::unique_ptr<SecondAdNetwork> secondNetwork;
+  std::unique_ptr<AnalyticsTransport> analytics;
+  std::unique_ptr<NotificationService> notifications;
+};
+
+class OrloGame : public eng::Behaviour {
+ public:
+  explicit OrloGame(std::unique_ptr<ServiceDependencies> dependencies = nullptr);
+  ~OrloGame() override;
+
+  // Builds the hub object "OrloGame" with its units in the authored order (OrloAds,
+  // OrloAnalytics, OrloRemoteConfig, OrloLocalNotifycation, OrloAds3) and starts it. A second
+  // hub in the same world is destroyed and the first one is returned.
+  static OrloGame* Create(eng::World& world, OrloGameOptions options = {});
+
+  // The hub of the current world (null when none was created).
+  static OrloGame* Instance();
+
+  // The unit of exactly type T (a derived type does not match), or null.
+  template <class T>
+  static T* Get() {
+    OrloGame* hub = Instance();
+    if (!hub) {
+      eng::LogWarning("OrloGame: no service hub for ", typeid(T).name());
+      return nullptr;
+    }
+    for (BaseOrloUnit* u : hub->units)
+      if (u && typeid(*u) == typeid(T)) return static_cast<T*>(u);
+    return nullptr;
+  }
+
+  std::vector<BaseOrloUnit*> units;  // initialisation order
+  bool haveDependency = false;
+
+  void Awake() override;
+  void Update() override;
+  void CheckDependencies();
+  void Init();
+
+  // Completions reported off the main thread are posted here and run in the hub's Update.
+  MainThreadQueue& mainThread() { return mainThread_; }
+  bool initialised() const { return initialised_; }
+
+ private:
+  std::unique_ptr<ServiceDependencies> dependencies_;
+  MainThreadQueue mainThread_;
+  bool initialised_ = false;
+  bool isDuplicate_ = false;
+};

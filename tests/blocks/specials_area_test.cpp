@@ -1,0 +1,182 @@
+// The cells each area skill covers, fired by tapping specials on small boards.
+#include <cstdlib>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "engine/Pool.h"
+#include "engine/World.h"
+#include "obstacles/CellItemBase.h"
+#include "specials_board.h"
+
+using namespace specials;
+
+namespace {
+
+using Pattern = std::function<bool(int dx, int dy)>;
+
+const Pattern kRow = [](int, int dy) { return dy == 0; };
+const Pattern kColumn = [](int dx, int) { return dx == 0; };
+const Pattern kCross = [](int dx, int dy) { return dx == 0 || dy == 0; };
+const Pattern kThickCross = [](int dx, int dy) { return std::abs(dx) <= 1 || std::abs(dy) <= 1; };
+const Pattern kSquare3 = [](int dx, int dy) { return std::abs(dx) <= 1 && std::abs(dy) <= 1; };
+const Pattern kSquare7 = [](int dx, int dy) { return std::abs(dx) <= 3 && std::abs(dy) <= 3; };
+
+struct AreaCase {
+  const char* name;
+  std::vector<Put> puts;  // the tapped special first
+  Pattern covered;
+};
+
+std::vector<std::string> Expected(const AreaCase& c) {
+  const int X = c.puts[0].x, Y = c.puts[0].y;
+  std::vector<std::string> rows;
+  for (int y = 8; y >= 0; --y) {
+    std::string r;
+    for (int x = 0; x < 9; ++x) {
+      if (x) r += ' ';
+      r += c.covered(x - X, y - Y) ? 'x' : 'o';
+    }
+    rows.push_back(r);
+  }
+  return rows;
+}
+
+void PrintTo(const AreaCase& c, std::ostream* os) { *os << c.name; }
+
+class AreaSkill : public ::testing::TestWithParam<AreaCase> {};
+
+TEST_P(AreaSkill, ClearsExactlyThePattern) {
+  const AreaCase& c = GetParam();
+  LevelText lt;
+  lt.rows = Rows(c.puts);
+  Board board(lt);
+  ASSERT_TRUE(board.ok);
+  board.Tap(c.puts[0].x, c.puts[0].y);
+  ASSERT_GE(board.Settle(), 0);
+  EXPECT_EQ(Join(board.ClearedMap()), Join(Expected(c))) << c.name;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Specials, AreaSkill,
+    ::testing::Values(
+        AreaCase{"RowMiddle", {{4, 4, "H"}}, kRow},
+        AreaCase{"RowTopEdge", {{0, 8, "H"}}, kRow},
+        AreaCase{"ColumnMiddle", {{4, 4, "V"}}, kColumn},
+        AreaCase{"ColumnRightEdge", {{8, 0, "V"}}, kColumn},
+        AreaCase{"Square3Middle", {{4, 4, "X"}}, kSquare3},
+        AreaCase{"Square3Corner", {{0, 0, "X"}}, kSquare3},
+        AreaCase{"Square3Edge", {{8, 5, "X"}}, kSquare3},
+        AreaCase{"CrossRocketRocket", {{4, 4, "H"}, {5, 4, "V"}}, kCross},
+        AreaCase{"CrossAtCorner", {{0, 0, "V"}, {0, 1, "V"}}, kCross},
+        AreaCase{"ThickCrossRocketBomb", {{4, 4, "H"}, {4, 3, "X"}}, kThickCross},
+        AreaCase{"ThickCrossBombRocket", {{3, 3, "X"}, {2, 3, "V"}}, kThickCross},
+        AreaCase{"ThickCrossAtEdge", {{8, 8, "V"}, {7, 8, "X"}}, kThickCross},
+        AreaCase{"Square7BombBomb", {{4, 4, "X"}, {4, 5, "X"}}, kSquare7},
+        AreaCase{"Square7NearCorner", {{1, 1, "X"}, {2, 1, "X"}}, kSquare7}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+
+namespace {
+
+// A 2 by 2 block and a 2 by 2 item that count the skill hits they get.
+class CountingBigBlock : public BlockBase {
+ public:
+  static inline int hits = 0;
+  void OnHitSpecialEffect(Cell*) override { ++hits; }
+};
+class CountingBigItem : public CellItemBase {
+ public:
+  static inline int hits = 0;
+  void OnHitSpecialEffect(Cell*) override { ++hits; }
+};
+
+void AddBigTemplates(Harness& h) {
+  eng::RegisterComponent<CountingBigBlock>("CountingBigBlock");
+  eng::RegisterComponent<CountingBigItem>("CountingBigItem");
+  h.world().templates().Add("Block_ANIMAL_BIG", nlohmann::json::parse(R"({"name": "Block_ANIMAL_BIG", "components": [
+      {"type": "SpriteRenderer", "sprite": "fade", "size": [1.9, 1.9], "sortingLayer": "Block"},
+      {"type": "CountingBigBlock", "blockType": "ANIMAL_BIG", "isBlockBig": true}]})"));
+  h.world().templates().Add("Cell_CAGE_BIG", nlohmann::json::parse(R"({"name": "Cell_CAGE_BIG", "components": [
+      {"type": "SpriteRenderer", "sprite": "fade", "size": [1.9, 1.9], "sortingLayer": "CellItem"},
+      {"type": "CountingBigItem", "cellType": "CAGE_BIG", "isSolid": true, "isBigCellItem": true}]})"));
+  h.control().prefapDatabase.Load(h.world().templates());
+}
+
+// The four cells of a 2 by 2 thing whose lower left cell is (x, y).
+void Big(LevelText& lt, int x, int y, bool block) {
+  for (int dx = 0; dx < 2; ++dx)
+    for (int dy = 0; dy < 2; ++dy) {
+      const bool anchor = dx == 0 && dy == 0;
+      if (block)
+        lt.raw.push_back({x + dx, y + dy, 1, static_cast<int>(BlockType::ANIMAL_BIG), {0, 1, 0, anchor ? 1 : 0}, {}});
+      else
+        lt.raw.push_back({x + dx, y + dy, static_cast<int>(CellType::CAGE_BIG), 0, {}, {0, 1, 0, anchor ? 1 : 0}});
+    }
+}
+
+TEST(AreaSkillHits, ABigBlockAndABigItemInTheBlastAreHitOnce) {
+  LevelText lt;
+  lt.rows = Rows({{4, 4, "X"}, {4, 5, "X"}});
+  Big(lt, 1, 1, true);   // inside the 7 by 7 square, all four cells
+  Big(lt, 6, 6, false);  // inside it, all four cells
+  CountingBigBlock::hits = 0;
+  CountingBigItem::hits = 0;
+  Board board(lt, 7, AddBigTemplates);
+  ASSERT_TRUE(board.ok);
+  ASSERT_NE(board.block(2, 2), nullptr);
+  ASSERT_EQ(board.block(2, 2), board.block(1, 1));
+  ASSERT_NE(board.cell(7, 7)->cellItemBase, nullptr);
+  board.Tap(4, 4);
+  board.StepSeconds(2.5);
+  EXPECT_EQ(CountingBigBlock::hits, 1);
+  EXPECT_EQ(CountingBigItem::hits, 1);
+}
+
+TEST(AreaSkillHits, ABlockFallingThroughTheRowWhenItIsGatheredIsNotHit) {
+  LevelText lt;
+  lt.rows = Rows({{4, 4, "H"}});
+  Board board(lt);
+  ASSERT_TRUE(board.ok);
+  board.Tap(4, 4);
+  board.Step(29);
+  BlockBase* falling = board.block(6, 4);
+  falling->isMoving = true;
+  board.Step(1);  // the row is gathered
+  falling->isMoving = false;
+  ASSERT_GE(board.Settle(), 0);
+  EXPECT_FALSE(board.Cleared(6, 4));
+  EXPECT_TRUE(board.Cleared(5, 4));
+  EXPECT_TRUE(board.Cleared(7, 4));
+}
+
+TEST(AreaSkillHits, AGatheredBlockThatWentBackToThePoolIsSkippedWhenTheHitLands) {
+  // The cross of two rockets gathers at 0.5 s and hits at 1 s.
+  LevelText lt;
+  lt.rows = Rows({{4, 4, "H"}, {5, 4, "V"}});
+  Board board(lt);
+  ASSERT_TRUE(board.ok);
+  board.Tap(4, 4);
+  board.StepSeconds(0.6);
+  Cell* c = board.cell(0, 4);
+  BlockBase* gathered = c->block;
+  ASSERT_NE(gathered, nullptr);
+  gathered->Clear(false, false, 0, false);
+  board.Step(2);
+  ASSERT_FALSE(gathered->gameObject->isSpawned());
+  // The pooled object comes back as a new block in the same cell.
+  BlockBase* fresh = board.gc().CreateBlock(c->position(), BlockType::NORMAL);
+  ASSERT_EQ(fresh, gathered) << "the pool hands the same object out again";
+  fresh->SetBlockID(5);
+  c->block = fresh;
+  fresh->SetCellBase(c);
+  const BlockRef ref(fresh);
+  board.StepSeconds(0.5);
+  EXPECT_NE(ref.Get(), nullptr) << "the new block was not part of the gather";
+  EXPECT_TRUE(board.Cleared(1, 4));
+}
+
+}  // namespace

@@ -1,0 +1,262 @@
+// The rainbow: what it picks and in which order, its rocket and bomb variants, two rainbows, and a
+// rainbow hit by another skill.
+#include <algorithm>
+#include <map>
+#include <utility>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "board/GamePrefapDatabase.h"
+#include "engine/World.h"
+#include "obstacles/CellItemBase.h"
+#include "specials_board.h"
+
+using namespace specials;
+
+namespace {
+
+constexpr int kRed = 4;
+
+// Red plain blocks spread over the board, none beside (4, 4) or (4, 5).
+const std::vector<Put> kReds = {{0, 0, "r"}, {1, 6, "r"}, {2, 2, "r"}, {6, 7, "r"}, {8, 1, "r"}};
+
+std::vector<Put> With(std::vector<Put> a, const std::vector<Put>& b) {
+  a.insert(a.end(), b.begin(), b.end());
+  return a;
+}
+
+LevelText Level(const std::vector<Put>& puts) {
+  LevelText lt;
+  lt.rows = Rows(puts);
+  lt.targets = {"1_1_2_20_0", "1_1_4_20_0", "1_1_5_20_4", "1_1_1_99_0"};  // rockets, bombs, red rainbows
+  return lt;
+}
+
+// Lets gtest show which cells differ.
+std::vector<std::pair<int, int>> Cells(const std::vector<Put>& puts) {
+  std::vector<std::pair<int, int>> v;
+  for (const Put& p : puts) v.emplace_back(p.x, p.y);
+  return v;
+}
+
+TEST(Rainbow, PicksThePlainBlocksOfItsColourInBoardOrderThenHitsThem) {
+  // A red rocket is not a plain block; a red block busy falling is skipped.
+  Board board(Level(With({{4, 4, "Wr"}, {0, 8, "Hr"}, {7, 3, "r"}}, kReds)));
+  ASSERT_TRUE(board.ok);
+  board.block(7, 3)->isMoving = true;
+  board.Tap(4, 4);
+  std::map<std::pair<int, int>, int> pickedAt;  // cell -> frame its block became effecting
+  int steps = 0;
+  while (steps < 100) {
+    board.Step(1);
+    ++steps;
+    for (int x = 0; x < 9; ++x)
+      for (int y = 0; y < 9; ++y) {
+        BlockBase* b = board.start[x][y].Get();
+        if (b && b->isEffecting && !(x == 4 && y == 4) && !pickedAt.count({x, y})) pickedAt[{x, y}] = steps;
+      }
+  }
+  board.block(7, 3)->isMoving = false;
+  std::vector<std::pair<int, int>> picked;
+  for (auto& [cell, f] : pickedAt) picked.push_back(cell);
+  std::vector<std::pair<int, int>> expected = Cells(kReds);
+  std::sort(expected.begin(), expected.end());  // board order: by column, then row
+  EXPECT_EQ(picked, expected);
+  // One every 0.05 s, in board order.
+  std::vector<int> frames;
+  for (auto& cell : expected) frames.push_back(pickedAt[cell]);
+  for (std::size_t i = 1; i < frames.size(); ++i) EXPECT_EQ(frames[i] - frames[i - 1], 3) << i;
+  EXPECT_EQ(frames.front(), 30) << "0.5 s after the tap";
+
+  // All are hit 1.3 s after the scan ends (the scan ends 0.05 s after the last pick).
+  const int hitFrame = frames.back() + 3 + 78;
+  ASSERT_LT(steps, hitFrame);
+  board.Step(hitFrame - 1 - steps);
+  for (const Put& p : kReds) EXPECT_FALSE(board.Cleared(p.x, p.y)) << "too early " << p.x << "," << p.y;
+  board.Step(1);
+  for (const Put& p : kReds) EXPECT_TRUE(board.Cleared(p.x, p.y)) << p.x << "," << p.y;
+  ASSERT_GE(board.Settle(), 0);
+  EXPECT_TRUE(board.Cleared(4, 4));
+  EXPECT_FALSE(board.Cleared(0, 8)) << "the red rocket";
+  EXPECT_FALSE(board.Cleared(7, 3)) << "the falling red block";
+  EXPECT_EQ(board.Goal(2), 19);
+}
+
+struct VariantCase {
+  const char* name;
+  const char* tapped;  // at (4, 4), the red rainbow at (4, 5)
+  std::vector<BlockType> kinds;  // what the red blocks may become
+  const char* sound;             // the converted specials' own skill
+};
+
+void PrintTo(const VariantCase& c, std::ostream* os) { *os << c.name; }
+
+class RainbowVariant : public ::testing::TestWithParam<VariantCase> {};
+
+TEST_P(RainbowVariant, ConvertsEveryRedBlockAndFiresEachOnce) {
+  const VariantCase& c = GetParam();
+  Board board(Level(With({{4, 4, c.tapped}, {4, 5, "Wr"}}, kReds)));
+  ASSERT_TRUE(board.ok);
+  BlockBase* tapped = board.block(4, 4);
+  board.Tap(4, 4);
+  EXPECT_EQ(tapped->BlockID(), kRed) << "takes the rainbow's colour";
+  // The scan starts 0.5 s after the tap and converts one block every 0.05 s.
+  board.StepSeconds(0.5 + 0.05 * kReds.size() + 0.02);
+  for (const Put& p : kReds) {
+    EXPECT_TRUE(board.Cleared(p.x, p.y));
+    BlockBase* now = board.block(p.x, p.y);
+    ASSERT_NE(now, nullptr) << p.x << "," << p.y;
+    EXPECT_NE(std::find(c.kinds.begin(), c.kinds.end(), now->BlockType()), c.kinds.end()) << p.x << "," << p.y;
+    EXPECT_TRUE(now->isEffecting);
+  }
+  EXPECT_FALSE(board.Cleared(4, 5)) << "the absorbed rainbow waits in its cell";
+  ASSERT_GE(board.Settle(), 0);
+  EXPECT_TRUE(board.Cleared(4, 5));
+  EXPECT_TRUE(board.Cleared(4, 4));
+  EXPECT_EQ(board.Sounds(c.sound), static_cast<int>(kReds.size()));
+  EXPECT_EQ(board.Goal(2), 19) << "the rainbow counts once";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Specials, RainbowVariant,
+    ::testing::Values(VariantCase{"Row", "H", {BlockType::NGANG, BlockType::DOC}, "S_ROCKET"},
+                      VariantCase{"Column", "V", {BlockType::NGANG, BlockType::DOC}, "S_ROCKET"},
+                      VariantCase{"Bomb", "X", {BlockType::BOMB}, "S_BOMB"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(Rainbow, TheColumnVariantMakesMostlyVerticalRockets) {
+  // Twenty red blocks in the two leftmost columns and the bottom rows.
+  std::vector<Put> puts = {{4, 4, "V"}, {4, 5, "Wr"}};
+  for (int y = 0; y < 9; ++y) puts.push_back({0, y, "r"});
+  for (int x = 1; x < 8; x += 2) puts.push_back({x, 0, "r"});
+  for (int x = 1; x < 8; x += 2) puts.push_back({x, 8, "r"});
+  Board board(Level(puts), 11);
+  ASSERT_TRUE(board.ok);
+  board.Tap(4, 4);
+  board.StepSeconds(0.5 + 0.05 * 17 + 0.02);
+  int doc = 0, ngang = 0;
+  for (const Put& p : puts) {
+    if (p.token[0] != 'r') continue;
+    BlockBase* b = board.block(p.x, p.y);
+    ASSERT_NE(b, nullptr);
+    doc += b->BlockType() == BlockType::DOC;
+    ngang += b->BlockType() == BlockType::NGANG;
+  }
+  EXPECT_EQ(doc + ngang, 17);
+  EXPECT_GT(doc, ngang);
+}
+
+TEST(Rainbow, TwoRainbowsHitEveryBlock2Point5SecondsAfterTheTap) {
+  Board board(Level({{4, 4, "Wr"}, {5, 4, "Wr"}, {0, 0, "X"}, {8, 8, "H"}}));
+  ASSERT_TRUE(board.ok);
+  board.Tap(4, 4);
+  board.Step(149);
+  EXPECT_FALSE(board.Cleared(0, 1));
+  EXPECT_FALSE(board.Cleared(8, 8));
+  EXPECT_TRUE(board.gc().iGameplayUILayer->color.a > 0.7f) << "the board is dimmed";
+  board.Step(1);
+  // Every block is hit in that frame; the two specials fire their own skills just after.
+  for (int x = 0; x < 9; ++x)
+    for (int y = 0; y < 9; ++y) {
+      const bool special = (x == 0 && y == 0) || (x == 8 && y == 8);
+      if (!special) {
+        EXPECT_TRUE(board.Cleared(x, y)) << x << "," << y;
+      }
+    }
+  ASSERT_GE(board.Settle(), 0);
+  EXPECT_EQ(Join(board.ClearedMap()), Join(std::vector<std::string>(9, "x x x x x x x x x")));
+  EXPECT_EQ(board.Sounds("S_BOMB"), 1) << "the bomb on the board fired";
+  EXPECT_EQ(board.Goal(2), 18);
+  EXPECT_LT(board.gc().iGameplayUILayer->color.a, 0.01f) << "the dimming is gone";
+}
+
+TEST(Rainbow, HitByARowItPullsItsNeighboursInButFiresItsPlainSkill) {
+  Board board(Level(With({{0, 4, "H"}, {4, 4, "Wr"}, {4, 5, "X"}}, kReds)));
+  ASSERT_TRUE(board.ok);
+  board.Tap(0, 4);
+  ASSERT_GE(board.Settle(), 0);
+  for (const Put& p : kReds) EXPECT_TRUE(board.Cleared(p.x, p.y));
+  EXPECT_TRUE(board.Cleared(4, 5)) << "the bomb was pulled in";
+  EXPECT_EQ(board.Sounds("S_BOMB"), 0);
+  EXPECT_EQ(board.Sounds("S_RAINBOW"), 1);
+  EXPECT_EQ(board.Goal(1), 19) << "the pulled bomb counts";
+  EXPECT_EQ(board.Goal(2), 19);
+}
+
+// A chain: the chained block stays and only lowers its chain.
+void AddChainTemplate(Harness& h) {
+  h.world().templates().Add("Cell_CHAIN", nlohmann::json::parse(R"({"name": "Cell_CHAIN", "components": [
+      {"type": "SpriteRenderer", "sprite": "fade", "size": [0.9, 0.9], "sortingLayer": "CellItem"},
+      {"type": "CellItemBase", "cellType": "CHAIN", "isSolid": false}]})"));
+  h.control().prefapDatabase.Load(h.world().templates());
+}
+
+TEST(Rainbow, TheRocketVariantNeverPutsASecondBlockInAChainedCell) {
+  LevelText lt = Level(With({{4, 4, "H"}, {4, 5, "Wr"}}, kReds));
+  lt.items.push_back({2, 2, CellType::CHAIN, 2});
+  Board board(lt, 7, AddChainTemplate);
+  ASSERT_TRUE(board.ok);
+  ASSERT_NE(board.cell(2, 2)->cellItemBase, nullptr);
+  BlockBase* chained = board.block(2, 2);
+  board.Tap(4, 4);
+  board.StepSeconds(0.5 + 0.05 * kReds.size() + 0.02);
+  EXPECT_EQ(board.block(2, 2), chained) << "not converted";
+  int claiming = 0;
+  board.harness->world().pool().ForEachSpawned([&](eng::GameObject* go) {
+    if (auto* b = go->GetComponent<BlockBase>(); b && b->cellBase() == board.cell(2, 2)) ++claiming;
+  });
+  EXPECT_EQ(claiming, 1) << "one block in the chained cell";
+  ASSERT_NE(board.cell(2, 2)->cellItemBase, nullptr);
+  EXPECT_EQ(board.cell(2, 2)->cellItemBase->CellLevel(), 1) << "the chain took the hit";
+  ASSERT_GE(board.Settle(), 0);
+  EXPECT_EQ(board.Sounds("S_ROCKET"), static_cast<int>(kReds.size()) - 1) << "every converted rocket fired";
+}
+
+}  // namespace
+
+namespace {
+
+TEST(Rainbow, APickedBlockIsLeftToItsRainbowByARowThatCrossesIt) {
+  // The rainbow picks (0, 2) and (6, 2); the row of (8, 2) fires while they wait for its hit.
+  Board board(Level({{4, 4, "Wr"}, {0, 2, "r"}, {6, 2, "r"}, {8, 2, "H"}}));
+  ASSERT_TRUE(board.ok);
+  board.Tap(4, 4);
+  board.Step(34);
+  ASSERT_TRUE(board.block(0, 2)->isEffecting);
+  ASSERT_TRUE(board.block(6, 2)->isEffecting);
+  board.Tap(8, 2);
+  board.StepSeconds(0.6);
+  EXPECT_TRUE(board.Cleared(3, 2)) << "the row went off";
+  EXPECT_FALSE(board.Cleared(0, 2)) << "picked: the row leaves it";
+  EXPECT_FALSE(board.Cleared(6, 2));
+  board.Step(114 - 34 - 36);
+  EXPECT_TRUE(board.Cleared(0, 2)) << "hit by its rainbow";
+  EXPECT_TRUE(board.Cleared(6, 2));
+  ASSERT_GE(board.Settle(), 0);
+}
+
+class CountingItem : public CellItemBase {
+ public:
+  static inline int hits = 0;
+  void OnHitSpecialEffect(Cell*) override { ++hits; }
+};
+
+TEST(Rainbow, TwoRainbowsHitEveryCellItemOnce) {
+  LevelText lt = Level({{4, 4, "Wr"}, {5, 4, "Wr"}});
+  for (auto [x, y] : {std::pair{0, 0}, std::pair{8, 8}, std::pair{3, 6}}) lt.items.push_back({x, y, CellType::ICE, 1});
+  CountingItem::hits = 0;
+  Board board(lt, 7, [](Harness& h) {
+    eng::RegisterComponent<CountingItem>("CountingItem");
+    h.world().templates().Add("Cell_ICE", nlohmann::json::parse(R"({"name": "Cell_ICE", "components": [
+        {"type": "CountingItem", "cellType": "ICE", "isSolid": false}]})"));
+    h.control().prefapDatabase.Load(h.world().templates());
+  });
+  ASSERT_TRUE(board.ok);
+  ASSERT_NE(board.cell(3, 6)->cellItemBase, nullptr);
+  board.Tap(4, 4);
+  board.StepSeconds(2.6);
+  EXPECT_EQ(CountingItem::hits, 3);
+}
+
+}  // namespace

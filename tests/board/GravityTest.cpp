@@ -1,0 +1,253 @@
+// Gravity through holes and teleports, refill rules, the request queue and the settling step.
+#include <map>
+#include <set>
+
+#include "BoardTestUtil.h"
+#include "blocks/BlockCandy.h"
+
+using namespace boardtest;
+
+namespace {
+
+std::vector<std::string> Column0(const std::string& bottomToTop, std::vector<std::string> rows) {
+  for (int y = 0; y < 9; ++y) Put(rows, 0, y, bottomToTop[static_cast<std::size_t>(y)]);
+  return rows;
+}
+
+TEST(Gravity, FallThroughATunnelListsEveryCellPassed) {
+  Game g;
+  LevelSpec spec;
+  spec.rows = Column0("....##123", FilledRows());
+  ASSERT_TRUE(g.Start(spec));
+  BlockBase* b = g.block(0, 6);
+  ASSERT_TRUE(b->MoveDown());
+  ASSERT_EQ(b->listMoveDownPoints.size(), 4u);
+  for (int i = 0; i < 4; ++i) {
+    EXPECT_FLOAT_EQ(b->listMoveDownPoints[i].y, g.cell(0, 3 - i)->position().y) << i;
+  }
+  EXPECT_EQ(g.block(0, 0), b);
+  EXPECT_EQ(b->cellBase(), g.cell(0, 0));
+  EXPECT_EQ(g.cell(0, 6)->block, nullptr);
+  EXPECT_TRUE(b->isMoving);
+  ASSERT_GE(g.Settle(), 0);
+  // The column followed: the three blocks lie at the bottom in their order.
+  EXPECT_EQ(g.block(0, 0)->BlockID(), 1);
+  EXPECT_EQ(g.block(0, 1)->BlockID(), 2);
+  EXPECT_EQ(g.block(0, 2)->BlockID(), 3);
+  for (int y : {0, 1, 2, 3, 6, 7, 8}) {
+    ASSERT_NE(g.block(0, y), nullptr) << y;
+    EXPECT_FLOAT_EQ(g.block(0, y)->position().y, g.cell(0, y)->position().y) << y;
+    EXPECT_FALSE(g.block(0, y)->isMoving);
+  }
+}
+
+TEST(Gravity, RefusesWhenNothingIsFree) {
+  Game g;
+  AddCellItemTemplate(*g.h, CellType::BOX, true);
+  LevelSpec spec;
+  spec.rows = FilledRows();
+  Put(spec.rows, 3, 3, '.');
+  spec.overrides = {{5, 3, BlockType::NOONE, 0, 1, CellType::BOX, 2, 0}};
+  ASSERT_TRUE(g.Start(spec));
+  EXPECT_FALSE(g.block(0, 5)->MoveDown());  // full below
+  EXPECT_TRUE(g.block(0, 5)->listMoveDownPoints.empty());
+  EXPECT_FALSE(g.block(5, 4)->MoveDown());  // a solid box below
+  g.block(3, 4)->isEffecting = true;
+  EXPECT_FALSE(g.block(3, 4)->MoveDown());  // busy in an effect
+  g.block(3, 4)->isEffecting = false;
+  EXPECT_TRUE(g.block(3, 4)->MoveDown());
+}
+
+TEST(Gravity, TeleportFeedsItsExitAndTheCellAboveRests) {
+  Game g;
+  LevelSpec spec;
+  spec.rows = FilledRows();
+  for (int y = 0; y <= 3; ++y) Put(spec.rows, 6, y, '.');
+  spec.overrides = {{2, 1, BlockType::NORMAL, 5, 1, CellType::NORMAL, 1, 0, 0, -1},
+                    {6, 3, BlockType::NOONE, 0, 1, CellType::NORMAL, 1, 0, -1, 0}};
+  ASSERT_TRUE(g.Start(spec));
+  BlockBase* resting = g.block(6, 4);
+  BlockBase* b = g.block(2, 1);
+  ASSERT_TRUE(b->MoveDown());
+  ASSERT_EQ(b->listMoveDownPoints.size(), 4u);
+  EXPECT_FLOAT_EQ(b->listMoveDownPoints[0].x, g.cell(6, 3)->position().x);
+  EXPECT_EQ(g.block(6, 0), b);
+  ASSERT_GE(g.Settle(), 0);
+  EXPECT_EQ(g.block(6, 4), resting);  // it never fell onto the exit
+  for (int y = 0; y <= 3; ++y) EXPECT_NE(g.block(6, y), nullptr) << y;
+  for (int y = 0; y <= 8; ++y) EXPECT_NE(g.block(2, y), nullptr) << y;
+}
+
+TEST(Gravity, TeleportExitGetsNoNewBlocks) {
+  Game g;
+  LevelSpec spec;
+  spec.rows = FilledRows();
+  // Column 4 only has row 8, and it is a teleport exit; its entry is (0, 8).
+  for (int y = 0; y < 8; ++y) Put(spec.rows, 4, y, '#');
+  spec.overrides = {{4, 8, BlockType::NOONE, 0, 1, CellType::NORMAL, 1, 0, -1, 1},
+                    {0, 8, BlockType::NORMAL, 2, 1, CellType::NORMAL, 1, 0, 1, -1}};
+  ASSERT_TRUE(g.Start(spec));
+  ASSERT_TRUE(g.cell(4, 8)->isInstCell);
+  g.gc().CreateNewBlock(g.cell(4, 8), 0);
+  EXPECT_EQ(g.gc().pendingRefills, 0);
+  g.gc().MoveDown(0);
+  ASSERT_GE(g.Settle(), 0);
+  ASSERT_NE(g.block(4, 8), nullptr);  // filled through the teleport
+}
+
+// Many refills of the one spawn cell of a one-cell board.
+struct RefillCounts {
+  int total = 0;
+  std::map<BlockType, int> kinds;
+  std::set<int> ids;
+  std::set<int> levels;
+};
+
+RefillCounts Refill(Game& g, int times) {
+  RefillCounts r;
+  Cell* c = g.cell(0, 8);
+  for (int i = 0; i < times; ++i) {
+    if (c->block) c->block->Clear(false, false, 0, false);
+    g.Step(1);
+    g.gc().CreateNewBlock(c, 0);
+    for (int f = 0; f < 30 && (!c->block || c->block->isMoving); ++f) g.Step(1);
+    if (!c->block) continue;
+    ++r.total;
+    ++r.kinds[c->block->BlockType()];
+    r.ids.insert(c->block->BlockID());
+    r.levels.insert(c->block->BlockLevel());
+  }
+  return r;
+}
+
+LevelSpec OneCell(const std::string& spawnRule) {
+  LevelSpec spec;
+  spec.rows = std::vector<std::string>(9, std::string(9, '#'));
+  Put(spec.rows, 0, 8, '.');
+  spec.spawn = {spawnRule};
+  spec.targets = {"1_0_1_0_3", "1_0_1_0_3", "1_0_1_0_3", "1_0_1_0_3"};  // colour set {3}
+  return spec;
+}
+
+TEST(Refill, SpawnPercentage) {
+  Game g(7);
+  AddBlockTemplate(*g.h, BlockType::BALLOON);
+  ASSERT_TRUE(g.Start(OneCell("10_30")));
+  const RefillCounts r = Refill(g, 600);
+  ASSERT_EQ(r.total, 600);
+  const int balloons = r.kinds.count(BlockType::BALLOON) ? r.kinds.at(BlockType::BALLOON) : 0;
+  // 30 in 100, within about three standard deviations (11 blocks).
+  EXPECT_GT(balloons, 146);
+  EXPECT_LT(balloons, 214);
+  EXPECT_EQ(r.kinds.at(BlockType::NORMAL), 600 - balloons);
+  EXPECT_EQ(r.ids, std::set<int>{3});     // every new block coloured from the colour set
+  EXPECT_EQ(r.levels, std::set<int>{1});  // and given level 1
+}
+
+TEST(Refill, AKindWithoutATemplateGivesANormalBlock) {
+  Game g(3);
+  ASSERT_TRUE(g.Start(OneCell("0_100")));  // every refill asks for a kind that has no template
+  const RefillCounts r = Refill(g, 20);
+  EXPECT_EQ(r.total, 20);
+  EXPECT_EQ(r.kinds.at(BlockType::NORMAL), 20);
+}
+
+TEST(Refill, QueuedRequestsOnlyOnHighDraws) {
+  Game g(11);
+  ASSERT_TRUE(g.Start(OneCell("0_0")));
+  g.gc().NextBlocksInst.assign(1000, NextBlockInstModule{BlockType::CANDY, 0, -1});
+  const RefillCounts r = Refill(g, 600);
+  const int candies = r.kinds.count(BlockType::CANDY) ? r.kinds.at(BlockType::CANDY) : 0;
+  // 9 in 100 (draws of 91 to 99), within about three standard deviations (7 blocks).
+  EXPECT_GT(candies, 33);
+  EXPECT_LT(candies, 75);
+  EXPECT_EQ(static_cast<int>(g.gc().NextBlocksInst.size()), 1000 - candies);
+}
+
+TEST(Refill, CandyRequestConditionFollowsTheGoal) {
+  struct Case {
+    int candiesOnBoard;
+    bool holds;
+  };
+  for (Case c : {Case{2, true}, Case{3, false}}) {
+    Game g;
+    LevelSpec spec;
+    spec.rows = FilledRows();
+    spec.targets = {"1_0_6_3_0", "1_0_1_0_0", "1_0_1_0_0", "1_0_1_0_0"};  // 3 candies to collect
+    for (int i = 0; i < c.candiesOnBoard; ++i) spec.overrides.push_back({i, 0, BlockType::CANDY, 0, 1});
+    ASSERT_TRUE(g.Start(spec));
+    g.gc().NextBlocksInst = {{BlockType::CANDY, 0, -1}};
+    EXPECT_EQ(g.gc().CheckNextBlockInstCondition(g.gc().NextBlocksInst.front(), g.cell(5, 8)), c.holds)
+        << c.candiesOnBoard;
+    // A failed request is dropped rather than left to block the queue.
+    EXPECT_EQ(g.gc().NextBlocksInst.size(), c.holds ? 1u : 0u);
+  }
+}
+
+TEST(Refill, ClearingACandyQueuesAnotherWhileTheGoalNeedsIt) {
+  struct Case {
+    int candiesOnBoard;
+    std::size_t queued;
+  };
+  for (Case c : {Case{3, 1}, Case{4, 0}}) {
+    Game g;
+    LevelSpec spec;
+    spec.rows = FilledRows();
+    spec.targets = {"1_0_6_5_0", "1_0_1_0_0", "1_0_1_0_0", "1_0_1_0_0"};  // 5 candies left
+    for (int i = 0; i < c.candiesOnBoard; ++i) spec.overrides.push_back({i, 0, BlockType::CANDY, 0, 1});
+    ASSERT_TRUE(g.Start(spec));
+    g.block(0, 0)->Clear(true, true, 0, false);
+    EXPECT_EQ(g.gc().NextBlocksInst.size(), c.queued) << c.candiesOnBoard;
+  }
+}
+
+TEST(Settle, LastMoveWithAGoalLeftOpensTheContinueOffer) {
+  Game g;
+  LevelSpec spec;
+  spec.rows = FilledRows();
+  Put(spec.rows, 0, 0, '0');
+  Put(spec.rows, 1, 0, '0');
+  spec.moves = 1;
+  spec.targets = {"1_0_1_9_0", "1_0_1_0_0", "1_0_1_0_0", "1_0_1_0_0"};
+  ASSERT_TRUE(g.Start(spec));
+  g.Tap(0, 0);
+  ASSERT_GE(g.Settle(), 0);
+  EXPECT_EQ(GameManager::state, GameState::MoreMove);
+  EXPECT_EQ(g.gc().loseCalls, 1);
+  EXPECT_FALSE(g.gc().canShowContinuePopupUp);
+}
+
+TEST(Settle, LastMoveReachingEveryGoalWins) {
+  Game g;
+  LevelSpec spec;
+  spec.rows = FilledRows();
+  Put(spec.rows, 0, 0, '0');
+  Put(spec.rows, 1, 0, '0');
+  spec.moves = 1;
+  spec.targets = {"1_0_1_2_0", "1_0_1_0_0", "1_0_1_0_0", "1_0_1_0_0"};
+  ASSERT_TRUE(g.Start(spec));
+  g.Tap(0, 0);
+  ASSERT_GE(g.Settle(), 0);
+  EXPECT_EQ(GameManager::state, GameState::Win);
+  EXPECT_EQ(g.gc().loseCalls, 0);
+  EXPECT_TRUE(g.gc().winStarted);
+}
+
+TEST(Settle, WinAddsTenPointsPerMoveLeft) {
+  Game g;
+  LevelSpec spec;
+  spec.rows = FilledRows();
+  Put(spec.rows, 0, 0, '0');
+  Put(spec.rows, 1, 0, '0');
+  spec.moves = 8;
+  spec.targets = {"1_0_1_2_0", "1_0_1_0_0", "1_0_1_0_0", "1_0_1_0_0"};
+  ASSERT_TRUE(g.Start(spec));
+  g.Tap(0, 0);
+  ASSERT_GE(g.Settle(), 0);
+  EXPECT_EQ(GameManager::state, GameState::Win);
+  EXPECT_EQ(g.gc().MoveCount(), 7);
+  EXPECT_EQ(g.gc().Score(), 2 + 70);
+  EXPECT_EQ(g.gc().Star, 3);
+}
+
+}  // namespace

@@ -1,0 +1,221 @@
+// The grid, its links and the column analysis, on small fixtures.
+#include "BoardTestUtil.h"
+
+using namespace boardtest;
+
+namespace {
+
+struct Link {
+  int x, y;
+  int downX, downY;  // -1: no cellDown
+  int upX, upY;      // -1: no cellUp
+};
+
+struct ColumnCase {
+  const char* name;
+  std::vector<std::string> rows;
+  std::vector<CellOverride> overrides;
+  std::vector<Link> links;
+  std::vector<std::pair<int, int>> tunnels;     // cells that are tunnels
+  std::vector<std::pair<int, int>> notTunnels;  // holes that are not
+};
+
+// Column 0 drawn as its own rows; every other column full.
+std::vector<std::string> Column0(const std::string& bottomToTop) {
+  std::vector<std::string> rows(9, std::string(9, '.'));
+  for (int y = 0; y < 9; ++y) rows[static_cast<std::size_t>(8 - y)][0] = bottomToTop[static_cast<std::size_t>(y)];
+  return rows;
+}
+
+class ColumnAnalysis : public ::testing::TestWithParam<ColumnCase> {};
+
+TEST_P(ColumnAnalysis, Links) {
+  const ColumnCase& c = GetParam();
+  Game g;
+  LevelSpec spec;
+  spec.rows = c.rows;
+  spec.overrides = c.overrides;
+  ASSERT_TRUE(g.Start(spec));
+  for (const Link& l : c.links) {
+    Cell* cell = g.cell(l.x, l.y);
+    SCOPED_TRACE(std::string(c.name) + " cell " + std::to_string(l.x) + "," + std::to_string(l.y));
+    if (l.downX < 0) EXPECT_EQ(cell->cellDown, nullptr);
+    else EXPECT_EQ(cell->cellDown, g.cell(l.downX, l.downY));
+    if (l.upX < 0) EXPECT_EQ(cell->cellUp, nullptr);
+    else EXPECT_EQ(cell->cellUp, g.cell(l.upX, l.upY));
+  }
+  for (auto [x, y] : c.tunnels) EXPECT_TRUE(g.cell(x, y)->isTunel) << c.name << " " << x << "," << y;
+  for (auto [x, y] : c.notTunnels) EXPECT_FALSE(g.cell(x, y)->isTunel) << c.name << " " << x << "," << y;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Board, ColumnAnalysis,
+    ::testing::Values(
+        ColumnCase{"holes in rows 4 and 5", Column0("....##..."), {},
+                   {{0, 6, 0, 3, 0, 7}, {0, 3, 0, 2, 0, 6}, {0, 0, -1, -1, 0, 1}},
+                   {{0, 4}, {0, 5}}, {}},
+        ColumnCase{"column starting at row 2", Column0("##......."), {},
+                   {{0, 2, -1, -1, 0, 3}, {0, 3, 0, 2, 0, 4}}, {}, {{0, 0}, {0, 1}}},
+        ColumnCase{"tunnel in row 7 under row 8", Column0(".......#."), {},
+                   {{0, 6, 0, 5, -1, -1}, {0, 8, 0, 6, -1, -1}}, {{0, 7}}, {}},
+        ColumnCase{"teleport pair 0",
+                   {},
+                   {{2, 1, BlockType::NOONE, 0, 1, CellType::NORMAL, 1, 0, 0, -1},
+                    {6, 3, BlockType::NOONE, 0, 1, CellType::NORMAL, 1, 0, -1, 0}},
+                   {{2, 1, 6, 3, 2, 2}, {6, 3, 6, 2, 2, 1}, {6, 4, -1, -1, 6, 5}},
+                   {},
+                   {}},
+        ColumnCase{"a hole between cells is a tunnel", Column0("...#....."),
+                   {},
+                   {{0, 4, 0, 2, 0, 5}, {0, 2, 0, 1, 0, 4}},
+                   {{0, 3}},
+                   {}}));
+
+TEST(Grid, ListOrderAndNeighbours) {
+  Game g;
+  ASSERT_TRUE(g.Start(LevelSpec{}));
+  auto& gc = g.gc();
+  ASSERT_EQ(gc.listAllCells.size(), 81u);
+  EXPECT_EQ(gc.listAllCells[34], gc.Cells[3][7]);  // 3 x 9 + 7
+  Cell* c = g.cell(4, 4);
+  // Around cells come in list order: left, down, up, right.
+  ASSERT_EQ(c->listAroundCells.size(), 4u);
+  EXPECT_EQ(c->listAroundCells[0], g.cell(3, 4));
+  EXPECT_EQ(c->listAroundCells[1], g.cell(4, 3));
+  EXPECT_EQ(c->listAroundCells[2], g.cell(4, 5));
+  EXPECT_EQ(c->listAroundCells[3], g.cell(5, 4));
+  EXPECT_EQ(c->gUL, g.cell(3, 5));
+  EXPECT_EQ(c->gUR, g.cell(5, 5));
+  EXPECT_EQ(c->gDL, g.cell(3, 3));
+  EXPECT_EQ(c->gDR, g.cell(5, 3));
+  EXPECT_EQ(g.cell(0, 0)->listAroundCells.size(), 2u);
+  ASSERT_EQ(c->listChildrenBigCells.size(), 3u);
+  EXPECT_EQ(g.cell(8, 8)->listChildrenBigCells.size(), 0u);
+}
+
+TEST(Grid, SpawnAndBottomCells) {
+  Game g;
+  LevelSpec spec;
+  spec.rows = std::vector<std::string>(9, std::string(9, '.'));
+  // Column 0: only row 0 exists: a bottom cell but no spawn cell. Column 1: rows 2 to 6.
+  for (int y = 1; y < 9; ++y) Put(spec.rows, 0, y, '#');
+  for (int y : {0, 1, 7, 8}) Put(spec.rows, 1, y, '#');
+  ASSERT_TRUE(g.Start(spec));
+  for (int y = 0; y < 9; ++y) EXPECT_FALSE(g.cell(0, y)->isInstCell) << y;
+  EXPECT_TRUE(g.cell(0, 0)->isLastCell);
+  EXPECT_TRUE(g.cell(1, 6)->isInstCell);
+  EXPECT_TRUE(g.cell(1, 2)->isLastCell);
+  for (int y = 0; y < 9; ++y) EXPECT_EQ(g.cell(1, y)->lastCell, g.cell(1, 2)) << y;
+  EXPECT_TRUE(g.cell(2, 8)->isInstCell);
+  EXPECT_TRUE(g.cell(2, 0)->isLastCell);
+}
+
+TEST(Grid, CanMoveTo) {
+  Game g;
+  LevelSpec spec;
+  spec.rows = FilledRows();
+  Put(spec.rows, 4, 8, '.');  // empty, no cellUp
+  Put(spec.rows, 2, 3, '.');  // empty under a block
+  Put(spec.rows, 6, 3, '.');
+  Put(spec.rows, 6, 4, '.');  // empty under an empty cell
+  Put(spec.rows, 7, 5, '#');
+  ASSERT_TRUE(g.Start(spec));
+  EXPECT_TRUE(g.cell(4, 8)->CanMoveTo());
+  EXPECT_TRUE(g.cell(2, 3)->CanMoveTo());
+  EXPECT_FALSE(g.cell(6, 3)->CanMoveTo());  // its cellUp holds no block
+  EXPECT_FALSE(g.cell(7, 5)->CanMoveTo());  // a hole
+  EXPECT_FALSE(g.cell(0, 0)->CanMoveTo());  // full
+}
+
+TEST(Grid, OutlinePieces) {
+  Game g;
+  LevelSpec spec;
+  spec.rows = std::vector<std::string>(9, std::string(9, '.'));
+  Put(spec.rows, 4, 4, '#');  // a hole in the middle: every neighbour exists
+  Put(spec.rows, 0, 0, '#');
+  ASSERT_TRUE(g.Start(spec));
+  g.Step(10);  // the outline is drawn 0.1 s after the links
+  Cell* hole = g.cell(4, 4);
+  for (int i = 0; i < 4; ++i) EXPECT_TRUE(hole->borderRoundRectIn[i] && hole->borderRoundRectIn[i]->enabled) << i;
+  // The corner cell of the board: rounded corner 0 (up and left open) on (0, 8).
+  Cell* ul = g.cell(0, 8);
+  ASSERT_TRUE(ul->borderRoundRect[0]);
+  EXPECT_TRUE(ul->borderRoundRect[0]->enabled);
+  EXPECT_FALSE(ul->borderLine[0]->enabled);
+  EXPECT_TRUE(ul->borderLine[1]->enabled);  // up open, up-right open, right closed
+  // (1, 0) next to the missing (0, 0): its left is open, down-left open, down open -> corner 3.
+  EXPECT_TRUE(g.cell(1, 0)->borderRoundRect[3]->enabled);
+  // The missing (0, 0) has up and right: inner corner 1.
+  EXPECT_TRUE(g.cell(0, 0)->borderRoundRectIn[1]->enabled);
+  EXPECT_FALSE(g.cell(0, 0)->borderRoundRectIn[0]->enabled);
+  // A middle cell shows nothing.
+  for (auto* r : g.cell(2, 6)->borderLine) EXPECT_FALSE(r->enabled);
+}
+
+TEST(Grid, TeleportMarkers) {
+  Game g;
+  LevelSpec spec;
+  spec.overrides = {{2, 1, BlockType::NOONE, 0, 1, CellType::NORMAL, 1, 0, 3, -1}};
+  ASSERT_TRUE(g.Start(spec));
+  ASSERT_TRUE(g.cell(2, 1)->teleportIn);
+  EXPECT_TRUE(g.cell(2, 1)->teleportIn->activeSelf());
+  EXPECT_EQ(g.cell(2, 1)->tTeleportInID->text, "3");
+  EXPECT_FALSE(g.cell(2, 1)->teleportOut->activeSelf());
+  EXPECT_FALSE(g.cell(3, 3)->teleportIn->activeSelf());
+}
+
+TEST(SetUp, BoardPositionAndCamera) {
+  Game g;
+  LevelSpec spec;
+  spec.rows = std::vector<std::string>(9, std::string(9, '#'));
+  for (int x = 0; x <= 6; ++x)
+    for (int y = 2; y <= 8; ++y) Put(spec.rows, x, y, '1');
+  ASSERT_TRUE(g.Start(spec));
+  const eng::Vec3 p = g.gc().board->position();
+  EXPECT_FLOAT_EQ(p.x, 1.0f);
+  EXPECT_FLOAT_EQ(p.y, -0.5f);
+  EXPECT_FLOAT_EQ(g.h->world().camera.orthographicSize, 8.2f);
+}
+
+TEST(SetUp, GoalsAndColourSet) {
+  Game g;
+  LevelSpec spec;
+  spec.rows = std::vector<std::string>(9, std::string(9, '2'));
+  // A hidden goal (amount 0) on a normal-block kind still adds its colour.
+  spec.targets = {"1_0_1_5_4", "1_0_1_0_3", "0_3_0_2_0", "1_0_1_0_0"};
+  ASSERT_TRUE(g.Start(spec));
+  auto& t = g.gc().Targets();
+  EXPECT_TRUE(t[0]->gameObject->activeSelf());
+  EXPECT_FALSE(t[1]->gameObject->activeSelf());
+  EXPECT_TRUE(t[2]->gameObject->activeSelf());
+  EXPECT_EQ(t[0]->Amount(), 5);
+  EXPECT_EQ(t[0]->realTimeAmount, 5);
+  EXPECT_FALSE(t[2]->isBlockData);
+  auto ids = g.gc().listCellInstID;
+  std::sort(ids.begin(), ids.end());
+  EXPECT_EQ(ids, (std::vector<int>{0, 2, 3, 4}));  // goals 4 and 3 (hidden), blocks 2, the empty goal 0
+  EXPECT_EQ(g.gc().MoveCount(), 20);
+}
+
+TEST(SetUp, BigBlockCoversFourCells) {
+  Game g;
+  AddBlockTemplate(*g.h, BlockType::ANIMAL_BIG, "BlockBase", true);
+  LevelSpec spec;
+  spec.rows = FilledRows();
+  spec.overrides = {{3, 4, BlockType::ANIMAL_BIG, 0, 1, CellType::NORMAL, 1, 0, -1, -1, true},
+                    {4, 4, BlockType::ANIMAL_BIG, 0, 1},
+                    {3, 5, BlockType::ANIMAL_BIG, 0, 1},
+                    {4, 5, BlockType::ANIMAL_BIG, 0, 1}};
+  ASSERT_TRUE(g.Start(spec));
+  BlockBase* b = g.block(3, 4);
+  ASSERT_NE(b, nullptr);
+  EXPECT_EQ(g.block(4, 4), b);
+  EXPECT_EQ(g.block(3, 5), b);
+  EXPECT_EQ(g.block(4, 5), b);
+  const eng::Vec3 expect = g.cell(3, 4)->position() + eng::Vec3(0.5f, 0.5f, 0);
+  EXPECT_FLOAT_EQ(b->position().x, expect.x);
+  EXPECT_FLOAT_EQ(b->position().y, expect.y);
+  EXPECT_EQ(g.CountBlocks(BlockType::ANIMAL_BIG), 4);  // four cells, one block
+}
+
+}  // namespace

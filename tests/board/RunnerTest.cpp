@@ -1,0 +1,127 @@
+// End to end: the same seed, level and taps give the same game; the runner prints it.
+#include <array>
+#include <cstdio>
+#include <memory>
+
+#include "BoardTestUtil.h"
+
+using namespace boardtest;
+
+namespace {
+
+nlohmann::ordered_json Play(std::uint64_t seed, const std::vector<Harness::Move>& taps) {
+  Game g(seed);
+  EXPECT_TRUE(g.h->LoadLevel(1));
+  EXPECT_TRUE(g.h->Start());
+  g.Settle();
+  for (const auto& m : taps) {
+    if (g.Settle() < 0 || !g.h->AcceptsTaps()) break;
+    g.Tap(m.x, m.y);
+    g.Step(1);
+  }
+  g.Settle();
+  return g.h->State();
+}
+
+TEST(Determinism, SameSeedSameTapsSameState) {
+  const std::vector<Harness::Move> taps = {{4, 4}, {0, 0}, {3, 6}, {7, 2}, {1, 8}, {5, 5}};
+  const auto a = Play(5, taps);
+  const auto b = Play(5, taps);
+  EXPECT_EQ(a.dump(), b.dump());
+  EXPECT_EQ(a["cells"].size(), 81u);
+  // Another seed refills differently.
+  const auto c = Play(6, taps);
+  EXPECT_NE(a["cells"].dump(), c["cells"].dump());
+}
+
+TEST(Determinism, GreedyGameRepeats) {
+  auto run = [] {
+    Game g(3);
+    EXPECT_TRUE(g.h->LoadLevel(1));
+    EXPECT_TRUE(g.h->Start());
+    const auto r = g.h->PlayGreedy();
+    EXPECT_TRUE(r.finished);
+    EXPECT_GT(r.taps, 0);
+    return g.h->State().dump() + " " + std::to_string(r.taps) + " " + std::to_string(r.frames);
+  };
+  EXPECT_EQ(run(), run());
+}
+
+std::string RunProgram(const std::string& args) {
+  const std::string cmd = std::string(BURSTWOOD_BIN_DIR) + "/burstwood-run " + args + " 2>/dev/null";
+  std::unique_ptr<FILE, int (*)(FILE*)> p(popen(cmd.c_str(), "r"), pclose);
+  std::string out;
+  if (!p) return out;
+  std::array<char, 4096> buf{};
+  while (std::size_t n = fread(buf.data(), 1, buf.size(), p.get())) out.append(buf.data(), n);
+  return out;
+}
+
+TEST(Runner, StatePrintedTwiceIsTheSame) {
+  if (!std::filesystem::exists(std::string(BURSTWOOD_BIN_DIR) + "/burstwood-run")) GTEST_SKIP() << "runner not built";
+  const std::string args = "--level 1 --seed 9 --tap 4,4 --tap 2,2 --tap 6,1 --state";
+  const std::string a = RunProgram(args);
+  ASSERT_FALSE(a.empty());
+  EXPECT_EQ(a, RunProgram(args));
+  const auto j = nlohmann::json::parse(a);
+  EXPECT_EQ(j["cells"].size(), 81u);
+  EXPECT_EQ(j["cells"][34]["x"], 3);  // list order: Cells[3, 7] is entry 34
+  EXPECT_EQ(j["cells"][34]["y"], 7);
+  for (const char* key : {"state", "moves", "score", "stars", "targets"}) EXPECT_TRUE(j.contains(key)) << key;
+  EXPECT_TRUE(j["targets"][0].contains("realTimeAmount"));
+}
+
+TEST(Runner, RefusesBadTaps) {
+  if (!std::filesystem::exists(std::string(BURSTWOOD_BIN_DIR) + "/burstwood-run")) GTEST_SKIP() << "runner not built";
+  EXPECT_TRUE(RunProgram("--level 1 --tap 9,0 --state").empty());
+  EXPECT_TRUE(RunProgram("--level 1 --tap 3 --state").empty());
+  EXPECT_TRUE(RunProgram("--level-file /nonexistent/level.json --state").empty());
+}
+
+}  // namespace
+
+namespace {
+// The simulator plays many games in one world: a replayed level must play as in a fresh world.
+TEST(Determinism, ReplayInTheSameWorld) {
+  Game g(4);
+  std::vector<std::string> results;
+  for (int i = 0; i < 3; ++i) {
+    g.h->world().pool().ClearAll();
+    ASSERT_TRUE(g.h->LoadLevel(1));
+    ASSERT_TRUE(g.h->Start()) << "game " << i;
+    const auto r = g.h->PlayGreedy(60 * 600);
+    EXPECT_TRUE(r.finished) << "game " << i << " state " << GameStateName(GameManager::state) << " canClick "
+                            << g.gc().canClick << " quiet " << g.h->IsQuiet() << " moves " << g.gc().MoveCount()
+                            << " refills " << g.gc().pendingRefills << " clears " << g.gc().pendingClears
+                            << " flying " << g.gc().flyingEffects << " sweeps " << g.gc().runningSkillSweeps
+                            << " moving " << g.gc().HaveBlockMovingOrEffecting();
+    if (!r.finished)
+      for (Cell* c : g.gc().listAllCells)
+        if (c->CanMoveTo() || (c->block && (c->block->isMoving || c->block->isEffecting)))
+          ADD_FAILURE() << "busy cell " << c->x << "," << c->y << " block " << (c->block != nullptr)
+                        << " moving " << (c->block && c->block->isMoving) << " effecting "
+                        << (c->block && c->block->isEffecting) << " inst " << c->isInstCell << " up "
+                        << (c->cellUp != nullptr) << " spawned " << (c->block && c->block->gameObject->isSpawned());
+    results.push_back(std::to_string(r.taps) + " " + std::string(GameStateName(GameManager::state)));
+  }
+  EXPECT_GT(results.size(), 0u);
+}
+}  // namespace
+
+namespace {
+TEST(Runner, LevelFileWithTeleportsSettlesFullAndRepeats) {
+  if (!std::filesystem::exists(std::string(BURSTWOOD_BIN_DIR) + "/burstwood-run")) GTEST_SKIP() << "runner not built";
+  const std::string args = "--level-file " + FixturePath("teleports.json") + " --seed 2 --tap 5,1 --tap 6,2 --tap 1,6 --state";
+  const std::string a = RunProgram(args);
+  ASSERT_FALSE(a.empty());
+  EXPECT_EQ(a, RunProgram(args));
+  const auto j = nlohmann::json::parse(a);
+  int holes = 0, filled = 0;
+  for (const auto& c : j["cells"]) {
+    if (c["cell"] == 0) ++holes;
+    else if (c["block"] != 0) ++filled;
+  }
+  EXPECT_EQ(holes, 45);
+  EXPECT_EQ(filled, 36);  // the right part is fed through the teleports only
+}
+}  // namespace

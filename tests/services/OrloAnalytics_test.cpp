@@ -1,0 +1,139 @@
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include <nlohmann/json.hpp>
+
+#include "ServicesHarness.h"
+
+namespace {
+
+using P = AnalyticsParam;
+P I(const char* n, std::int64_t v) { return {n, v}; }
+P T(const char* n, const char* v) { return {n, std::string(v)}; }
+
+struct Expected {
+  std::string name;
+  std::vector<AnalyticsParam> params;
+};
+
+void ExpectEvents(const std::vector<AnalyticsEvent>& got, const std::vector<Expected>& want) {
+  ASSERT_EQ(got.size(), want.size());
+  for (std::size_t i = 0; i < want.size(); ++i) {
+    EXPECT_EQ(got[i].name, want[i].name) << "event " << i;
+    EXPECT_EQ(got[i].parameters, want[i].params) << "event " << i << " " << want[i].name;
+  }
+}
+
+}  // namespace
+
+TEST(OrloAnalytics, EveryOperationSendsItsEventWithParametersInOrder) {
+  ServicesHarness h;
+  AnalyticsEvents& a = Analytics();  // the door the board and the popups use
+  EXPECT_EQ(&a, static_cast<AnalyticsEvents*>(OrloGame::Get<OrloAnalytics>()));
+  a.Level_Start(3);
+  a.Level_Retry(3);
+  a.LevelComplete(3, 7);
+  a.Level_Fail(4, LevelFailType::Out_Of_Move);
+  a.Level_Fail(4, LevelFailType::No_More_Match);
+  a.Level_Fail(4, LevelFailType::User_Exit);  // never reported
+  a.MoreMove(4);
+  a.MoreHeart(2);
+  a.GetBooster("PopupLevel", "ROCKET_NGANG", 8);
+  a.GetBooster("InGame", "HAMMER", 9);
+  a.UseBooster("ROCKET_NGANG", 8);
+  a.Rating(10, 5);
+  ExpectEvents(h.analytics->events,
+               {{"Level_Start", {I("Level", 3)}},
+                {"Level_Retry", {I("Level", 3)}},
+                {"Level_Complete", {I("Move_Remain", 7), I("Level", 3)}},
+                {"Level_Fail", {T("Action", "Out_Of_Move"), I("Level", 4)}},
+                {"Level_Fail", {T("Action", "No_More_Match"), I("Level", 4)}},
+                {"More_Move", {I("Level", 4)}},
+                {"More_Heart", {I("Level", 2)}},
+                {"Get_Booster", {T("Item_Name", "ROCKET_NGANG"), I("Level", 8), T("Screen", "PopupLevel")}},
+                {"Get_Booster", {T("Item_Name", "HAMMER"), I("Level", 9), T("Screen", "InGame")}},
+                {"Use_Booster", {T("Item_Name", "ROCKET_NGANG"), I("Level", 8)}},
+                {"Rating", {I("Level", 10), I("Star", 5)}}});
+}
+
+TEST(OrloAnalytics, AWonAndALostLevelAsTheGameReportsThem) {
+  ServicesHarness h;
+  h.world.wallClock.Set(1'800'000'000);
+  AnalyticsEvents& a = Analytics();
+  // Won: level 5 after level 4, a booster used, 3 moves left.
+  a.Level_Start(5);
+  a.UseBooster("BOMB", 5);
+  a.LevelComplete(5, 3);
+  // Lost: level 5 again (a retry), the continue offer declined (no event), then a second loss.
+  a.Level_Start(5);
+  a.Level_Retry(5);
+  a.MoreMove(5);
+  a.Level_Fail(5, LevelFailType::Out_Of_Move);
+  ExpectEvents(h.analytics->events, {{"Level_Start", {I("Level", 5)}},
+                                     {"Use_Booster", {T("Item_Name", "BOMB"), I("Level", 5)}},
+                                     {"Level_Complete", {I("Move_Remain", 3), I("Level", 5)}},
+                                     {"Level_Start", {I("Level", 5)}},
+                                     {"Level_Retry", {I("Level", 5)}},
+                                     {"More_Move", {I("Level", 5)}},
+                                     {"Level_Fail", {T("Action", "Out_Of_Move"), I("Level", 5)}}});
+
+  // The same events, one JSON line each, in the data folder.
+  std::ifstream in(h.world.dataDir() / JsonLinesAnalytics::kFileName);
+  std::vector<nlohmann::ordered_json> lines;
+  for (std::string line; std::getline(in, line);) lines.push_back(nlohmann::ordered_json::parse(line));
+  ASSERT_EQ(lines.size(), 7u);
+  EXPECT_EQ(lines[2].dump(), R"({"time":1800000000.0,"event":"Level_Complete","params":{"Move_Remain":3,"Level":5}})");
+  EXPECT_EQ(lines[6]["event"], "Level_Fail");
+  EXPECT_EQ(lines[6]["params"].dump(), R"({"Action":"Out_Of_Move","Level":5})");
+}
+
+TEST(OrloAnalytics, StartsTheServiceWithItsUserWhenDependenciesExist) {
+  ServicesHarness h;
+  auto* unit = OrloGame::Get<OrloAnalytics>();
+  EXPECT_TRUE(unit->analyticsInitialized);
+  EXPECT_TRUE(h.analytics->collectionEnabled);
+  EXPECT_EQ(h.analytics->userId, "zcvy_vuui_841");
+  ASSERT_EQ(h.analytics->userProperties.size(), 1u);
+  EXPECT_EQ(h.analytics->userProperties[0].second, "Google");
+}
+
+namespace {
+class NoDeps : public ServiceDependencies {
+ public:
+  bool Available() override { return false; }
+  void Fix(std::function<void(const std::string&)> done) override { done("Missing"); }
+};
+
+// A transport that refuses to start.
+class Refusing : public JsonLinesAnalytics {
+ public:
+  Refusing() : JsonLinesAnalytics({}) {}
+  bool SetUserId(const std::string&) override { return false; }
+};
+}  // namespace
+
+TEST(OrloAnalytics, EventsAreHandedOverEvenWhenTheServiceIsOff) {
+  ServicesHarness h({}, std::make_unique<NoDeps>());
+  h.world.Step();
+  EXPECT_FALSE(OrloGame::Get<OrloAnalytics>()->analyticsInitialized);
+  EXPECT_FALSE(h.analytics->collectionEnabled);
+  Analytics().Level_Start(2);
+  ASSERT_EQ(h.analytics->events.size(), 1u);
+
+  eng::World w;
+  OrloGameOptions o;
+  auto refusing = std::make_unique<Refusing>();
+  auto* r = refusing.get();
+  o.analytics = std::move(refusing);
+  OrloGame::Create(w, std::move(o));
+  EXPECT_FALSE(OrloGame::Get<OrloAnalytics>()->analyticsInitialized);
+  Analytics().MoreHeart(1);
+  EXPECT_EQ(r->events.size(), 1u);
+}
+
+TEST(OrloAnalytics, WithoutAHubEventsGoNowhere) {
+  eng::World w;
+  Analytics().Level_Start(1);  // must not crash
+  EXPECT_EQ(AnalyticsEvents::Of(&w), nullptr);
+}

@@ -1,0 +1,70 @@
+#pragma once
+// A headless game with the service hub and the scripted stand-in networks, for the service tests.
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/Log.h"
+#include "engine/World.h"
+#include "services/AnalyticsTransport.h"
+#include "services/LocalAdNetworks.h"
+#include "services/OrloAds.h"
+#include "services/OrloAnalytics.h"
+#include "services/OrloGame.h"
+#include "services/OrloLocalNotifycation.h"
+#include "services/OrloRemoteConfig.h"
+
+struct ServicesHarness {
+  eng::World world;
+  LocalFirstNetwork* first = nullptr;
+  LocalSecondNetwork* second = nullptr;
+  JsonLinesAnalytics* analytics = nullptr;
+  OrloGame* hub = nullptr;
+  OrloAds* ads = nullptr;
+  int level = 1;
+  bool removeAds = false;
+  int noAdsShown = 0;
+
+  // `prepare` runs before the hub is created (scripts, settings, files in the data folder).
+  explicit ServicesHarness(const std::function<void(ServicesHarness&)>& prepare = {},
+                           std::unique_ptr<ServiceDependencies> deps = nullptr)
+      : world(eng::WorldOptions{}) {
+    auto f = std::make_unique<LocalFirstNetwork>();
+    auto s = std::make_unique<LocalSecondNetwork>();
+    auto a = std::make_unique<JsonLinesAnalytics>(world.dataDir());
+    first = f.get();
+    second = s.get();
+    analytics = a.get();
+    if (prepare) prepare(*this);
+    OrloGameOptions o;
+    o.firstNetwork = std::move(f);
+    o.secondNetwork = std::move(s);
+    o.analytics = std::move(a);
+    o.dependencies = std::move(deps);
+    hub = OrloGame::Create(world, std::move(o));
+    ads = OrloGame::Get<OrloAds>();
+    ads->currentLevel = [this] { return level; };
+    ads->removeAds = [this] { return removeAds; };
+    ads->showNoAds = [this] { ++noAdsShown; };
+  }
+
+  void Seconds(double s) { world.StepSeconds(s); }
+  OrloRemoteConfig* config() { return OrloGame::Get<OrloRemoteConfig>(); }
+};
+
+// Collects warning lines while alive.
+struct LogCapture {
+  std::vector<std::string> lines;
+  LogCapture() {
+    eng::SetLogSink([this](eng::LogLevel level, const std::string& line) {
+      if (level >= eng::LogLevel::Warning) lines.push_back(line);
+    });
+  }
+  ~LogCapture() { eng::SetLogSink({}); }
+  bool Contains(const std::string& part) const {
+    for (auto& l : lines)
+      if (l.find(part) != std::string::npos) return true;
+    return false;
+  }
+};

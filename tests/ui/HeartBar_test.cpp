@@ -1,0 +1,107 @@
+// Buying a life with a video from the heart bar, the extra-life popup and the lost-life popup, in
+// the whole game scene.
+#include <gtest/gtest.h>
+
+#include "GameHarness.h"
+#include "services/LocalAdNetworks.h"
+#include "services/OrloAds.h"
+#include "services/OrloAnalytics.h"
+#include "services/OrloGame.h"
+#include "ui/HeartBar.h"
+#include "ui/PopupLoseHeart.h"
+#include "ui/PopupMoreHeart.h"
+#include "ui/TimeCounter.h"
+
+namespace {
+
+int Count(const std::string& name) {
+  auto* t = static_cast<JsonLinesAnalytics*>(OrloGame::Get<OrloAnalytics>()->transport());
+  int n = 0;
+  for (auto& e : t->events) n += e.name == name;
+  return n;
+}
+
+bool ReachMap(GameHarness& g) {
+  if (!g.ReachLevelPopup()) return false;
+  PopupManager::HidePopup(PopupName::POPUP_LEVEL, 0);
+  return g.StepUntil([] { return !PopupManager::IsOpen(PopupName::POPUP_LEVEL); }, 1) && HeartBar::instance();
+}
+
+}  // namespace
+
+TEST(HeartBar, TheMapShowsTheLivesAndTheCountdown) {
+  GameHarness g;
+  g.world.wallClock.Set(1'800'000'000);
+  ASSERT_TRUE(ReachMap(g));
+  HeartBar* bar = HeartBar::instance();
+  EXPECT_EQ(bar->tHeartAmount->text, "5");
+  EXPECT_EQ(bar->tTimeCount->text, "Full");
+  GameManager::SetHeartCount(4);
+  EXPECT_EQ(bar->tHeartAmount->text, "4");
+  g.world.wallClock.Move(1);
+  g.world.StepSeconds(1.05);
+  EXPECT_EQ(bar->tTimeCount->text, "29:59");
+}
+
+TEST(HeartBar, WithAFullStockNoVideoIsOffered) {
+  GameHarness g;
+  ASSERT_TRUE(ReachMap(g));
+  auto* first = dynamic_cast<LocalFirstNetwork*>(OrloGame::Get<OrloAds>()->firstNetwork());
+  auto* second = dynamic_cast<LocalSecondNetwork*>(OrloGame::Get<OrloAds>()->secondNetwork());
+  ASSERT_TRUE(ClickButton(HeartBar::instance()->gameObject, "bMoreHeart"));
+  g.world.StepSeconds(5);
+  EXPECT_EQ(first->videoScript.shows + second->script.shows, 0);
+  EXPECT_FALSE(PopupManager::IsOpen(PopupName::POPUP_MORE_HEART));
+  EXPECT_EQ(GameManager::HeartCount(), 5);
+}
+
+TEST(HeartBar, AVideoBuysOneLifeThroughTheGift) {
+  GameHarness g;
+  ASSERT_TRUE(ReachMap(g));
+  GameManager::SetHeartCount(2);
+  ASSERT_TRUE(ClickButton(HeartBar::instance()->gameObject, "bMoreHeart"));
+  ASSERT_TRUE(g.StepUntil([] { return PopupManager::IsOpen(PopupName::POPUP_MORE_HEART); }, 10));
+  auto* popup = g.Popup(PopupName::POPUP_MORE_HEART)->GetComponent<PopupMoreHeart>();
+  ASSERT_NE(popup, nullptr);
+  ASSERT_TRUE(g.StepUntil([&] { return g.PopupReady(PopupName::POPUP_MORE_HEART, "Board/iGiftBox"); }, 2));
+  EXPECT_EQ(GameManager::HeartCount(), 2);  // not before the gift is opened
+  ASSERT_TRUE(g.Click(PopupName::POPUP_MORE_HEART, "Board/iGiftBox"));
+  EXPECT_FALSE(g.Click(PopupName::POPUP_MORE_HEART, "Board/iGiftBox"));  // hidden: one life per video
+  popup->Open();                                                        // and a second call is ignored
+  EXPECT_TRUE(g.Popup(PopupName::POPUP_MORE_HEART)->Find("Board/openObj")->activeSelf());
+  g.world.StepSeconds(4.2);
+  EXPECT_EQ(GameManager::HeartCount(), 2);  // 2 s wait, 2 s flight, then the 0.5 s fade
+  ASSERT_TRUE(g.StepUntil([] { return GameManager::HeartCount() == 3; }, 1));
+  EXPECT_EQ(Count("More_Heart"), 1);
+  EXPECT_TRUE(g.StepUntil([] { return !PopupManager::IsOpen(PopupName::POPUP_MORE_HEART); }, 1));
+  g.world.StepSeconds(5);
+  EXPECT_EQ(GameManager::HeartCount(), 3);
+  EXPECT_EQ(Count("More_Heart"), 1);
+}
+
+TEST(PopupLoseHeart, OneOfTheHeartsBreaksThenNextLeadsToTheMap) {
+  for (bool replay : {false, true}) {
+    GameHarness g;
+    ASSERT_TRUE(ReachMap(g));
+    GameManager::SetHeartCount(3);  // spent on the level that was left
+    auto* popup = PopupManager::ShowPopup<PopupLoseHeart>(PopupName::POPUP_LOSE_HEART, 0);
+    ASSERT_NE(popup, nullptr);
+    popup->isReplay = replay;
+    ASSERT_TRUE(g.StepUntil([] { return PopupManager::IsOpen(PopupName::POPUP_LOSE_HEART); }, 1));
+    ASSERT_EQ(popup->listHearts.size(), 5u);
+    EXPECT_EQ(popup->heartCount, 4);
+    EXPECT_EQ(popup->listHearts[3]->sprite, popup->sprHeart);
+    EXPECT_EQ(popup->listHearts[4]->sprite, popup->sprHeartBroken);
+    EXPECT_FALSE(popup->buttonNext->activeSelf());
+    g.world.StepSeconds(1.15);
+    EXPECT_TRUE(popup->buttonNext->activeSelf());
+    EXPECT_EQ(popup->heartCount, 4);
+    g.world.StepSeconds(0.1);
+    EXPECT_EQ(popup->heartCount, 3);
+    EXPECT_EQ(popup->listHearts[3]->sprite, popup->sprHeartBroken);
+    ASSERT_TRUE(g.Click(PopupName::POPUP_LOSE_HEART, "Board/buttonNext"));
+    ASSERT_TRUE(g.StepUntil([&] { return g.WindowShown(GameWindow::GW_SELECT_LEVEL); }, 4));
+    g.world.StepSeconds(2.5);
+    EXPECT_EQ(PopupManager::IsOpen(PopupName::POPUP_LEVEL), replay);
+  }
+}

@@ -1,0 +1,120 @@
+#include "ui/CameraDrag.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include <nlohmann/json.hpp>
+
+#include "engine/World.h"
+#include "ui/LevelButton.h"
+#include "ui/MapGiftBox.h"
+#include "ui/UiLink.h"
+
+namespace {
+std::uint32_t ReadMask(const nlohmann::json& f, const char* key, std::uint32_t fallback) {
+  auto it = f.find(key);
+  if (it == f.end() || !it->is_number_unsigned()) return fallback;
+  return it->get<std::uint32_t>();
+}
+}  // namespace
+
+void CameraDrag::Configure(const nlohmann::json& f) {
+  ignorLayer = ReadMask(f, "ignorLayer", ignorLayer);
+  buttonLayer = ReadMask(f, "buttonLayer", buttonLayer);
+  if (auto it = f.find("minPointY"); it != f.end() && it->is_number()) minPoint.y = it->get<float>();
+}
+
+void CameraDrag::RecomputeCameraSize() {
+  const auto& cam = world().camera;
+  const float aspect = eng::kLogicalWidth / eng::kLogicalHeight;
+  cameraSize = eng::Vec3(2 * cam.orthographicSize * aspect, 2 * cam.orthographicSize, 0);
+}
+
+void CameraDrag::Awake() {
+  RecomputeCameraSize();
+  ResetCamera = eng::Vec3(world().camera.position.x, world().camera.position.y, -10);
+  target = ResetCamera;
+  disTemp = target;
+}
+
+float CameraDrag::X() const { return gameObject->position().x; }
+
+float CameraDrag::Hi() const { return maxPoint.y - world().camera.orthographicSize; }
+
+float CameraDrag::Soft() const {
+  return limitPos ? limitPos->position().y - cameraSize.y : Hi();
+}
+
+void CameraDrag::Update() {
+  eng::World& w = world();
+  if (w.clock.timeScale == 0) return;
+  // Only the map's own state drives the camera: once a level starts it belongs to the board.
+  if (uilink::HasGame() && uilink::State() != GameState::Map) return;
+  eng::Input& in = w.input();
+  eng::Camera& cam = w.camera;
+  const float lo = Lo(), hi = std::max(Lo(), Hi()), soft = Soft();
+  const eng::Vec2 screen = in.mousePosition();
+  const eng::Vec2 pointer = cam.ScreenToWorld(screen);
+  const eng::Vec3 camPos(cam.position.x, cam.position.y, -10);
+
+  if (in.GetMouseButtonDown()) {
+    inpuMousePos = screen;
+    canMouseEffect = true;
+    pressOverUI_ = in.IsPointerOverUI();
+  }
+  if ((in.GetMouseButton() || in.GetMouseButtonUp()) && pressOverUI_) {
+    canMouseEffect = false;
+    if (in.GetMouseButtonUp()) pressOverUI_ = false;
+    return;
+  }
+
+  float blend = kIdleBlend;
+  if (in.GetMouseButtonUp()) {
+    if (ignorLayer && w.Raycast(pointer, ignorLayer)) {
+      canMouseEffect = false;
+      return;
+    }
+    eng::GameObject* hit = buttonLayer ? w.Raycast(pointer, buttonLayer) : nullptr;
+    const float dx = std::fabs(screen.x - inpuMousePos.x), dy = std::fabs(screen.y - inpuMousePos.y);
+    if (dy > kTapPixels && canMouseEffect) {
+      eng::Vec3 p = eng::Vec3(pointer) - Diference;
+      p.y = p.y - kFlingFactor * (p.y - disTemp.y);
+      target = eng::Vec3(X(), std::clamp(p.y, lo, hi), -10);
+    }
+    if (dx < kTapPixels && dy < kTapPixels && canMouseEffect && hit) {
+      Drag = false;
+      Tap(hit);
+      return;
+    }
+  }
+  if (in.GetMouseButton() && !in.GetMouseButtonUp()) {
+    if (buttonLayer && w.Raycast(pointer, buttonLayer)) return;  // a press on a button does not drag
+    Diference = eng::Vec3(pointer) - camPos;
+    if (!Drag) {
+      Drag = true;
+      Origin = eng::Vec3(pointer);
+    }
+    target = eng::Vec3(X(), std::clamp((Origin - Diference).y, lo, hi), -10);
+    if (target.y > soft) target.y -= 0.5f * (target.y - soft);
+    blend = kDragBlend;
+  } else {
+    Drag = false;
+    if (target.y > soft) target.y -= 0.5f * (target.y - soft);
+  }
+  const eng::Vec3 next = eng::Lerp(camPos, target, blend);
+  cam.position = eng::Vec2(next.x, next.y);
+  disTemp = target;
+}
+
+void CameraDrag::Tap(eng::GameObject* hit) {
+  for (eng::GameObject* o = hit; o; o = o->parent()) {
+    if (auto* b = o->GetComponent<LevelButton>()) {
+      b->OnClick();
+      return;
+    }
+    if (auto* g = o->GetComponent<MapGiftBox>()) {
+      g->OnClick();
+      return;
+    }
+  }
+}

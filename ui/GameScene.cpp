@@ -1,0 +1,60 @@
+#include "ui/GameScene.h"
+
+#include "board/GameplayControl.h"
+#include "board/PlayScene.h"
+#include "board/Registration.h"
+#include "core/GameManager.h"
+#include "engine/Log.h"
+#include "engine/World.h"
+#include "services/AdNetworks.h"
+#include "services/AnalyticsTransport.h"
+#include "services/NotificationService.h"
+#include "services/OrloGame.h"
+#include "services/RemoteConfigService.h"
+#include "ui/PopupManager.h"
+#include "ui/SoundManager.h"
+#include "ui/TimeCounter.h"
+#include "ui/UiComponents.h"
+#include "ui/WindowManager.h"
+
+namespace {
+template <class T>
+T* FromTemplate(eng::World& world, const char* name, eng::GameObject* parent) {
+  eng::GameObject* go = world.templates().Instantiate(name, parent);
+  T* c = go ? go->GetComponent<T>() : nullptr;
+  if (!c) eng::LogWarning("scn_game: template ", name, " did not give its controller");
+  return c;
+}
+}  // namespace
+
+GameScene BuildGameScene(eng::World& world) {
+  RegisterBoardComponents();
+  RegisterUiComponents();
+  GameScene scene;
+  scene.root = world.Create("scn_game");
+  scene.gameManager = world.Create("GameManager", scene.root)->AddComponent<GameManager>();
+  scene.services = OrloGame::Create(world);
+  scene.sound = FromTemplate<SoundManager>(world, "SoundManager", scene.root);
+  // The lives counter credits the time that passed since the last run on its first frame.
+  FromTemplate<TimeCounter>(world, "TimeCounter", scene.root);
+
+  PlayScene play = BuildPlayScene(world);
+  scene.gameplay = play.control;
+  scene.playWindow = play.root;
+  if (play.root) {
+    play.root->SetParent(scene.root, false);
+    // The board controller stays alive for the whole run (a level starts while the map is still
+    // fading out); the play window proper is the play screen's canvas. The map lives far to the
+    // side of the board, so the board's world objects are never seen on the map.
+    scene.playWindow = world.templates().Instantiate("PlayUI", play.root);
+    // The board's own screen-space layers (the win layer, the goal board) belong to the play
+    // window: hidden with it on the map, shown with it in play.
+    if (scene.playWindow && play.control) {
+      if (play.control->GamePlayTopCanvas) play.control->GamePlayTopCanvas->gameObject->SetParent(scene.playWindow, false);
+      if (play.control->missionBoard) play.control->missionBoard->gameObject->SetParent(scene.playWindow, false);
+    }
+  }
+  scene.windows = FromTemplate<WindowManager>(world, "WindowManager", scene.root);
+  scene.popups = FromTemplate<PopupManager>(world, "PopupManager", scene.root);
+  return scene;
+}

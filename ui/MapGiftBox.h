@@ -1,0 +1,27 @@
+#pragma once
+// The map's gift box: one random booster, once per player, from level 8 on.
+#include "engine/GameObject.h"
+#include "engine/Event.h"
+#include "engine/Skeleton.h"
+
+class MapGiftBox : public eng::Behaviour {
+ public:
+  static constexpr int kInviteLevel = 7;  // jumps from here
+  static constexpr int kOpenLevel = 8;    // opens from here
+
+  eng::SkeletonAnimation* ani = nullptr;
+  bool isOpening = false;
+  bool canClick = true;
+
+  void Awake() override;
+  void Start() override;
+  void OnEnable() override;
+  void OnDestroy() override;
+
+  void OnClick();
+  void InitAnimation();
+  void OnOpened();  // "gift-open" completed
+
+ private:
+  eng::Event<eng::TrackEntry&>::Token token_ = 0;
+};

@@ -1,0 +1,113 @@
+#include "ui/PopupContinue.h"
+
+#include "blocks/BlockBase.h"
+#include "board/Cell.h"
+#include "board/GameplayControl.h"
+#include "core/AdsService.h"
+#include "core/AnalyticsEvents.h"
+#include "core/GameManager.h"
+#include "engine/Log.h"
+#include "engine/World.h"
+#include "ui/PopupManager.h"
+#include "ui/SoundManager.h"
+#include "ui/UiButtons.h"
+
+void PopupContinue::SetCountDown(int value) {
+  countDown = value;
+  if (tCountDown) tCountDown->text = std::to_string(value);
+}
+
+void PopupContinue::Awake() {
+  eng::GameObject* board = gameObject->Find("Board");
+  iCountdownAmount = FindComponent<eng::Image>(board, "iCountdownAmount");
+  tCountDown = FindComponent<eng::TextRenderer>(board, "tCountDown");
+  BindButton(board, "bMoreMove", [this] { MoreMove(); });
+  BindButton(board, "bClose", [this] { Close(); });
+}
+
+void PopupContinue::OnEnable() {
+  GameManager::state = GameState::MoreMove;
+  offer_ = std::make_shared<bool>(true);
+  SetCountDown(kCountDownStart);
+  if (iCountdownAmount) iCountdownAmount->fillAmount = 1;
+  StopCoroutine(countDownCrt_);
+  countDownCrt_ = StartCoroutine(CountDownCrt());
+}
+
+void PopupContinue::OnDisable() {
+  StopCoroutine(countDownCrt_);
+  EndOffer();
+}
+
+void PopupContinue::EndOffer() { offer_.reset(); }
+
+eng::Routine PopupContinue::CountDownCrt() {
+  co_await eng::WaitForSeconds(kFirstStepDelay);
+  for (;;) {
+    if (countDown <= 0) {
+      Close();
+      co_return;
+    }
+    SetCountDown(countDown - 1);
+    SoundManager::PlaySound(AudioClipType::S_COUNT_DOWN);
+    float t = kStepSeconds;
+    while (t > 0) {
+      co_await eng::NextFrame();
+      t -= world().deltaTime();
+      if (iCountdownAmount) iCountdownAmount->fillAmount = t > 0 ? t : 0;
+    }
+    co_await eng::WaitForSeconds(kStepPause);
+  }
+}
+
+void PopupContinue::MoreMove() {
+  if (!offer_) return;
+  // The countdown goes on while the video is fetched; whichever ends first decides.
+  if (Ads().haveReadyVideoAds())
+    Ads().ShowReadyVideoAds("PopupContinue", [this, offer = std::weak_ptr<bool>(offer_)] {
+      if (offer.expired()) {
+        eng::LogWarning("PopupContinue: a reward after the offer had closed was refused");
+        return;
+      }
+      OnAddMoreMove();
+    });
+}
+
+void PopupContinue::OnAddMoreMove() {
+  if (!offer_) return;
+  EndOffer();
+  StopCoroutine(countDownCrt_);
+  if (GameplayControl* gc = GameplayControl::instance()) {
+    if (gc->MoveCount() <= 0) gc->SetMoveCount(kExtraMoves);
+    else AddTimeToExpiredBombs(*gc);
+  } else {
+    eng::LogWarning("PopupContinue: no board to give the moves to");
+  }
+  PopupManager::HidePopup(PopupName::POPUP_CONTINUE, kHideTime);
+  GameManager::state = GameState::Playing;
+  if (GameplayControl* gc = GameplayControl::instance()) gc->SetCharacterAnimation("idling", false, 0);
+  Analytics().MoreMove(GameManager::CurrentLevel());
+}
+
+void PopupContinue::AddTimeToExpiredBombs(GameplayControl& gc) {
+  int expired = 0;
+  for (Cell* c : gc.listAllCells)
+    if (c && c->block && c->block->BlockType() == BlockType::BOMB_TIME) ++expired;
+  if (expired) eng::LogWarning("PopupContinue: ", expired, " time bombs on the board; their time is not raised yet");
+}
+
+void PopupContinue::Close() {
+  if (!offer_) return;  // already closed (the button and the countdown's end)
+  EndOffer();
+  StopCoroutine(countDownCrt_);
+  GameManager::state = GameState::Lose;
+  PopupManager::HidePopup(PopupName::POPUP_CONTINUE, kHideTime);
+  if (Ads().haveReadyInterstitial()) {
+    // Not owned by the popup, which is going away.
+    world().DelayedCall(nullptr, kInterstitialDelay, [] {
+      Ads().ShowReadyInterstitial([] { PopupManager::ShowPopup(PopupName::POPUP_LOSE, 0); });
+    });
+  } else {
+    PopupManager::ShowPopup(PopupName::POPUP_LOSE, 0);
+  }
+}

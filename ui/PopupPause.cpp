@@ -1,0 +1,83 @@
+#include "ui/PopupPause.h"
+
+#include "board/GameplayControl.h"
+#include "core/AdsService.h"
+#include "ui/PopupLoseHeart.h"
+#include "ui/PopupLoseHeart.h"
+#include "ui/PopupManager.h"
+#include "ui/SoundManager.h"
+#include "ui/UiButtons.h"
+#include "ui/UiLink.h"
+#include "ui/WindowManager.h"
+
+namespace {
+void SetCanClick(bool on) {
+  if (auto* gc = GameplayControl::instance()) gc->canClick = on;
+}
+}  // namespace
+
+void PopupPause::Awake() {
+  eng::GameObject* board = gameObject->Find("Board");
+  BindButton(board, "bContinue", [this] { Close(); });
+  BindButton(board, "bClose", [this] { Close(); });
+  BindButton(board, "bReplay", [this] { Replay(); });
+  BindButton(board, "bHome", [this] { Home(); });
+  if (auto* title = FindComponent<eng::TextRenderer>(board, "Ribbon/Title")) title->text = "Paused";
+}
+
+void PopupPause::OnEnable() {
+  SetCanClick(false);
+  uilink::SetState(GameState::Pause);
+}
+
+void PopupPause::Close() {
+  SoundManager::PlaySound(AudioClipType::S_CLICK);
+  uilink::SetState(GameState::Playing);
+  PopupManager::HidePopup(PopupName::POPUP_PAUSE, 0.3f);
+  SetCanClick(true);
+}
+
+void PopupPause::ResumeFromBackKey() {
+  uilink::SetState(GameState::Playing);
+  SetCanClick(true);
+  PopupManager::HidePopup(PopupName::POPUP_PAUSE, 0.3f);
+}
+
+void PopupPause::Replay() { Leave(true); }
+void PopupPause::Home() { Leave(false); }
+
+void PopupPause::Leave(bool replay) {
+  uilink::SetState(GameState::Lose);
+  // The level's blocks go back to the pool when it is left: no hint may keep them.
+  if (auto* gc = GameplayControl::instance()) {
+    gc->StopHint();
+    gc->listBlockHint.clear();
+    gc->haveBlockHint = false;
+  }
+  isReplay = replay;
+  if (!popupLoseHeartControl && PopupManager::instance)
+    if (PopupModule* m = PopupManager::instance->Find(PopupName::POPUP_LOSE_HEART))
+      popupLoseHeartControl = m->script<PopupLoseHeart>();
+  if (popupLoseHeartControl) popupLoseHeartControl->isReplay = replay;
+  SoundManager::PlaySound(AudioClipType::S_CLICK);
+  PopupManager::HidePopup(PopupName::POPUP_PAUSE, 0.3f);
+  // The popup's own object goes inactive with its slide; the manager carries the call.
+  eng::Behaviour* owner = PopupManager::instance ? static_cast<eng::Behaviour*>(PopupManager::instance) : this;
+  owner->DelayedCall(0.25f, [this] { ShowInterstitial(); });
+}
+
+void PopupPause::ShowInterstitial() {
+  const bool replay = isReplay;
+  auto openLostLife = [replay] {
+    if (PopupManager::instance && PopupManager::instance->Find(PopupName::POPUP_LOSE_HEART)) {
+      // The lost-life popup reopens the level popup after the map when the player chose replay.
+      if (auto* lost = PopupManager::ShowPopup<PopupLoseHeart>(PopupName::POPUP_LOSE_HEART, 0)) lost->isReplay = replay;
+      return;
+    }
+    // Without the lost-life popup in this build the player still gets back to the map.
+    WindowManager::OpenWindow(GameWindow::GW_SELECT_LEVEL, 2);
+    if (replay) PopupManager::ShowPopup(PopupName::POPUP_LEVEL, 2);
+  };
+  if (Ads().haveReadyInterstitial()) Ads().ShowReadyInterstitial(openLostLife);
+  else openLostLife();
+}

@@ -1,0 +1,34 @@
+#include "ui/PopupRewardedBooster.h"
+
+#include "board/GameplayControl.h"
+#include "ui/MapGiftBox.h"
+#include "ui/PopupManager.h"
+#include "ui/SelectLevelControl.h"
+#include "ui/SoundManager.h"
+#include "ui/UiButtons.h"
+
+void PopupRewardedBooster::Awake() {
+  eng::GameObject* board = gameObject->Find("Board");
+  iBoosterIcon = FindComponent<eng::SpriteRenderer>(board, "iBoosterIcon");
+  tName = FindComponent<eng::TextRenderer>(board, "tName");
+  BindButton(board, "bClaim", [this] { Close(); });
+  if (auto* title = FindComponent<eng::TextRenderer>(board, "Ribbon/Title")) title->text = "Gift";
+}
+
+void PopupRewardedBooster::OnEnable() {
+  if (auto* gc = GameplayControl::instance()) gc->canClick = false;
+}
+
+void PopupRewardedBooster::SetBooster(const std::string& sprite, int amount) {
+  sprite_ = sprite;
+  if (iBoosterIcon) iBoosterIcon->sprite = sprite;
+  if (tName) tName->text = "A free booster! x" + std::to_string(amount);
+}
+
+void PopupRewardedBooster::Close() {
+  SoundManager::PlaySound(AudioClipType::S_CLICK);
+  if (auto* gc = GameplayControl::instance()) gc->canClick = true;
+  PopupManager::HidePopup(PopupName::POPUP_REWARD_BOOSTER, 0.3f);
+  if (SelectLevelControl::instance && SelectLevelControl::instance->mapGiftBox)
+    SelectLevelControl::instance->mapGiftBox->isOpening = false;
+}

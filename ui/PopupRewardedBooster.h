@@ -1,0 +1,23 @@
+#pragma once
+// Shows the booster the map's gift box (or a booster slot's video) gave.
+#include <string>
+
+#include "engine/Components.h"
+#include "ui/PopupBase.h"
+
+class PopupRewardedBooster : public PopupBase {
+ public:
+  eng::SpriteRenderer* iBoosterIcon = nullptr;
+  eng::TextRenderer* tName = nullptr;
+
+  void Awake() override;
+  void OnEnable() override;
+  void Close() override;
+
+  // The booster to show: its sprite (the catalogue entry's `spr`) and amount.
+  void SetBooster(const std::string& sprite, int amount);
+  const std::string& boosterSprite() const { return sprite_; }
+
+ private:
+  std::string sprite_;
+};
