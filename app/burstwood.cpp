@@ -8,6 +8,7 @@
 //   burstwood --data-dir DIR         where the player's record lives (default: the user's data folder)
 //   burstwood --dev-keys             developer keys: F2 completes the level's goals, F3 loses it
 //   burstwood --level N              only the play screen of level N (the board's own window)
+//   burstwood --level-file FILE      the same for a level file
 //
 // With BURSTWOOD_UI_TRACE=<file> the screens write one line per step (windows, popups, states,
 // button positions) to that file, for the real-window test. Options it does not know are reported
@@ -41,6 +42,7 @@ struct Options {
   std::filesystem::path dataDir;
   bool devKeys = false;
   int level = 0;  // > 0: the play screen of this level only
+  std::filesystem::path levelFile;  // non-empty: the play screen of this level file only
   bool help = false;
 };
 
@@ -94,6 +96,10 @@ Options ParseOptions(int argc, char** argv) {
     } else if (a == "--level") {
       if (ParseInt(next(), n) && n >= 1 && n <= 1999) o.level = static_cast<int>(n);
       else eng::LogWarning("--level wants a level number from 1 to 1999; ignored");
+    } else if (a == "--level-file") {
+      const std::string_view f = next();
+      if (f.empty()) eng::LogWarning("--level-file wants a level file; ignored");
+      else o.levelFile = std::filesystem::path(std::string(f));
     } else if (a == "--dev-keys") {
       o.devKeys = true;
     } else if (a == "--help" || a == "-h") {
@@ -163,10 +169,11 @@ int main(int argc, char** argv) {
   if (opt.help) {
     std::printf(
         "usage: burstwood [--headless] [--frames N] [--seed S] [--window WxH] [--data-dir DIR] [--dev-keys] "
-        "[--level N]\n");
+        "[--level N] [--level-file FILE]\n");
     return 0;
   }
   if (opt.level > 0 && !opt.headless) return PlayLevelInWindow(opt.level, opt.seed, opt.frames);
+  if (!opt.levelFile.empty() && !opt.headless) return PlayLevelFileInWindow(opt.levelFile, opt.seed, opt.frames);
   eng::WorldOptions wo;
   wo.seed = opt.seed;
   wo.dataDir = opt.dataDir.empty() ? UserDataDir() : opt.dataDir;

@@ -94,7 +94,7 @@ eng::Routine NoRainbowCrt(BlockBase* self) {
   self->isEffecting = true;
   if (self->render) self->render->sortingOrder = 9999;
   ClearGather(*self);
-  gc->PlaySound("S_RAINBOW");
+  gc->PlaySound(AudioClipType::S_RAINBOW);
   for (Cell* c : gc->listAllCells) {
     BlockBase* b = c->block;
     if (!IsColourMatch(*self, b) || !self->cellBase()) continue;
@@ -119,7 +119,7 @@ eng::Routine NoRainbowSpecialCrt(BlockBase* self, BlockType variant) {
   self->isEffecting = true;
   BlockRef absorbed;
   ClearGather(*self);
-  gc->PlaySound("S_RAINBOW");
+  gc->PlaySound(AudioClipType::S_RAINBOW);
   auto& rng = self->world().random();
   for (Cell* c : gc->listAllCells) {
     BlockBase* b = c->block;
@@ -185,7 +185,7 @@ void BlockBase::NoNgang() {
   if (!cellBase() || !gc) return;
   Gather(*this, *gc, Pattern::Row);
   SpawnEffect(*gc, gc->prefapDatabase.NGANGEffect, position());
-  gc->PlaySound("S_ROCKET");
+  gc->PlaySound(AudioClipType::S_ROCKET);
   Invoke("ClearBlockBySpecialSkill", 0, [this] { ClearBlockBySpecialSkill(); });
 }
 
@@ -194,7 +194,7 @@ void BlockBase::NoDoc() {
   if (!cellBase() || !gc) return;
   Gather(*this, *gc, Pattern::Column);
   SpawnEffect(*gc, gc->prefapDatabase.DOCEffect, position());
-  gc->PlaySound("S_ROCKET");
+  gc->PlaySound(AudioClipType::S_ROCKET);
   Invoke("ClearBlockBySpecialSkill", 0, [this] { ClearBlockBySpecialSkill(); });
 }
 
@@ -204,7 +204,7 @@ void BlockBase::NoDauCong() {
   Gather(*this, *gc, Pattern::Cross);
   SpawnEffect(*gc, gc->prefapDatabase.NGANGEffect, position());
   SpawnEffect(*gc, gc->prefapDatabase.DOCEffect, position());
-  gc->PlaySound("S_CROSS_ROCKET");
+  gc->PlaySound(AudioClipType::S_CROSS_ROCKET);
   Invoke("ClearBlockBySpecialSkill", 0.5f, [this] { ClearBlockBySpecialSkill(); });
 }
 
@@ -217,7 +217,7 @@ void BlockBase::NoDauCongTo() {
     SpawnEffect(*gc, gc->prefapDatabase.NGANGEffect, eng::Vec3(p.x, p.y + d, 0));
     SpawnEffect(*gc, gc->prefapDatabase.DOCEffect, eng::Vec3(p.x + d, p.y, 0));
   }
-  gc->PlaySound("S_CROSS_ROCKET_BIG");
+  gc->PlaySound(AudioClipType::S_CROSS_ROCKET_BIG);
   gc->ShakeCamera(1, 0.5f);
   Invoke("ClearBlockBySpecialSkill", 0.5f, [this] { ClearBlockBySpecialSkill(); });
 }
@@ -227,7 +227,7 @@ void BlockBase::NoBomb() {
   if (!cellBase() || !gc) return;
   Gather(*this, *gc, Pattern::Square3);
   SpawnEffect(*gc, gc->prefapDatabase.BombEffect, position());
-  gc->PlaySound("S_BOMB");
+  gc->PlaySound(AudioClipType::S_BOMB);
   gc->ShakeCamera(0.5f, 0);
   Invoke("ClearBlockBySpecialSkill", 0.1f, [this] { ClearBlockBySpecialSkill(); });
 }
@@ -237,7 +237,7 @@ void BlockBase::NoBombTo() {
   if (!cellBase() || !gc) return;
   Gather(*this, *gc, Pattern::Square7);
   SpawnEffect(*gc, gc->prefapDatabase.BombBigEffect, position());
-  gc->PlaySound("S_BIG_BOMB");
+  gc->PlaySound(AudioClipType::S_BIG_BOMB);
   gc->ShakeCamera(1, 0);
   Invoke("ClearBlockBySpecialSkill", 0.1f, [this] { ClearBlockBySpecialSkill(); });
 }
@@ -315,7 +315,7 @@ void BlockBase::NoRainbowRainbow() {
   // The board keeps the dimming layer: the skill block is gone before its shake ends.
   if (layer) gc->Invoke("FadeGameplayUILayer", 2.3f, [layer] { eng::DOFade(layer, 0, 0.1f); });
   gc->SetCharacterAnimation("attention-idle", true, 0);
-  gc->PlaySound("S_RAINBOW_RAINBOW");
+  gc->PlaySound(AudioClipType::S_RAINBOW_RAINBOW);
   ClearGather(*this);
   for (Cell* c : gc->listAllCells) {
     if (BlockBase* b = c->block; b && b != this && !b->isEffecting && !b->isMoving) AddBlock(*this, b, c, false);

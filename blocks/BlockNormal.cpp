@@ -129,7 +129,7 @@ void BlockNormal::OnMoveDownStart() {}
 
 void BlockNormal::OnMoveDownCompleted() {
   BlockBase::OnMoveDownCompleted();
-  if (auto* gc = GameplayControl::instance()) gc->PlaySound("S_BLOCK_NORMAL_DROP");
+  if (auto* gc = GameplayControl::instance()) gc->PlaySound(AudioClipType::S_BLOCK_NORMAL_DROP);
 }
 
 void BlockNormal::SetBlockNormalSpecialIcon(::BlockType type) {

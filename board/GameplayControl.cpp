@@ -23,6 +23,7 @@
 #include "engine/World.h"
 #include "obstacles/CellBubble.h"
 #include "obstacles/CellItemBase.h"
+#include "ui/SoundManager.h"
 
 // ---- The one controller of the running game ----
 
@@ -91,7 +92,55 @@ void GameplayControl::Update() {
     if (auto* cell = hit->GetComponent<Cell>()) cell->OnMouseDown();
 }
 
-void GameplayControl::PlaySound(std::string_view name) { world().audio().PlaySound(std::string(name)); }
+void PlayBoardSound(eng::World& world, AudioClipType type) {
+  if (SoundManager::instance) SoundManager::PlaySound(type);
+  else world.audio().PlaySound(std::string(AudioClipTypeName(type)));
+}
+
+void GameplayControl::PlaySound(AudioClipType type) { PlayBoardSound(world(), type); }
+
+void GameplayControl::PlaySound(std::string_view name) {
+  if (const auto type = AudioClipTypeFromName(name)) PlaySound(*type);
+  else eng::LogWarning("GameplayControl: no sound named ", name);
+}
+
+void GameplayControl::PlayMusic(AudioClipType type) {
+  if (SoundManager::instance) SoundManager::PlayMusic(type, true);
+  else world().audio().PlayMusic(std::string(AudioClipTypeName(type)), true);
+}
+
+void GameplayControl::StopMusic() {
+  if (SoundManager::instance) SoundManager::StopMusic();
+  else world().audio().StopMusic();
+}
+
+// ---- Emptying the pool ----
+
+void GameplayControl::ClearPool() {
+  StopHint();
+  listBlockHint.clear();
+  hintLives_.clear();
+  haveBlockHint = false;
+  for (Cell* c : listAllCells) {
+    c->block = nullptr;
+    c->cellItemBase = nullptr;
+    c->bubble = nullptr;
+    c->listBlockMatch.clear();
+  }
+  listBlockToClear.clear();
+  boss.clear();
+  miniBoss.clear();
+  blockClick = nullptr;
+  // Nothing of the board may act on the emptied grid (a late refill would fill it again).
+  StopAllCoroutines();
+  CancelInvoke();
+  world().pool().ClearAll();
+}
+
+void GameplayControl::ClearPool(eng::World& world) {
+  if (GameplayControl* gc = PerWorld<GameplayControl>::Get(&world)) gc->ClearPool();
+  else world.pool().ClearAll();
+}
 
 // ---- The grid ----
 
@@ -201,15 +250,18 @@ void GameplayControl::StartNewGame() {
   NextBlocksInst.clear();
   shuffleBoardMax = 5;
   shuffleBoardCount = 0;
-  if (listInGameAudioClipName.empty()) listInGameAudioClipName = {"M_GAME_1", "M_GAME_2", "M_GAME_3"};
+  if (listInGameAudioClipName.empty())
+    listInGameAudioClipName = {AudioClipType::M_GAME_1, AudioClipType::M_GAME_2, AudioClipType::M_GAME_3};
   eng::ShuffleList::Shuffle(listInGameAudioClipName, world().random());
-  world().audio().PlayMusic(listInGameAudioClipName.front(), true);
+  PlayMusic(listInGameAudioClipName.front());
   gamelink::SetState(GameState::ShowingMission);
   if (!missionBoard) gamelink::SetState(GameState::Playing);  // no goal board: taps at once
   SetCharacterAnimation("idling", true, 0);
   Analytics().Level_Start(gamelink::CurrentLevel());
   if (gamelink::CurrentLevel() == gamelink::LevelBefore()) Analytics().Level_Retry(gamelink::CurrentLevel());
   ScheduleHint(3);
+  // A level authored without a move is shuffled once play begins, not only after a first miss.
+  CheckHaveMatch();
 }
 
 void GameplayControl::LoadLevel() {

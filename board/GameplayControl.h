@@ -17,6 +17,7 @@
 #include "engine/GameObject.h"
 #include "engine/Routine.h"
 #include "engine/Skeleton.h"
+#include "ui/AudioClipType.h"
 
 class BlockBase;
 class Cell;
@@ -24,6 +25,10 @@ class CellItemBase;
 class Target;
 class TargetControl;
 class BoosterItem;
+
+// A board sound: through the sound manager when the game has one (its switches apply), otherwise
+// (the headless harness) by the identifier's name on the world's audio.
+void PlayBoardSound(eng::World& world, AudioClipType type);
 
 class GameplayControl : public eng::Behaviour {
  public:
@@ -78,7 +83,7 @@ class GameplayControl : public eng::Behaviour {
   std::vector<std::vector<Cell*>> Cells;  // Cells[x][y]
   int boardW = 9, boardH = 9;
   std::vector<Cell*> listAllCells;
-  std::vector<std::string> listInGameAudioClipName;
+  std::vector<AudioClipType> listInGameAudioClipName;
   std::vector<BlockBase*> listBlockToClear;
   std::vector<CellItemBase*> boss, miniBoss;
   eng::RoutineHandle moveDownCrt;
@@ -118,6 +123,13 @@ class GameplayControl : public eng::Behaviour {
   void ShuffleBoard();
   void Hint();
   void StopHint();
+  void RestartHint();  // cancels a pending hint and schedules one in 3 s
+  // Returns every pooled object of the level (blocks, items, effects) to the pool. First the
+  // board lets go of them: cells unlinked, hint stopped and its list emptied, the board's lists,
+  // routines and delayed calls dropped. Every caller that empties the pool goes through here.
+  void ClearPool();
+  // The same for a world whose board may be absent (screens without a level): the pool alone.
+  static void ClearPool(eng::World& world);
 
   // ---- Goals, moves, score ----
   int Score() const { return _score; }
@@ -142,7 +154,12 @@ class GameplayControl : public eng::Behaviour {
 
   // ---- Mascot, sound ----
   void SetCharacterAnimation(const std::string& animName, bool loop, float delay);
-  void PlaySound(std::string_view name);
+  // Effects and music go through the sound manager, so its switches apply. A board without one
+  // (the headless harness) plays by the identifier's name on the engine's audio.
+  void PlaySound(AudioClipType type);
+  void PlaySound(std::string_view name);  // by identifier name; an unknown name logs and is skipped
+  void PlayMusic(AudioClipType type);
+  void StopMusic();
 
   // ---- Board-wide effects (board/GameplayControlEffects.cpp) ----
   // Hits the listed blocks one by one (1 s, then one every 0.2 s) with a skill centred on cellBase.
@@ -160,9 +177,6 @@ class GameplayControl : public eng::Behaviour {
   // ---- Hooks for the parts that build on the board ----
   // A tap while a booster is armed: the booster spawns its effect on the cell.
   std::function<void(Cell*)> onArmedBoosterTap;
-  // The loss sequence (continue offer or lose popup) and the win sequence's end (popups).
-  eng::Event<bool> onLose;  // showContinue
-  eng::Event<> onWin;
 
   eng::TextRenderer* scoreText = nullptr;  // score shown beside the goals
 

@@ -77,7 +77,7 @@ void GameplayControl::InstantiateNewPumpkin(Cell*, Cell* newCell) {
   if (!newCell) return;
   CellItemBase* pumpkin = CreateCellItem(newCell->position(), CellType::PUMPKIN);
   if (!pumpkin) return;  // no pumpkin template
-  PlaySound("S_PUMPKIN_ATTACK");
+  PlaySound(AudioClipType::S_PUMPKIN_ATTACK);
   newCell->cellItemBase = pumpkin;
   pumpkin->SetCellBase(newCell);
   if (pumpkin->ani) pumpkin->ani->SetAnimation(0, "appear", false);
@@ -158,6 +158,6 @@ void GameplayControl::CharacterAnimationComplete(eng::TrackEntry& trackEntry) {
   if (!next.name.empty()) character->SetAnimation(0, next.name, next.loop);
 }
 
-void GameplayControl::PlayCandyShowShieldSound() { PlaySound("S_SHOW_CANDY_SHIELD"); }
+void GameplayControl::PlayCandyShowShieldSound() { PlaySound(AudioClipType::S_SHOW_CANDY_SHIELD); }
 
-void GameplayControl::PlayCandyHideShieldSound() { PlaySound("S_HIDE_CANDY_SHIELD"); }
+void GameplayControl::PlayCandyHideShieldSound() { PlaySound(AudioClipType::S_HIDE_CANDY_SHIELD); }

@@ -114,33 +114,18 @@ eng::Routine GameplayControl::WinCrt() {
     co_await eng::WaitForSeconds(kQuietPoll);
   co_await eng::WaitForSeconds(kWinPause);
 
-  world().audio().StopMusic();
-  PlaySound("S_START_WIN");
+  StopMusic();
+  PlaySound(AudioClipType::S_START_WIN);
   if (GamePlayTopCanvas) GamePlayTopCanvas->sortingOrder = kWinCanvasOrder;
   auto afterFade = [this] {
-    // Every block, item and effect of the level goes back: the cells must not point at them.
-    for (Cell* c : listAllCells) {
-      c->block = nullptr;
-      c->cellItemBase = nullptr;
-      c->bubble = nullptr;
-    }
-    listBlockHint.clear();
-    haveBlockHint = false;
-    listBlockToClear.clear();
-    boss.clear();
-    miniBoss.clear();
-    blockClick = nullptr;
-    // Nothing of the board may act on the emptied grid (a late refill would fill it again). The
-    // win routine itself has ended by now.
-    StopAllCoroutines();
-    CancelInvoke();
-    world().pool().ClearAll();
+    // Every block, item and effect of the level goes back; the win routine itself has ended.
+    ClearPool();
     for (eng::GameObject* f : listFireworks)
       if (f) {
         f->SetActive(true);
         if (auto* burst = f->GetComponent<eng::ParticleBurst>()) burst->Play();
       }
-    DelayedCall(kWinSoundDelay, [this] { PlaySound("S_WIN"); });
+    DelayedCall(kWinSoundDelay, [this] { PlaySound(AudioClipType::S_WIN); });
     Invoke("ShowWinAnimation", kWinAnimationDelay, [this] { ShowWinAnimation(); });
   };
   if (iWinBackground) {
@@ -252,6 +237,6 @@ bool GameplayControl::LoseRunning() const { return gameObject && world().IsRouti
 // ---- Pause ----
 
 void GameplayControl::Pause() {
-  PlaySound("S_CLICK");
+  PlaySound(AudioClipType::S_CLICK);
   if (canClick) OpenPopup(PopupName::POPUP_PAUSE);
 }

@@ -28,7 +28,7 @@ void GameplayControl::SetMoveCount(int v) {
       tMoveRest->gameObject->SetActive(false);
       tMoveRest->gameObject->SetActive(true);
     }
-    PlaySound("S_MOVE_LEFT");
+    PlaySound(AudioClipType::S_MOVE_LEFT);
     if (character) character->SetAnimation(0, "worry", false);
   }
   _moveCount = v;

@@ -29,6 +29,9 @@ void GameplayControl::CheckHaveMatch() {
 eng::Routine GameplayControl::CheckHaveMatchCrt() {
   const std::uint64_t generation = checkGeneration_;
   co_await eng::WaitForSeconds(kCheckDelay);
+  // The check asked for at level start waits for play to begin (goal board, tutorial).
+  while (gamelink::State() == GameState::ShowingMission || gamelink::State() == GameState::Tutorial)
+    co_await eng::WaitForSeconds(kQuietPoll);
   for (int waits = 0; waits < kMaxQuietWaits && HaveBlockMovingOrEffecting(); ++waits)
     co_await eng::WaitForSeconds(kQuietPoll);
   for (Cell* c : listAllCells) {
@@ -44,7 +47,7 @@ eng::Routine GameplayControl::CheckHaveMatchCrt() {
   }
   if (!prefapDatabase.shuffleBoardEffect.empty())
     world().pool().Spawn(prefapDatabase.shuffleBoardEffect, eng::Vec3(0, 0, 0));
-  PlaySound("S_SHUFFLE_BOARD");
+  PlaySound(AudioClipType::S_SHUFFLE_BOARD);
   Invoke("ShuffleBoard", kShuffleDelay, [this] { ShuffleBoard(); });
 }
 
@@ -81,11 +84,28 @@ eng::Routine GameplayControl::ShuffleBoardCrt() {
   Invoke("SetCanClick", kAfterShuffle, [this] { SetCanClick(); });
 }
 
+namespace {
+// The level is still before or in play: a hint may be waited for.
+bool LevelInPlay(GameState s) {
+  return s == GameState::Playing || s == GameState::ShowingMission || s == GameState::Tutorial ||
+         s == GameState::Pause;
+}
+}  // namespace
+
 void GameplayControl::ScheduleHint(float seconds) {
+  // An ended level (won, lost, on the continue offer, left) gets no hint: its blocks may already
+  // be back in the pool.
+  if (!LevelInPlay(gamelink::State())) return;
   Invoke("Hint", seconds, [this] { Hint(); });
 }
 
 void GameplayControl::Hint() {
+  const GameState state = gamelink::State();
+  if (state != GameState::Playing) {
+    // Hints are shown only in play; before it (goal board, tutorial, pause) the timer waits.
+    if (LevelInPlay(state)) ScheduleHint(kHintRepeat);
+    return;
+  }
   listBlockHint.clear();
   hintLives_.clear();
   haveBlockHint = false;
@@ -105,6 +125,11 @@ void GameplayControl::Hint() {
     for (BlockBase* b : listBlockHint) b->HintEffect();
     ScheduleHint(kHintRepeat);
   }
+}
+
+void GameplayControl::RestartHint() {
+  CancelInvoke("Hint");
+  ScheduleHint(kHintRepeat);
 }
 
 void GameplayControl::StopHint() {

@@ -36,7 +36,7 @@ void GameplayControl::GetNormalBlocksToClear(Cell* cellBase) {
       eng::DOKill(t->gameObject, true);
       eng::DOShakePosition(t->gameObject, kMissShakeTime, kMissShakeStrength, 10, 90, true);
     }
-    PlaySound("S_MISS");
+    PlaySound(AudioClipType::S_MISS);
     MoveDown(kFallAfterClear);
     return;
   }
@@ -91,14 +91,14 @@ void GameplayControl::GetNormalBlocksToClear(Cell* cellBase) {
   }
 
   if (n <= 4) {
-    PlaySound("S_BLOCK_NORMAL_BREAK");
+    PlaySound(AudioClipType::S_BLOCK_NORMAL_BREAK);
     MoveDown(kFallAfterClear);
     return;
   }
 
   BlockBase* special = CreateBlock(cellBase->position(), SpecialForGroupSize(n));
   SetCharacterAnimation("attention-1", false, 0.5f);
-  PlaySound("S_CREATE_SPECIAL_BLOCK");
+  PlaySound(AudioClipType::S_CREATE_SPECIAL_BLOCK);
   if (special) {
     if (!prefapDatabase.specialBlockInstEffect.empty())
       world().pool().Spawn(prefapDatabase.specialBlockInstEffect, special->position(), special->gameObject);

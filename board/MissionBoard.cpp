@@ -41,7 +41,7 @@ void StartNewGameMissionBoard::OnEnable() {
   if (auto* gc = GameplayControl::instance()) gc->canClick = false;
   eng::DOKill(board, false);
   board->localPosition = eng::Vec3(0, -kSlide, 0);
-  world().audio().PlaySound("S_POPUP_IN");
+  PlayBoardSound(world(), AudioClipType::S_POPUP_IN);
   eng::DOLocalMove(board, eng::Vec3(0, 0, 0), kMoveTime)
       ->SetDelay(kDelayIn)
       ->SetEase(eng::Ease::OutBack)
@@ -49,11 +49,11 @@ void StartNewGameMissionBoard::OnEnable() {
 }
 
 void StartNewGameMissionBoard::Arrived() {
-  world().audio().PlaySound("S_SHOW_MISSION");
+  PlayBoardSound(world(), AudioClipType::S_SHOW_MISSION);
   eng::DOLocalMove(board, eng::Vec3(0, kSlide, 0), kMoveTime)
       ->SetDelay(kRest)
       ->SetEase(eng::Ease::InBack)
-      ->OnStart([this] { world().audio().PlaySound("S_POPUP_OUT"); })
+      ->OnStart([this] { PlayBoardSound(world(), AudioClipType::S_POPUP_OUT); })
       ->OnComplete([this] { Left(); });
 }
 

@@ -36,6 +36,40 @@ eng::TextRenderer* AddText(eng::GameObject* go, const std::string& text, float s
 }
 }  // namespace
 
+void TopBarLayout::Layout() {
+  // The play camera looks at x = 0 (a camera shake may move it a little; the columns stay put).
+  const float half = world().camera.orthographicSize * eng::kLogicalWidth / eng::kLogicalHeight;
+  auto place = [](eng::TextRenderer* t, float x, eng::TextAlign align) {
+    if (!t) return;
+    t->align = align;
+    eng::GameObject* parent = t->gameObject->parent();
+    eng::Vec3 p = t->gameObject->localPosition;
+    p.x = x - (parent ? parent->position().x : 0);
+    t->gameObject->localPosition = p;
+  };
+  for (eng::TextRenderer* t : left) place(t, -half + kMargin, eng::TextAlign::Left);
+  for (eng::TextRenderer* t : right) place(t, half - kMargin, eng::TextAlign::Right);
+  if (mascot_) {
+    const float size = world().camera.orthographicSize;
+    const float k = size / kReferenceCameraSize;
+    eng::GameObject* parent = mascot_->parent();
+    const eng::Vec3 origin = parent ? parent->position() : eng::Vec3(0, 0, 0);
+    mascot_->localPosition = eng::Vec3(-half + mascotFromCorner_.x * k - origin.x,
+                                       -size + mascotFromCorner_.y * k - origin.y, mascot_->localPosition.z);
+    mascot_->localScale = eng::Vec3(mascotScale_.x * k, mascotScale_.y * k, mascotScale_.z);
+  }
+}
+
+void TopBarLayout::SetMascot(eng::GameObject* m) {
+  mascot_ = m;
+  if (!m) return;
+  constexpr float refHalf = kReferenceCameraSize * eng::kLogicalWidth / eng::kLogicalHeight;
+  const eng::Vec3 p = m->position();
+  mascotFromCorner_ = eng::Vec3(p.x + refHalf, p.y + kReferenceCameraSize, 0);
+  mascotScale_ = m->localScale;
+  Layout();
+}
+
 PlayScene BuildPlayScene(eng::World& world) {
   RegisterBoardComponents();
   PlayScene scene;
@@ -73,19 +107,25 @@ PlayScene BuildPlayScene(eng::World& world) {
   }
   auto* targets = goals->AddComponent<TargetControl>();
 
+  // The side columns are placed against the view's edges by TopBarLayout (x set there).
   eng::GameObject* moves = world.Create("Moves", root);
-  moves->localPosition = eng::Vec3(-4.1f, kGoalRowY + 0.35f, 0);
-  AddText(moves, "Moves", 0.32f, "Top", 3);
+  moves->localPosition = eng::Vec3(0, kGoalRowY + 0.35f, 0);
+  auto* tMoves = AddText(moves, "Moves", 0.32f, "Top", 3);
   eng::GameObject* movesValue = world.Create("MoveCount", root);
-  movesValue->localPosition = eng::Vec3(-4.1f, kGoalRowY - 0.35f, 0);
+  movesValue->localPosition = eng::Vec3(0, kGoalRowY - 0.35f, 0);
   auto* tMoveCount = AddText(movesValue, "0", 0.7f, "Top", 3);
 
   eng::GameObject* score = world.Create("Score", root);
-  score->localPosition = eng::Vec3(4.1f, kGoalRowY + 0.35f, 0);
-  AddText(score, "Score", 0.32f, "Top", 3);
+  score->localPosition = eng::Vec3(0, kGoalRowY + 0.35f, 0);
+  auto* tScoreLabel = AddText(score, "Score", 0.32f, "Top", 3);
   eng::GameObject* scoreValue = world.Create("ScoreValue", root);
-  scoreValue->localPosition = eng::Vec3(4.1f, kGoalRowY - 0.35f, 0);
+  scoreValue->localPosition = eng::Vec3(0, kGoalRowY - 0.35f, 0);
   auto* tScore = AddText(scoreValue, "0", 0.55f, "Top", 3);
+
+  auto* layout = bar->AddComponent<TopBarLayout>();
+  layout->left = {tMoves, tMoveCount};
+  layout->right = {tScoreLabel, tScore};
+  layout->Layout();
 
   eng::GameObject* controlObject = world.Create("GameplayControl", root);
   eng::GameObject* board = world.Create("Board", controlObject);
@@ -97,6 +137,7 @@ PlayScene BuildPlayScene(eng::World& world) {
   control->scoreText = tScore;
   scene.control = control;
   AddBoardEffectsToPlayScene(world, root, control);
+  layout->SetMascot(root->Find("Character"));
   AddGoalDisplaysToPlayScene(world, root, control);
   return scene;
 }

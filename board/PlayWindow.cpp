@@ -1,11 +1,14 @@
 #include "board/PlayWindow.h"
 
 #include <cstdio>
+#include <functional>
+#include <string>
 
 #include "board/Harness.h"
 #include "engine/Platform.h"
 
-int PlayLevelInWindow(int level, std::uint64_t seed, int frames) {
+namespace {
+int PlayInWindow(const std::function<bool(Harness&)>& load, const std::string& what, std::uint64_t seed, int frames) {
   HarnessOptions o;
   o.seed = seed;
   o.missionBoard = true;
@@ -15,10 +18,21 @@ int PlayLevelInWindow(int level, std::uint64_t seed, int frames) {
     return 1;
   }
   Harness h(std::move(o));
-  if (!h.LoadLevel(level) || !h.Start()) {
-    std::fprintf(stderr, "burstwood: level %d could not be loaded\n", level);
+  if (!load(h) || !h.Start()) {
+    std::fprintf(stderr, "burstwood: %s could not be loaded\n", what.c_str());
     return 1;
   }
   h.world().Run(frames);
   return 0;
+}
+}  // namespace
+
+int PlayLevelInWindow(int level, std::uint64_t seed, int frames) {
+  return PlayInWindow([level](Harness& h) { return h.LoadLevel(level); }, "level " + std::to_string(level), seed,
+                      frames);
+}
+
+int PlayLevelFileInWindow(const std::filesystem::path& file, std::uint64_t seed, int frames) {
+  return PlayInWindow([&file](Harness& h) { return h.LoadLevelFile(file); }, "level file " + file.string(), seed,
+                      frames);
 }

@@ -35,7 +35,7 @@ void Target::SetAmount(int v) {
   // Below 0 counts as reaching 0: a goal overshot by one write must still end the level.
   if (old > 0 && v <= 0) {
     auto* gc = GameplayControl::instance();
-    if (gc) gc->PlaySound("S_TARGET_COMPLETE");
+    if (gc) gc->PlaySound(AudioClipType::S_TARGET_COMPLETE);
     if (tAmount) tAmount->enabled = false;
     PlayCompleteTick();
     if (gc) gc->CheckWin();
@@ -61,13 +61,19 @@ void Target::InitTargets(bool isBlockData_, CellType cellType_, BlockType blockT
   if (!iTargetIcon || !gc) return;
   const ItemDatabaseModule* e =
       isBlockData ? gc->itemDatabase.Block(blockType, id) : gc->itemDatabase.CellItem(cellType, id);
-  if (!e) {
-    eng::LogWarning("Target: no catalogue entry for goal ", isBlockData ? "block " : "cell item ",
+  const std::string* sprite = nullptr;
+  if (e) sprite = !e->sprTargetIcon.empty() ? &e->sprTargetIcon : &e->spr;
+  if (!sprite || sprite->empty()) {
+    eng::LogWarning("Target: no catalogue icon for goal ", isBlockData ? "block " : "cell item ",
                     isBlockData ? static_cast<int>(blockType) : static_cast<int>(cellType), " id ", id);
+    // No icon rather than a plain square, or the last level's icon.
+    iTargetIcon->sprite.clear();
+    iTargetIcon->enabled = false;
     return;
   }
   // The sprite keeps the display's authored size (100 units high in the layout).
-  iTargetIcon->sprite = !e->sprTargetIcon.empty() ? e->sprTargetIcon : e->spr;
+  iTargetIcon->sprite = *sprite;
+  iTargetIcon->enabled = true;
 }
 
 void Target::Clear() {

@@ -46,7 +46,7 @@ void TargetEffect::Land(bool sound) {
   if (!t || t->generation() != targetGeneration_) return;  // a display of an earlier level
   t->SetAmount(t->Amount() - 1);
   if (auto* gc = GameplayControl::instance()) {
-    if (sound) gc->PlaySound("S_TARGET");
+    if (sound) gc->PlaySound(AudioClipType::S_TARGET);
     gc->CheckWin();
   }
 }

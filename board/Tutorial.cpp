@@ -120,7 +120,7 @@ void PopupTutorial::OnClipComplete(eng::TrackEntry&) {
 void PopupTutorial::Close() {
   if (closing_) return;
   closing_ = true;
-  world().audio().PlaySound("S_CLICK");
+  PlayBoardSound(world(), AudioClipType::S_CLICK);
   PopupManager::HidePopup(PopupName::POPUP_TUTORIAL, kHideTime);
   // Only a level still waiting on its tutorial starts being played here.
   if (gamelink::State() != GameState::Tutorial) return;

@@ -1,5 +1,6 @@
 #include "ui/PopupLose.h"
 
+#include "board/GameplayControl.h"
 #include "engine/World.h"
 #include "ui/PopupManager.h"
 #include "ui/SoundManager.h"
@@ -20,7 +21,7 @@ void PopupLose::Awake() {
 void PopupLose::OnEnable() {
   if (hearBreakEffect) hearBreakEffect->SetActive(false);
   SoundManager::PlaySound(AudioClipType::S_LOSE);
-  world().pool().ClearAll();
+  GameplayControl::ClearPool(world());
   if (iHeart) iHeart->sprite = sprHeart;
   UiTrace("lose level ", uilink::CurrentLevel());
   Invoke("BreakHeart", kBreakDelay, [this] {
@@ -32,7 +33,7 @@ void PopupLose::OnEnable() {
   });
 }
 
-void PopupLose::OnDisable() { world().pool().ClearAll(); }
+void PopupLose::OnDisable() { GameplayControl::ClearPool(world()); }
 
 void PopupLose::Close() {
   SoundManager::PlaySound(AudioClipType::S_CLICK);

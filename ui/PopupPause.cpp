@@ -3,7 +3,6 @@
 #include "board/GameplayControl.h"
 #include "core/AdsService.h"
 #include "ui/PopupLoseHeart.h"
-#include "ui/PopupLoseHeart.h"
 #include "ui/PopupManager.h"
 #include "ui/SoundManager.h"
 #include "ui/UiButtons.h"
@@ -48,12 +47,9 @@ void PopupPause::Home() { Leave(false); }
 
 void PopupPause::Leave(bool replay) {
   uilink::SetState(GameState::Lose);
-  // The level's blocks go back to the pool when it is left: no hint may keep them.
-  if (auto* gc = GameplayControl::instance()) {
-    gc->StopHint();
-    gc->listBlockHint.clear();
-    gc->haveBlockHint = false;
-  }
+  // The level is over: its blocks go back to the pool now, through the board, so no cell, hint or
+  // board routine keeps one (the later screens empty the pool again).
+  GameplayControl::ClearPool(world());
   isReplay = replay;
   if (!popupLoseHeartControl && PopupManager::instance)
     if (PopupModule* m = PopupManager::instance->Find(PopupName::POPUP_LOSE_HEART))

@@ -6,6 +6,7 @@
 #include "ui/SelectLevelControl.h"
 #include "ui/SoundManager.h"
 #include "ui/UiButtons.h"
+#include "ui/UiLink.h"
 
 void PopupRewardedBooster::Awake() {
   eng::GameObject* board = gameObject->Find("Board");
@@ -17,17 +18,25 @@ void PopupRewardedBooster::Awake() {
 
 void PopupRewardedBooster::OnEnable() {
   if (auto* gc = GameplayControl::instance()) gc->canClick = false;
+  ShowIcon();
+}
+
+void PopupRewardedBooster::ShowIcon() {
+  // An icon without a sprite would draw as a plain square: hidden until a booster is given.
+  if (iBoosterIcon) iBoosterIcon->enabled = !iBoosterIcon->sprite.empty();
 }
 
 void PopupRewardedBooster::SetBooster(const std::string& sprite, int amount) {
   sprite_ = sprite;
   if (iBoosterIcon) iBoosterIcon->sprite = sprite;
+  ShowIcon();
   if (tName) tName->text = "A free booster! x" + std::to_string(amount);
 }
 
 void PopupRewardedBooster::Close() {
   SoundManager::PlaySound(AudioClipType::S_CLICK);
-  if (auto* gc = GameplayControl::instance()) gc->canClick = true;
+  // Taps come back only to a level in play (the map's gift box opens this popup too).
+  if (auto* gc = GameplayControl::instance(); gc && uilink::State() == GameState::Playing) gc->canClick = true;
   PopupManager::HidePopup(PopupName::POPUP_REWARD_BOOSTER, 0.3f);
   if (SelectLevelControl::instance && SelectLevelControl::instance->mapGiftBox)
     SelectLevelControl::instance->mapGiftBox->isOpening = false;

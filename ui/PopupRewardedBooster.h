@@ -19,5 +19,6 @@ class PopupRewardedBooster : public PopupBase {
   const std::string& boosterSprite() const { return sprite_; }
 
  private:
+  void ShowIcon();
   std::string sprite_;
 };

@@ -78,6 +78,6 @@ void PopupWin::Continue() {
 
 void PopupWin::Close() {
   SoundManager::PlaySound(AudioClipType::S_CLICK);
-  world().pool().ClearAll();
+  GameplayControl::ClearPool(world());
   PopupManager::HidePopup(PopupName::POPUP_WIN, 0.3f);
 }

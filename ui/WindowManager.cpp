@@ -2,6 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "board/GameplayControl.h"
 #include "engine/Components.h"
 #include "engine/Tween.h"
 #include "engine/World.h"
@@ -110,7 +111,7 @@ void WindowManager::Switch(GameWindow name, float q, float h) {
       openningWindow->windowObject->SetActive(false);
       // The finished level's pooled board objects are not reused.
       if (openningWindow->gameWindow == GameWindow::GW_PLAY && name == GameWindow::GW_SELECT_LEVEL)
-        world().pool().ClearAll();
+        GameplayControl::ClearPool(world());
     }
     target->windowObject->SetActive(true);
     openningWindow = target;

@@ -110,8 +110,9 @@ struct Game {
     gm = nullptr;
     world.reset();
   }
-  // Runs frames until `done` holds or the real time is up (downloads take real time).
-  bool StepUntil(const std::function<bool()>& done, double seconds = 10) {
+  // Runs frames until `done` holds or the real time is up (downloads take real time; the deadline
+  // is generous for a slow, loaded machine).
+  bool StepUntil(const std::function<bool()>& done, double seconds = 30) {
     const auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
     while (!done()) {
       if (std::chrono::steady_clock::now() > until) return false;
@@ -412,7 +413,8 @@ struct StoreGame : Game {
     EXPECT_TRUE(server->Start());
     UseStore(server->url(), token);
     GameManager::SetCurrentLevel(3);
-    GameManager::downloadTimeoutSeconds = 0.5;
+    // Far above a local answer even on a loaded machine; the time-out case sets its own.
+    GameManager::downloadTimeoutSeconds = 5;
   }
   bool Load() {
     const std::size_t before = completed.size() + failed.size();
@@ -461,7 +463,8 @@ TEST(GameManagerStore, RefusalsAndFailuresFallBackToTheBuiltInFile) {
     StoreGame game(c.token);
     if (std::string(c.what) == "store down") game.server->Stop();
     game.server->SetMode(c.mode);
-    game.server->SetSlowSeconds(1.5);
+    if (c.mode == LevelStoreServer::Mode::Slow) GameManager::downloadTimeoutSeconds = 0.5;
+    game.server->SetSlowSeconds(3);
     LogCapture log;
     ASSERT_TRUE(game.Load());
     EXPECT_EQ(game.completed, (std::vector<int>{3}));

@@ -1,5 +1,7 @@
 // Templates and the object pool: building, Awake timing, spawn/despawn hooks, reuse without
 // leftover state, and everything an object owns stopping when it goes back.
+#include <unistd.h>
+
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -283,7 +285,9 @@ TEST_F(PoolTest, ParticleBurstsPlayOnSpawnAndStopOnDespawn) {
 }
 
 TEST(Templates, LoadFolderReadsSubfoldersByFileNameAndSkipsBadFiles) {
-  const std::filesystem::path dir = std::filesystem::temp_directory_path() / "burstwood-templates-test";
+  // One folder per process: ctest runs the suites of several builds side by side.
+  const std::filesystem::path dir =
+      std::filesystem::temp_directory_path() / ("burstwood-templates-test-" + std::to_string(::getpid()));
   std::filesystem::remove_all(dir);
   std::filesystem::create_directories(dir / "blocks");
   auto write = [&](const std::filesystem::path& p, const std::string& text) {

@@ -1,3 +1,4 @@
+#include <poll.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -193,9 +194,12 @@ TEST(PrefStore, SurvivesAKillAtAnyMomentOfAWrite) {
   long lastSeen = 0;
   for (int round = 0; round < 25; ++round) {
     SCOPED_TRACE(round);
+    int saved[2];
+    ASSERT_EQ(::pipe(saved), 0);
     pid_t child = ::fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
+      ::close(saved[0]);
       eng::SetLogSink([](eng::LogLevel, const std::string&) {});
       eng::PrefStore store(file);
       long g = std::stol(store.GetString("generation", "0"));
@@ -203,13 +207,21 @@ TEST(PrefStore, SurvivesAKillAtAnyMomentOfAWrite) {
         ++g;
         store.SetString("record", recordFor(g));
         store.SetString("generation", std::to_string(g));
-        store.Save();
+        if (store.Save()) (void)!::write(saved[1], "s", 1);
       }
+    }
+    ::close(saved[1]);
+    // Every fifth round waits for a completed write first, so a slow, loaded machine still sees
+    // the record move on; the others kill at any moment, also before the first write ends.
+    if (round % 5 == 4) {
+      pollfd p{saved[0], POLLIN, 0};
+      ASSERT_EQ(::poll(&p, 1, 60000), 1) << "the child never completed a write";
     }
     ::usleep(static_cast<useconds_t>(rng.Range(1000, 120000)));
     ::kill(child, SIGKILL);
     int status = 0;
     ::waitpid(child, &status, 0);
+    ::close(saved[0]);
 
     LogCapture log;
     eng::PrefStore store(file);

@@ -1,6 +1,7 @@
 // The SDL back end without a display: a software renderer over a plain surface, and the event
 // translation fed with hand-made SDL events.
 #include <SDL.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -369,7 +370,7 @@ TEST_F(SurfaceTest, BuildsTheAtlasFromEveryArtFile) {
 
 TEST_F(SurfaceTest, RasterisesAtTheWindowScaleAndSkipsBrokenFiles) {
   Open(1440, 2560);
-  const auto dir = std::filesystem::temp_directory_path() / ("burstwood_art_" + std::to_string(SDL_GetTicks64()));
+  const auto dir = std::filesystem::temp_directory_path() / ("burstwood_art_" + std::to_string(::getpid()));
   std::filesystem::create_directories(dir);
   std::ofstream(dir / "dot.svg") << R"(<svg xmlns="http://www.w3.org/2000/svg" width="50" height="40">)"
                                     R"(<circle cx="25" cy="20" r="18" fill="#ff0000"/></svg>)";
@@ -438,7 +439,7 @@ TEST_F(SurfaceTest, FillMethodsShowOnlyTheFilledPart) {
 
 TEST_F(SurfaceTest, SpritesTakeTintRotationAndFlip) {
   Open(720, 1280);
-  const auto dir = std::filesystem::temp_directory_path() / ("burstwood_half_" + std::to_string(SDL_GetTicks64()));
+  const auto dir = std::filesystem::temp_directory_path() / ("burstwood_half_" + std::to_string(::getpid()));
   std::filesystem::create_directories(dir);
   // Left half white, right half transparent.
   std::ofstream(dir / "half.svg") << R"(<svg xmlns="http://www.w3.org/2000/svg" width="100" height="100">)"

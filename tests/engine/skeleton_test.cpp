@@ -40,6 +40,8 @@ constexpr const char* kFigure = R"({
 class SkeletonTest : public ::testing::Test {
  protected:
   SkeletonTest() {
+    // The data cache lives as long as the process: each case starts without what others read.
+    ClearSkeletonDataCache();
     const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
     dir_ = fs::temp_directory_path() /
            ("anim-test-" + std::to_string(::getpid()) + "-" + info->test_suite_name() + "-" + info->name());

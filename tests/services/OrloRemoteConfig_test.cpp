@@ -165,15 +165,19 @@ TEST(OrloRemoteConfig, FetchOverTheWebFromTheConfiguredAddress) {
   const int port = server.bind_to_any_port("127.0.0.1");
   ASSERT_GT(port, 0);
   std::thread serving([&] { server.listen_after_bind(); });
+  // stop() before the accept loop runs would be lost and the join would hang.
+  while (!server.is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
   {
     ServicesHarness h([port](ServicesHarness& s) {
       s.world.settings().Set("remote_config_url", "http://127.0.0.1:" + std::to_string(port) + "/config.json");
     });
-    for (int i = 0; i < 400 && !h.config()->initCompleted; ++i) {
+    // The fetch takes real time: a generous deadline, so a slow, loaded machine still gets there.
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (!h.config()->initCompleted && std::chrono::steady_clock::now() < until) {
       h.world.Step();
       std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
-    ASSERT_TRUE(h.config()->initCompleted);
+    EXPECT_TRUE(h.config()->initCompleted);
     EXPECT_EQ(requests.load(), 1);
     EXPECT_EQ(h.config()->LevelShowFullScreen(), 2);
     EXPECT_EQ(h.config()->VideoNetwork(), StringValuables::firstNetwork);

@@ -28,6 +28,8 @@ struct BundleServer {
     });
     port = server.bind_to_any_port("127.0.0.1");
     thread = std::thread([this] { server.listen_after_bind(); });
+    // stop() before the accept loop runs would be lost and the join would hang.
+    while (!server.is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
   ~BundleServer() {
     server.stop();
@@ -36,9 +38,11 @@ struct BundleServer {
   std::string url() const { return "http://127.0.0.1:" + std::to_string(port) + "/bundle"; }
 };
 
+// The download takes real time: a generous deadline, so a slow, loaded machine still gets there.
 void WaitFor(ServicesHarness& h, VideoAds* v) {
   h.world.Step();
-  for (int i = 0; i < 400 && v->downloading(); ++i) {
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  while (v->downloading() && std::chrono::steady_clock::now() < until) {
     h.world.Step();
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
   }
