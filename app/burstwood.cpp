@@ -111,9 +111,16 @@ Options ParseOptions(int argc, char** argv) {
   return o;
 }
 
-// The player's data folder: $XDG_DATA_HOME/burstwood, else ~/.local/share/burstwood; empty (a
-// temporary folder) when neither is known.
+// The player's data folder: $BURSTWOOD_DATA_DIR, else $XDG_DATA_HOME/burstwood, else
+// ~/.local/share/burstwood; empty (a temporary folder) when none is known.
 std::filesystem::path UserDataDir() {
+  if (const char* d = std::getenv("BURSTWOOD_DATA_DIR"); d && *d) {
+    std::error_code ec;
+    std::filesystem::path dir = std::filesystem::absolute(d, ec);
+    if (!ec) std::filesystem::create_directories(dir, ec);
+    if (!ec) return dir;
+    std::fprintf(stderr, "burstwood: BURSTWOOD_DATA_DIR cannot be used, using the default folder\n");
+  }
   std::filesystem::path base;
   if (const char* x = std::getenv("XDG_DATA_HOME"); x && *x && std::filesystem::path(x).is_absolute()) base = x;
   else if (const char* h = std::getenv("HOME"); h && *h && std::filesystem::path(h).is_absolute())

@@ -87,7 +87,7 @@ void ReadField(const nlohmann::json& f, const char* key, bool& v) {
 
 void ReadField(const nlohmann::json& f, const char* key, std::string& v) {
   if (const auto* j = Field(f, key)) {
-    if (j->is_string()) v = j->get<std::string>();
+    if (j->is_string()) v = j->get_ref<const std::string&>();  // into v's buffer: a reused copy keeps it
     else WrongType(key, "a text");
   }
 }

@@ -62,10 +62,6 @@ Behaviour::~Behaviour() {
   if (gameObject) gameObject->world().UnregisterBehaviour(this);
 }
 
-bool Behaviour::isActiveAndEnabled() const {
-  return enabled && gameObject && gameObject->activeInHierarchy();
-}
-
 RoutineHandle Behaviour::StartCoroutine(Routine routine) { return world().StartRoutine(std::move(routine), this); }
 
 void Behaviour::StopCoroutine(RoutineHandle& handle) {
@@ -112,17 +108,21 @@ GameObject::~GameObject() {
   }
 }
 
-bool GameObject::activeInHierarchy() const {
-  for (const GameObject* g = this; g; g = g->parent_)
-    if (!g->active_ || g->destroyed_) return false;
-  return true;
+void GameObject::RefreshActiveInTree() {
+  const bool now = active_ && !destroyed_ && (!parent_ || parent_->activeInTree_);
+  if (now == activeInTree_) return;
+  activeInTree_ = now;
+  world_->OnActiveInTreeChanged(this, now);
+  // Below an object whose flag did not change nothing changes either.
+  for (GameObject* ch : childViews_) ch->RefreshActiveInTree();
 }
 
 void GameObject::SetActive(bool active) {
   if (active_ == active) return;
-  const bool was = activeInHierarchy();
+  const bool was = activeInTree_;
   active_ = active;
-  const bool now = activeInHierarchy();
+  RefreshActiveInTree();
+  const bool now = activeInTree_;
   if (was != now) PropagateActive(now);
 }
 
@@ -145,12 +145,19 @@ void GameObject::PropagateActive(bool nowActive) {
   }
   if (nowActive) world_->OnObjectActivated(this);
   else world_->OnObjectDeactivated(this);
-  // A hook may reparent children: walk a copy, and only those still below this object.
-  std::vector<GameObject*> kids = childViews_;
-  for (GameObject* ch : kids) {
+  // A hook may reparent children: walk a copy, and only those still below this object. The copies
+  // of all levels share one stack per thread, so a spawn does not allocate once it has grown.
+  thread_local std::vector<GameObject*> t_kids;
+  std::vector<GameObject*>& kids = t_kids;
+  const std::size_t base = kids.size();
+  kids.insert(kids.end(), childViews_.begin(), childViews_.end());
+  const std::size_t end = kids.size();
+  for (std::size_t i = base; i < end; ++i) {
+    GameObject* ch = kids[i];
     if (ch->parent_ != this || !ch->active_ || ch->destroyed_) continue;
-    if (ch->activeInHierarchy() == nowActive) ch->PropagateActive(nowActive);
+    if (ch->activeInTree_ == nowActive) ch->PropagateActive(nowActive);
   }
+  kids.resize(base);
 }
 
 std::unique_ptr<GameObject> GameObject::TakeFromParent() {
@@ -167,7 +174,10 @@ std::unique_ptr<GameObject> GameObject::TakeFromParent() {
   return nullptr;
 }
 
-void GameObject::DetachFromParent() { (void)TakeFromParent().release(); }
+void GameObject::DetachFromParent() {
+  (void)TakeFromParent().release();
+  RefreshActiveInTree();
+}
 
 void GameObject::SetParent(GameObject* parent, bool worldPositionStays) {
   if (!parent) parent = world_->root();
@@ -182,7 +192,7 @@ void GameObject::SetParent(GameObject* parent, bool worldPositionStays) {
       return;
     }
   }
-  const bool was = activeInHierarchy();
+  const bool was = activeInTree_;
   Xf before;
   if (worldPositionStays) before = WorldXf(this);
   std::unique_ptr<GameObject> self = TakeFromParent();
@@ -196,7 +206,8 @@ void GameObject::SetParent(GameObject* parent, bool worldPositionStays) {
                   before.scale.z * SafeInv(p.scale.z)};
     localPosition = parent->InverseTransformPoint(before.pos);
   }
-  const bool now = activeInHierarchy();
+  RefreshActiveInTree();
+  const bool now = activeInTree_;
   if (was != now) PropagateActive(now);
 }
 

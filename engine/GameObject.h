@@ -84,6 +84,8 @@ class Behaviour : public Component {
   bool started_ = false;
   bool enabledState_ = false;  // last OnEnable/OnDisable sent
   std::size_t slot_ = 0;       // index in the world's behaviour list
+  std::uint64_t order_ = 0;    // creation order: the order of the per-frame passes
+  bool live_ = false;          // in the world's list of behaviours on active objects
   int routineCount_ = 0;       // live routines and delayed calls owned: lets a stop skip the scan
   int invokeCount_ = 0;
 };
@@ -103,7 +105,7 @@ class GameObject {
 
   // Active flags.
   bool activeSelf() const { return active_; }
-  bool activeInHierarchy() const;
+  bool activeInHierarchy() const { return activeInTree_; }  // kept by every change of the tree
   void SetActive(bool active);
 
   // Tree. Top-level objects have the world's root as parent.
@@ -171,6 +173,7 @@ class GameObject {
   GameObject(World* world, std::string name);
   void Attach(std::unique_ptr<Component> c);
   void PropagateActive(bool nowActive);
+  void RefreshActiveInTree();  // after a change of active_, destroyed_ or parent_
   void DetachFromParent();
 
   std::unique_ptr<GameObject> TakeFromParent();
@@ -183,9 +186,14 @@ class GameObject {
   std::vector<GameObject*> childViews_;
   std::vector<std::unique_ptr<Component>> components_;
   bool active_ = true;
+  bool activeInTree_ = true;  // active_ and not destroyed, here and on every ancestor
   bool destroyed_ = false;
   bool spawned_ = false;
   std::string templateName_;
 };
+
+inline bool Behaviour::isActiveAndEnabled() const {
+  return enabled && gameObject && gameObject->activeInHierarchy();
+}
 
 }  // namespace eng

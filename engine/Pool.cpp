@@ -1,6 +1,7 @@
 #include "engine/Pool.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <fstream>
 #include <map>
 #include <mutex>
@@ -170,20 +171,32 @@ void RestoreNode(const nlohmann::json& n, GameObject* go, bool isRoot) {
   }
   if (auto it = n.find("children"); it != n.end()) {
     const auto& kids = go->children();
-    std::vector<bool> used(kids.size(), false);
+    // Which children are matched already: bits for the usual few, a list past 64. (A reuse of a
+    // copy runs this for every object of it, so it does not allocate in the common case.)
+    std::uint64_t usedBits = 0;
+    std::vector<bool> usedMore;
+    if (kids.size() > 64) usedMore.assign(kids.size(), false);
+    auto used = [&](std::size_t k) { return kids.size() > 64 ? static_cast<bool>(usedMore[k]) : ((usedBits >> k) & 1u) != 0; };
+    auto use = [&](std::size_t k) {
+      if (kids.size() > 64) usedMore[k] = true;
+      else usedBits |= std::uint64_t{1} << k;
+    };
+    static const std::string kDefaultName = "GameObject";
     for (std::size_t j = 0; j < it->size(); ++j) {
       const auto& cn = (*it)[j];
-      const std::string name = cn.value("name", "GameObject");
+      const auto nameIt = cn.find("name");
+      const std::string& name =
+          nameIt != cn.end() && nameIt->is_string() ? nameIt->get_ref<const std::string&>() : kDefaultName;
       // The authored child is usually at the same index; runtime changes may have moved it.
       GameObject* match = nullptr;
-      if (j < kids.size() && !used[j] && kids[j]->name == name) {
+      if (j < kids.size() && !used(j) && kids[j]->name == name) {
         match = kids[j];
-        used[j] = true;
+        use(j);
       } else {
         for (std::size_t k = 0; k < kids.size(); ++k)
-          if (!used[k] && kids[k]->name == name) {
+          if (!used(k) && kids[k]->name == name) {
             match = kids[k];
-            used[k] = true;
+            use(k);
             break;
           }
       }
@@ -196,6 +209,24 @@ void CollectSubtree(GameObject* go, std::vector<GameObject*>& out) {
   out.push_back(go);
   for (GameObject* ch : go->children()) CollectSubtree(ch, out);
 }
+
+// The top of a scratch stack, handed back on every way out. A spawn or return from a hook takes
+// the next slice above; the pool does not allocate once the stack has grown.
+class ScratchSlice {
+ public:
+  explicit ScratchSlice(std::vector<GameObject*>& stack) : stack_(stack), base_(stack.size()) {}
+  ~ScratchSlice() { stack_.resize(base_); }
+  ScratchSlice(const ScratchSlice&) = delete;
+  ScratchSlice& operator=(const ScratchSlice&) = delete;
+  void Collect(GameObject* go) { CollectSubtree(go, stack_); }
+  std::size_t size() const { return stack_.size() - base_; }
+  GameObject* operator[](std::size_t i) const { return stack_[base_ + i]; }
+  void clear() { stack_.resize(base_); }
+
+ private:
+  std::vector<GameObject*>& stack_;
+  std::size_t base_;
+};
 
 }  // namespace
 
@@ -431,24 +462,28 @@ GameObject* Pool::Spawn(const std::string& templateName, Vec3 position, float ro
   go->poolSlot_ = spawned_.size();
   spawned_.push_back(go);
 
-  std::vector<GameObject*> subtree;
-  CollectSubtree(go, subtree);
-  for (GameObject* g : subtree)
+  ScratchSlice subtree(scratch_);
+  subtree.Collect(go);
+  for (std::size_t k = 0; k < subtree.size(); ++k) {
+    GameObject* g = subtree[k];
     for (std::size_t i = 0; i < g->components().size(); ++i) {
       Component* c = g->components()[i].get();
       if (c->IsBehaviour()) static_cast<Behaviour*>(c)->OnSpawned();
     }
-  for (GameObject* g : subtree)
+  }
+  for (std::size_t k = 0; k < subtree.size(); ++k) {
+    GameObject* g = subtree[k];
     if (g->activeInHierarchy())
       if (auto* p = g->GetComponent<ParticleBurst>(); p && p->playOnSpawn) p->Play();
+  }
   return go;
 }
 
 void Pool::Despawn(GameObject* go) {
   if (!go || !go->spawned_) return;
   // Spawned objects below this one go back to their own pools first.
-  std::vector<GameObject*> subtree;
-  CollectSubtree(go, subtree);
+  ScratchSlice subtree(scratch_);
+  subtree.Collect(go);
   for (std::size_t i = 1; i < subtree.size(); ++i)
     if (subtree[i]->spawned_) Despawn(subtree[i]);
   if (!go->spawned_) return;  // a hook below returned it already
@@ -463,15 +498,18 @@ void Pool::Despawn(GameObject* go) {
   if (go->isDestroyed()) return;  // being freed: nothing to keep
 
   subtree.clear();
-  CollectSubtree(go, subtree);
-  for (GameObject* g : subtree)
+  subtree.Collect(go);
+  for (std::size_t k = 0; k < subtree.size(); ++k) {
+    GameObject* g = subtree[k];
     for (std::size_t i = 0; i < g->components().size(); ++i) {
       Component* c = g->components()[i].get();
       if (c->IsBehaviour()) static_cast<Behaviour*>(c)->OnDespawned();
     }
+  }
   if (go->isDestroyed()) return;  // a hook destroyed it
 
-  for (GameObject* g : subtree) {
+  for (std::size_t k = 0; k < subtree.size(); ++k) {
+    GameObject* g = subtree[k];
     for (std::size_t i = 0; i < g->components().size(); ++i) {
       Component* c = g->components()[i].get();
       if (c->IsBehaviour()) {

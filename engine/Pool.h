@@ -91,6 +91,7 @@ class Pool {
   GameObject* root_ = nullptr;  // inactive holder of the pooled copies
   std::unordered_map<std::string, std::vector<GameObject*>> free_;
   std::vector<GameObject*> spawned_;
+  std::vector<GameObject*> scratch_;  // subtrees of Spawn/Despawn, as a stack (hooks nest them)
   GameObject* Root();
 };
 

@@ -273,6 +273,7 @@ SequencePtr TweenSequence::Append(TweenPtr t) {
   if (!AddMember(t, "Append")) return self;
   const float len = t->Length();
   items_.push_back({cursor_, std::move(t), nullptr});
+  orderStale_ = true;
   lastStepStart_ = cursor_;
   cursor_ += len;
   return self;
@@ -283,6 +284,7 @@ SequencePtr TweenSequence::Join(TweenPtr t) {
   if (!AddMember(t, "Join")) return self;
   const float len = t->Length();
   items_.push_back({lastStepStart_, std::move(t), nullptr});
+  orderStale_ = true;
   cursor_ = std::max(cursor_, lastStepStart_ + len);
   return self;
 }
@@ -293,6 +295,7 @@ SequencePtr TweenSequence::Insert(float atTime, TweenPtr t) {
   atTime = std::max(0.f, atTime);
   const float len = t->Length();
   items_.push_back({atTime, std::move(t), nullptr});
+  orderStale_ = true;
   lastStepStart_ = atTime;
   cursor_ = std::max(cursor_, atTime + len);
   return self;
@@ -310,6 +313,7 @@ SequencePtr TweenSequence::PrependInterval(float seconds) {
     LogWarning("Sequence.PrependInterval: the sequence has started");
   } else {
     for (auto& it : items_) it.start += seconds;
+    orderStale_ = true;
     lastStepStart_ += seconds;
     cursor_ += seconds;
   }
@@ -318,6 +322,7 @@ SequencePtr TweenSequence::PrependInterval(float seconds) {
 
 SequencePtr TweenSequence::AppendCallback(std::function<void()> fn) {
   items_.push_back({cursor_, nullptr, std::move(fn)});
+  orderStale_ = true;
   return std::static_pointer_cast<TweenSequence>(shared_from_this());
 }
 
@@ -338,13 +343,36 @@ std::vector<std::size_t> TweenSequence::Order() const {
   return order;
 }
 
+const std::vector<std::size_t>& TweenSequence::SortedOrder(std::vector<std::size_t>& spare) {
+  if (!orderStale_) return order_;
+  if (seeking_ > 0) {  // rare: a step added from a callback, and a nested walk of this sequence
+    spare = Order();
+    return spare;
+  }
+  // In place, without the buffer of a stable sort: ties are broken by insertion.
+  order_.resize(items_.size());
+  std::iota(order_.begin(), order_.end(), std::size_t{0});
+  std::sort(order_.begin(), order_.end(), [this](std::size_t a, std::size_t b) {
+    return items_[a].start != items_[b].start ? items_[a].start < items_[b].start : a < b;
+  });
+  orderStale_ = false;
+  return order_;
+}
+
 void TweenSequence::Apply(float eased) { Seek(std::clamp(eased, 0.f, 1.f) * duration_); }
 
 void TweenSequence::Seek(float t) {
-  const std::vector<std::size_t> order = Order();
+  std::vector<std::size_t> spare;
+  const std::vector<std::size_t>& order = SortedOrder(spare);
+  struct Walk {  // the order stays as it is while any walk of this sequence is on the stack
+    int& depth;
+    explicit Walk(int& d) : depth(d) { ++depth; }
+    ~Walk() { --depth; }
+  } walk(seeking_);
   if (t >= lastTime_) {
     const float previous = lastTime_;
-    for (std::size_t idx : order) {
+    for (std::size_t k = 0; k < order.size(); ++k) {
+      const std::size_t idx = order[k];
       if (killed_) return;
       // Members may add steps from their callbacks: index, never hold a reference.
       if (t < items_[idx].start) continue;
@@ -386,10 +414,15 @@ void TweenSequence::Seek(float t) {
 }
 
 void TweenSequence::ResetItems(bool rewind) {
-  const std::vector<std::size_t> order = Order();
   if (rewind) {
-    for (auto it = order.rbegin(); it != order.rend(); ++it)
-      if (items_[*it].tween && items_[*it].begun) items_[*it].tween->Goto(0);
+    std::vector<std::size_t> spare;
+    const std::vector<std::size_t>& order = SortedOrder(spare);
+    ++seeking_;
+    for (std::size_t k = order.size(); k-- > 0;) {
+      const std::size_t idx = order[k];
+      if (items_[idx].tween && items_[idx].begun) items_[idx].tween->Goto(0);
+    }
+    --seeking_;
   }
   for (auto& item : items_) {
     item.begun = item.done = item.rewound = false;
@@ -474,15 +507,20 @@ void TweenManager::Step(float dt, float unscaledDt) {
 }
 
 int TweenManager::KillWhere(const std::function<bool(const Tween&)>& pred, bool complete) {
-  std::vector<TweenPtr> found;
+  // Matches go on top of found_ and are taken off on the way out; a completion that kills more
+  // uses the slice above. No allocation once the list has grown.
+  const std::size_t base = found_.size();
   for (auto* list : {&tweens_, &pending_})
-    for (std::size_t i = 0; i < list->size(); ++i) Collect((*list)[i], pred, found);
+    for (std::size_t i = 0; i < list->size(); ++i) Collect((*list)[i], pred, found_);
+  const std::size_t end = found_.size();
   int count = 0;
-  for (auto& t : found) {
+  for (std::size_t i = base; i < end; ++i) {
+    TweenPtr t = found_[i];  // a nested kill may grow (move) the list
     if (!t->IsActive()) continue;  // an earlier completion killed it
     t->Kill(complete);
     ++count;
   }
+  found_.resize(base);
   if (!stepping_) Compact();
   return count;
 }
@@ -509,13 +547,22 @@ int TweenManager::Count() const {
   return n;
 }
 
+bool TweenManager::HasTarget(const TweenPtr& t, const void* target) {
+  if (!t || t->killed_) return false;
+  if (t->target() == target) return true;
+  if (!t->IsSequence()) return false;
+  auto* seq = static_cast<TweenSequence*>(t.get());
+  for (std::size_t i = 0; i < seq->items_.size(); ++i)
+    if (HasTarget(seq->items_[i].tween, target)) return true;
+  return false;
+}
+
 bool TweenManager::IsTweening(const void* target) const {
   if (!target) return false;
-  std::vector<TweenPtr> found;
-  auto pred = [target](const Tween& t) { return t.target() == target; };
   for (auto* list : {&tweens_, &pending_})
-    for (auto& t : *list) Collect(t, pred, found);
-  return !found.empty();
+    for (auto& t : *list)
+      if (HasTarget(t, target)) return true;
+  return false;
 }
 
 // --- Value tweens ---

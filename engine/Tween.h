@@ -152,7 +152,12 @@ class TweenSequence : public Tween {
   void Seek(float t);
   bool AddMember(const TweenPtr& t, const char* how);
   std::vector<std::size_t> Order() const;  // items by start time, then by insertion
+  // Order(), kept from frame to frame; a walk in progress (seeking_) keeps the one it started with.
+  const std::vector<std::size_t>& SortedOrder(std::vector<std::size_t>& spare);
   void ResetItems(bool rewind);
+  std::vector<std::size_t> order_;
+  bool orderStale_ = true;
+  int seeking_ = 0;
   friend class TweenManager;
 };
 
@@ -175,11 +180,13 @@ class TweenManager {
   World* world_;
   std::vector<TweenPtr> tweens_;
   std::vector<TweenPtr> pending_;  // added while stepping: start on the next frame
+  std::vector<TweenPtr> found_;    // KillWhere's matches, as a stack (completions nest kills)
   bool stepping_ = false;
   void Compact();
   int KillWhere(const std::function<bool(const Tween&)>& pred, bool complete);
   static void Collect(const TweenPtr& t, const std::function<bool(const Tween&)>& pred,
                       std::vector<TweenPtr>& out);
+  static bool HasTarget(const TweenPtr& t, const void* target);  // Collect's walk, without a list
 };
 
 // --- Value tweens. Positions are world positions unless the name says Local. ---

@@ -183,6 +183,7 @@ GameObject* World::Create(std::string name, GameObject* parent) {
   auto go = std::unique_ptr<GameObject>(new GameObject(this, std::move(name)));
   GameObject* raw = go.get();
   raw->parent_ = parent;
+  raw->activeInTree_ = parent->activeInTree_;
   parent->children_.push_back(std::move(go));
   parent->childViews_.push_back(raw);
   return raw;
@@ -194,6 +195,7 @@ void World::Destroy(GameObject* go) {
     if (g->destroyed_) return;  // already going, with an ancestor or on its own
   const bool was = go->activeInHierarchy();
   go->destroyed_ = true;
+  go->RefreshActiveInTree();
   if (was) go->PropagateActive(false);
   if (!tearingDown_) tweens_.KillOwned(go);  // also the tweens of the objects below it
   destroyQueue_.push_back(go);
@@ -205,8 +207,13 @@ void World::CollectDestroyed(GameObject* go, std::vector<GameObject*>& out) {
 }
 
 void World::FreeDestroyed() {
+  // The lists are kept from frame to frame (and the queue trades buffers with the batch), so a
+  // frame that frees objects does not allocate for its bookkeeping.
+  std::vector<GameObject*>& batch = freeBatch_;
+  std::vector<GameObject*>& subtree = freeSubtree_;
+  std::vector<GameObject*>& tops = freeTops_;
   while (!destroyQueue_.empty()) {
-    std::vector<GameObject*> batch;
+    batch.clear();
     batch.swap(destroyQueue_);
     auto covered = [](GameObject* go) {
       for (GameObject* p = go->parent_; p; p = p->parent_)
@@ -214,7 +221,6 @@ void World::FreeDestroyed() {
       return false;
     };
     // OnDestroy of each behaviour once, walking the subtrees of the top-most destroyed objects.
-    std::vector<GameObject*> subtree;
     for (GameObject* go : batch) {
       if (covered(go)) continue;
       subtree.clear();
@@ -226,11 +232,14 @@ void World::FreeDestroyed() {
           b->OnDestroy();
         });
     }
-    std::vector<GameObject*> tops;
+    tops.clear();
     for (GameObject* go : batch)
       if (!covered(go)) tops.push_back(go);
     for (GameObject* go : tops) go->TakeFromParent().reset();
   }
+  batch.clear();
+  subtree.clear();
+  tops.clear();
   CompactBehaviours();
   if (animationsDirty_) {
     std::erase(skeletons_, nullptr);
@@ -268,6 +277,8 @@ void World::OnComponentAttached(Component* c) {
 void World::RegisterBehaviour(Behaviour* b) {
   b->slot_ = behaviours_.size();
   behaviours_.push_back(b);
+  b->order_ = ++lastBehaviourOrder_;
+  if (b->gameObject && b->gameObject->activeInTree_) LiveAdd(b);
   if (instantiating) {
     pendingAwake_.push_back(b);
     return;
@@ -299,6 +310,7 @@ void World::UnregisterBehaviour(Behaviour* b) {
     behaviours_[b->slot_] = nullptr;
     behavioursDirty_ = true;
   }
+  LiveRemove(b);
   std::erase(pendingAwake_, b);
   StopRoutinesOf(b);
   CancelInvokesOf(b);
@@ -319,6 +331,58 @@ void World::OnObjectDeactivated(GameObject* go) {
 }
 
 void World::OnObjectActivated(GameObject* /*go*/) {}
+
+void World::OnActiveInTreeChanged(GameObject* go, bool nowActive) {
+  const auto& comps = go->components_;
+  for (std::size_t i = 0; i < comps.size(); ++i) {
+    if (!comps[i]->IsBehaviour()) continue;
+    auto* b = static_cast<Behaviour*>(comps[i].get());
+    if (nowActive) LiveAdd(b);
+    else LiveRemove(b);
+  }
+}
+
+namespace {
+
+template <class List>
+auto LiveFind(List& live, std::uint64_t order) {
+  return std::lower_bound(live.begin(), live.end(), order,
+                          [](const auto& e, std::uint64_t v) { return e.order < v; });
+}
+
+}  // namespace
+
+void World::LiveAdd(Behaviour* b) {
+  if (b->live_) return;
+  b->live_ = true;
+  if (!b->started_) ++liveUnstarted_;
+  auto it = LiveFind(live_, b->order_);
+  if (it != live_.end() && it->order == b->order_) {
+    it->behaviour = b;  // came back before its place was dropped
+    return;
+  }
+  const auto pos = static_cast<std::size_t>(it - live_.begin());
+  live_.insert(it, LiveEntry{b->order_, b});
+  // Inserted before the pass's place: the pass keeps its entry (the newcomer is behind it, as it
+  // would be in creation order).
+  if (inPass_ && pos <= liveCursor_) ++liveCursor_;
+}
+
+void World::LiveRemove(Behaviour* b) {
+  if (!b->live_) return;
+  b->live_ = false;
+  if (!b->started_) --liveUnstarted_;
+  auto it = LiveFind(live_, b->order_);
+  if (it == live_.end() || it->order != b->order_) return;
+  it->behaviour = nullptr;
+  liveHoles_ = true;
+}
+
+void World::CompactLive() {
+  if (!liveHoles_ || inPass_) return;
+  std::erase_if(live_, [](const LiveEntry& e) { return e.behaviour == nullptr; });
+  liveHoles_ = false;
+}
 
 void World::NotifyFocus(bool focused) {
   const std::size_t n = behaviours_.size();
@@ -351,18 +415,28 @@ void World::Step(double realDelta) {
   clock.Advance(realDelta);                                       // 1
   input_.BeginFrame();                                            // 2
   DispatchPointer();
-  const std::size_t n = behaviours_.size();                       // 3
-  for (std::size_t i = 0; i < n; ++i) {
-    Behaviour* b = behaviours_[i];
+  // 3: only behaviours on active objects are walked, in creation order; those created from here
+  // on wait for the next frame.
+  CompactLive();
+  const std::uint64_t lastOrder = lastBehaviourOrder_;
+  inPass_ = true;
+  for (liveCursor_ = 0; liveUnstarted_ > 0 && liveCursor_ < live_.size(); ++liveCursor_) {
+    const LiveEntry e = live_[liveCursor_];
+    if (e.order > lastOrder) break;
+    Behaviour* b = e.behaviour;
     if (b && b->awoken_ && !b->started_ && b->isActiveAndEnabled()) {
       b->started_ = true;
+      --liveUnstarted_;  // a live entry: the object is active
       b->Start();
     }
   }
-  for (std::size_t i = 0; i < n; ++i) {
-    Behaviour* b = behaviours_[i];
+  for (liveCursor_ = 0; liveCursor_ < live_.size(); ++liveCursor_) {
+    const LiveEntry e = live_[liveCursor_];
+    if (e.order > lastOrder) break;
+    Behaviour* b = e.behaviour;
     if (b && b->started_ && b->awoken_ && b->isActiveAndEnabled()) b->Update();
   }
+  inPass_ = false;
   StepInvokes();                                                  // 4
   StepRoutines();                                                 // 5
   tweens_.Step(clock.deltaTime, clock.unscaledDeltaTime);         // 6
@@ -722,9 +796,13 @@ void World::StepInvokes() {
   }
   invokes_.resize(keep);
   if (dueInvokes_.empty()) return;
-  std::stable_sort(dueInvokes_.begin(), dueInvokes_.end(), [](const InvokeEntry& a, const InvokeEntry& b) {
+  // Scheduling numbers are unique, so this order is total: a plain sort gives what a stable one
+  // would, without the stable sort's buffer on every frame with a due call.
+  auto before = [](const InvokeEntry& a, const InvokeEntry& b) {
     return a.dueAt != b.dueAt ? a.dueAt < b.dueAt : a.seq < b.seq;
-  });
+  };
+  if (!std::is_sorted(dueInvokes_.begin(), dueInvokes_.end(), before))
+    std::sort(dueInvokes_.begin(), dueInvokes_.end(), before);
   // Calls scheduled meanwhile go to invokes_; a cancel marks entries here dead.
   for (std::size_t i = 0; i < dueInvokes_.size(); ++i) {
     if (dueInvokes_[i].dead) continue;

@@ -146,6 +146,7 @@ class World {
   void UnregisterBehaviour(Behaviour* b);
   void OnObjectDeactivated(GameObject* go);
   void OnObjectActivated(GameObject* go);
+  void OnActiveInTreeChanged(GameObject* go, bool nowActive);  // before any hook of the change
   bool instantiating = false;  // a template is being built: Awake waits for all its fields
   std::uint64_t NextId() { return ++lastId_; }
   void FlushPendingAwake();     // Awake (and OnEnable) of behaviours built while instantiating
@@ -182,13 +183,28 @@ class World {
   bool ownsDataDir_ = false;
   std::unique_ptr<GameObject> root_;
   std::vector<Behaviour*> behaviours_;
-  std::vector<Behaviour*> updateSnapshot_;
   bool behavioursDirty_ = false;
+  // The behaviours on active objects, in creation order: the Start and Update passes walk only
+  // these. An entry that leaves keeps its place (null) until the next frame, so a pass can go on.
+  struct LiveEntry {
+    std::uint64_t order;
+    Behaviour* behaviour;  // null: left
+  };
+  std::vector<LiveEntry> live_;
+  std::size_t liveCursor_ = 0;  // the entry the pass is at
+  bool inPass_ = false;
+  bool liveHoles_ = false;
+  int liveUnstarted_ = 0;  // live entries not started yet: without any, the Start pass is skipped
+  std::uint64_t lastBehaviourOrder_ = 0;
+  void LiveAdd(Behaviour* b);
+  void LiveRemove(Behaviour* b);
+  void CompactLive();
   std::vector<RoutineEntry> routines_;
   std::vector<std::uint64_t> runningRoutines_;
   std::vector<InvokeEntry> invokes_;
   std::vector<InvokeEntry> dueInvokes_;
   std::vector<GameObject*> destroyQueue_;
+  std::vector<GameObject*> freeBatch_, freeSubtree_, freeTops_;  // FreeDestroyed's lists, reused
   TweenManager tweens_{this};
   Templates templates_{this};
   Pool pool_{this};
