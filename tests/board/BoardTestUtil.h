@@ -41,7 +41,7 @@ struct CellOverride {
   bool bubble = false;
 };
 
-struct LevelSpec {
+struct LevelSketch {
   std::vector<std::string> rows;  // 9 rows of 9, top first; empty: a full board of '.'
   int moves = 20;
   std::vector<std::string> targets = {"1_0_1_0_0", "1_0_1_0_0", "1_0_1_0_0", "1_0_1_0_0"};
@@ -50,8 +50,8 @@ struct LevelSpec {
   std::vector<std::string> spawn;
 };
 
-inline std::string MakeLevelText(const LevelSpec& spec) {
-  std::vector<std::string> rows = spec.rows;
+inline std::string MakeLevelText(const LevelSketch& sketch) {
+  std::vector<std::string> rows = sketch.rows;
   if (rows.empty()) rows.assign(9, std::string(9, '.'));
   nlohmann::json cells = nlohmann::json::array();
   for (int x = 0; x < 9; ++x) {
@@ -67,7 +67,7 @@ inline std::string MakeLevelText(const LevelSpec& spec) {
         bk = 1;
         id = ch - 'a';
       }
-      for (const CellOverride& o : spec.overrides) {
+      for (const CellOverride& o : sketch.overrides) {
         if (o.x != x || o.y != y) continue;
         bk = ToInt(o.block);
         id = o.id;
@@ -81,7 +81,7 @@ inline std::string MakeLevelText(const LevelSpec& spec) {
         banchor = o.bigBlockAnchor ? 1 : 0;
         canchor = o.bigItemAnchor ? 1 : 0;
       }
-      const std::string spawn = x < static_cast<int>(spec.spawn.size()) ? spec.spawn[x] : std::string("0_0");
+      const std::string spawn = x < static_cast<int>(sketch.spawn.size()) ? sketch.spawn[x] : std::string("0_0");
       cells.push_back({{"p", std::to_string(x) + "_" + std::to_string(y)},
                        {"type", std::to_string(ck) + "_" + std::to_string(bk)},
                        {"c", {cid, clevel, 0, canchor}},
@@ -93,8 +93,8 @@ inline std::string MakeLevelText(const LevelSpec& spec) {
                        {"tO", tO}});
     }
   }
-  nlohmann::json level = {{"limitMove", spec.moves}, {"starsScore", {10, 20, 30}}, {"level", 0},
-                          {"cellsData", cells}, {"targets", spec.targets}};
+  nlohmann::json level = {{"limitMove", sketch.moves}, {"starsScore", {10, 20, 30}}, {"level", 0},
+                          {"cellsData", cells}, {"targets", sketch.targets}};
   return level.dump();
 }
 
@@ -129,8 +129,8 @@ struct Game {
     o.seed = seed;
     h = std::make_unique<Harness>(std::move(o));
   }
-  bool Start(const LevelSpec& spec) {
-    if (!h->LoadLevelText(MakeLevelText(spec), "fixture.json", 1)) return false;
+  bool Start(const LevelSketch& sketch) {
+    if (!h->LoadLevelText(MakeLevelText(sketch), "fixture.json", 1)) return false;
     return h->Start();
   }
   GameplayControl& gc() { return h->control(); }

@@ -13,8 +13,8 @@ const std::vector<std::string> kThreeGoals = {"1_1_1_5_0", "1_1_1_6_1", "1_0_0_0
 
 TEST(GoalBoard, TapsAreAcceptedThreeAndAHalfSecondsAfterTheStart) {
   GoalGame game(1, true);
-  LevelSpec spec = RedRow(2, 9, kThreeGoals);
-  ASSERT_TRUE(game.g.h->LoadLevelText(MakeLevelText(spec), "board.json", 40));  // no tutorial
+  LevelSketch sketch = RedRow(2, 9, kThreeGoals);
+  ASSERT_TRUE(game.g.h->LoadLevelText(MakeLevelText(sketch), "board.json", 40));  // no tutorial
   ASSERT_TRUE(game.g.h->Start());
   GameplayControl& gc = game.gc();
   EXPECT_EQ(GameManager::state, GameState::ShowingMission);
@@ -124,7 +124,7 @@ std::vector<std::string> ClipsPlayed(PopupTutorial* popup, GoalGame& game, int f
 
 TEST(TutorialPopup, CyclesThroughItsClipsUntilClosed) {
   GoalGame game;
-  ASSERT_TRUE(game.g.Start(LevelSpec{}));
+  ASSERT_TRUE(game.g.Start(LevelSketch{}));
   eng::GameObject* go = game.g.h->world().templates().Instantiate("PopupTutorial", nullptr);
   auto* popup = go->GetComponent<PopupTutorial>();
   ASSERT_NE(popup, nullptr);

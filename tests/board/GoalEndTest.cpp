@@ -25,7 +25,7 @@ class Moves : public ::testing::TestWithParam<MoveCase> {};
 TEST_P(Moves, DecreaseEventAndWarnings) {
   const MoveCase& c = GetParam();
   GoalGame game;
-  ASSERT_TRUE(game.g.Start(LevelSpec{}));
+  ASSERT_TRUE(game.g.Start(LevelSketch{}));
   GameplayControl& gc = game.gc();
   gc.SetMoveCount(c.from);
   ASSERT_NE(gc.tMoveRest, nullptr);
@@ -51,9 +51,9 @@ INSTANTIATE_TEST_SUITE_P(Goals, Moves,
 
 TEST(Moves, TheWarningHidesItselfAgain) {
   GoalGame game;
-  LevelSpec spec;
-  spec.moves = 10;  // a level that starts with 10 moves shows the warning too
-  ASSERT_TRUE(game.g.Start(spec));
+  LevelSketch sketch;
+  sketch.moves = 10;  // a level that starts with 10 moves shows the warning too
+  ASSERT_TRUE(game.g.Start(sketch));
   GameplayControl& gc = game.gc();
   ASSERT_TRUE(gc.tMoveRest->gameObject->activeSelf());
   EXPECT_EQ(gc.tMoveRest->text, "10");
@@ -65,7 +65,7 @@ TEST(Moves, TheWarningHidesItselfAgain) {
 
 TEST(Score, StarsFollowTheThresholdsAndOnlyGrow) {
   GoalGame game;
-  ASSERT_TRUE(game.g.h->LoadLevelText(LevelWith(LevelSpec{}, {10, 20, 30}), "stars.json", 1));
+  ASSERT_TRUE(game.g.h->LoadLevelText(LevelWith(LevelSketch{}, {10, 20, 30}), "stars.json", 1));
   ASSERT_TRUE(game.g.h->Start());
   GameplayControl& gc = game.gc();
   ASSERT_EQ(gc.listScorebarStars.size(), 3u);
@@ -84,7 +84,7 @@ TEST(Score, StarsFollowTheThresholdsAndOnlyGrow) {
 
 TEST(Score, TheBarFillsWithTheShownScoreOverHalfASecond) {
   GoalGame game;
-  ASSERT_TRUE(game.g.h->LoadLevelText(LevelWith(LevelSpec{}, {10, 20, 40}), "bar.json", 1));
+  ASSERT_TRUE(game.g.h->LoadLevelText(LevelWith(LevelSketch{}, {10, 20, 40}), "bar.json", 1));
   ASSERT_TRUE(game.g.h->Start());
   GameplayControl& gc = game.gc();
   ASSERT_NE(gc.iScorebar, nullptr);
@@ -306,11 +306,11 @@ TEST(Lose, OutOfMovesOffersTheContinueOnceThenEndsTheLevel) {
 
 TEST(Lose, NoMoveAfterTheLastShuffleEndsTheLevelWithMovesLeft) {
   GoalGame game;
-  LevelSpec spec;
-  spec.rows = FilledRows();
-  spec.moves = 12;
-  spec.targets = RedGoal(5);
-  ASSERT_TRUE(game.g.Start(spec));
+  LevelSketch sketch;
+  sketch.rows = FilledRows();
+  sketch.moves = 12;
+  sketch.targets = RedGoal(5);
+  ASSERT_TRUE(game.g.Start(sketch));
   GameplayControl& gc = game.gc();
   gc.shuffleBoardCount = gc.shuffleBoardMax;
   gc.CheckHaveMatch();

@@ -28,8 +28,8 @@ TEST_P(BlockMatch, TheFirstQualifyingDisplayIsReservedOnce) {
   GoalGame game;
   for (BlockType k : {BlockType::EGG, BlockType::BALLOON, BlockType::GHOST, BlockType::HAT, BlockType::JELLY_BIRD})
     AddBlockTemplate(*game.g.h, k);
-  LevelSpec spec;
-  ASSERT_TRUE(game.g.Start(spec));
+  LevelSketch sketch;
+  ASSERT_TRUE(game.g.Start(sketch));
   for (std::size_t k = 0; k < c.goals.size(); ++k)
     game.target(static_cast<int>(k))->InitTargets(true, CellType::NORMAL, c.goals[k].kind, c.goals[k].id, c.goals[k].amount);
   BlockBase* b = game.gc().CreateBlock(eng::Vec3(0, 0, 0), c.kind);
@@ -68,7 +68,7 @@ INSTANTIATE_TEST_SUITE_P(Goals, BlockMatch, ::testing::ValuesIn(kBlockCases));
 
 TEST(GoalMatch, KindAndIdLookupReservesOnlyWhenAsked) {
   GoalGame game;
-  ASSERT_TRUE(game.g.Start(LevelSpec{}));
+  ASSERT_TRUE(game.g.Start(LevelSketch{}));
   Target* t = game.target(0);
   t->InitTargets(true, CellType::NORMAL, BlockType::NGANG, 0, 3);
   GameplayControl& gc = game.gc();
@@ -84,7 +84,7 @@ TEST(GoalMatch, CellItemsByIdOrByKind) {
   GoalGame game;
   AddCellItemTemplate(*game.g.h, CellType::BOX, true);
   AddCellItemTemplate(*game.g.h, CellType::JELLY_BOX, true);
-  ASSERT_TRUE(game.g.Start(LevelSpec{}));
+  ASSERT_TRUE(game.g.Start(LevelSketch{}));
   GameplayControl& gc = game.gc();
   Target* boxHigh = game.target(0);
   Target* box = game.target(1);
@@ -162,8 +162,8 @@ TEST(GoalCounters, AnIconReturnedBeforeLandingStillCounts) {
 
 TEST(GoalCounters, AnIconOfAnEarlierLevelDoesNotCountOnTheNextOne) {
   GoalGame game;
-  const LevelSpec spec = RedRow(2, 20, {"1_1_1_5_0", "1_0_0_0_0", "1_0_0_0_0", "1_0_0_0_0"});
-  ASSERT_TRUE(game.g.Start(spec));
+  const LevelSketch sketch = RedRow(2, 20, {"1_1_1_5_0", "1_0_0_0_0", "1_0_0_0_0", "1_0_0_0_0"});
+  ASSERT_TRUE(game.g.Start(sketch));
   game.g.Tap(0, 0);
   game.g.Step(10);
   std::vector<eng::GameObject*> icons;
@@ -181,7 +181,7 @@ TEST(GoalCounters, AnIconOfAnEarlierLevelDoesNotCountOnTheNextOne) {
 
 TEST(FlyingIcon, ReachesTheDisplaysColumnBeforeItsRowAndCountsOnLanding) {
   GoalGame game;
-  ASSERT_TRUE(game.g.Start(LevelSpec{}));
+  ASSERT_TRUE(game.g.Start(LevelSketch{}));
   GameplayControl& gc = game.gc();
   Target* t = game.target(2);
   t->InitTargets(true, CellType::NORMAL, BlockType::NORMAL, 1, 3);
@@ -214,7 +214,7 @@ TEST(FlyingIcon, ReachesTheDisplaysColumnBeforeItsRowAndCountsOnLanding) {
 
 TEST(FlyingIcon, MovingOutCountsForNothing) {
   GoalGame game;
-  ASSERT_TRUE(game.g.Start(LevelSpec{}));
+  ASSERT_TRUE(game.g.Start(LevelSketch{}));
   GameplayControl& gc = game.gc();
   Target* t = game.target(0);
   t->InitTargets(true, CellType::NORMAL, BlockType::NORMAL, 1, 3);
@@ -232,7 +232,7 @@ TEST(FlyingIcon, MovingOutCountsForNothing) {
 
 TEST(GoalCounters, ATempDisplayKeepsItsAmount) {
   GoalGame game;
-  ASSERT_TRUE(game.g.Start(LevelSpec{}));
+  ASSERT_TRUE(game.g.Start(LevelSketch{}));
   Target* t = game.target(0);
   t->InitTargets(true, CellType::NORMAL, BlockType::NORMAL, 0, 4);
   t->isTargetTemp = true;
@@ -244,7 +244,7 @@ TEST(GoalCounters, ATempDisplayKeepsItsAmount) {
 
 TEST(GoalCounters, ReachingZeroShowsTheTickAndHidesTheCount) {
   GoalGame game;
-  ASSERT_TRUE(game.g.Start(LevelSpec{}));
+  ASSERT_TRUE(game.g.Start(LevelSketch{}));
   Target* t = game.target(1);
   t->InitTargets(true, CellType::NORMAL, BlockType::NORMAL, 2, 1);
   t->Show();

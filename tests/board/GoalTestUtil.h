@@ -103,22 +103,22 @@ struct GoalGame {
   }
 };
 
-// A level text whose goal strings and stars are given; the rest as LevelSpec says.
-inline std::string LevelWith(const LevelSpec& spec, std::vector<int> stars) {
-  auto j = nlohmann::json::parse(MakeLevelText(spec));
+// A level text whose goal strings and stars are given; the rest as LevelSketch says.
+inline std::string LevelWith(const LevelSketch& sketch, std::vector<int> stars) {
+  auto j = nlohmann::json::parse(MakeLevelText(sketch));
   j["starsScore"] = std::move(stars);
   return j.dump();
 }
 
 // The distinct filler with a group of `n` blocks of colour 0 along the bottom row from x = 0.
-inline LevelSpec RedRow(int n, int moves, std::vector<std::string> targets) {
-  LevelSpec spec;
-  spec.rows = FilledRows();
+inline LevelSketch RedRow(int n, int moves, std::vector<std::string> targets) {
+  LevelSketch sketch;
+  sketch.rows = FilledRows();
   // The filler never uses colour 0, so the group has exactly n blocks.
-  for (int x = 0; x < n; ++x) Put(spec.rows, x, 0, '0');
-  spec.moves = moves;
-  spec.targets = std::move(targets);
-  return spec;
+  for (int x = 0; x < n; ++x) Put(sketch.rows, x, 0, '0');
+  sketch.moves = moves;
+  sketch.targets = std::move(targets);
+  return sketch;
 }
 
 }  // namespace goaltest

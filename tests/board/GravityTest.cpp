@@ -16,9 +16,9 @@ std::vector<std::string> Column0(const std::string& bottomToTop, std::vector<std
 
 TEST(Gravity, FallThroughATunnelListsEveryCellPassed) {
   Game g;
-  LevelSpec spec;
-  spec.rows = Column0("....##123", FilledRows());
-  ASSERT_TRUE(g.Start(spec));
+  LevelSketch sketch;
+  sketch.rows = Column0("....##123", FilledRows());
+  ASSERT_TRUE(g.Start(sketch));
   BlockBase* b = g.block(0, 6);
   ASSERT_TRUE(b->MoveDown());
   ASSERT_EQ(b->listMoveDownPoints.size(), 4u);
@@ -44,11 +44,11 @@ TEST(Gravity, FallThroughATunnelListsEveryCellPassed) {
 TEST(Gravity, RefusesWhenNothingIsFree) {
   Game g;
   AddCellItemTemplate(*g.h, CellType::BOX, true);
-  LevelSpec spec;
-  spec.rows = FilledRows();
-  Put(spec.rows, 3, 3, '.');
-  spec.overrides = {{5, 3, BlockType::NOONE, 0, 1, CellType::BOX, 2, 0}};
-  ASSERT_TRUE(g.Start(spec));
+  LevelSketch sketch;
+  sketch.rows = FilledRows();
+  Put(sketch.rows, 3, 3, '.');
+  sketch.overrides = {{5, 3, BlockType::NOONE, 0, 1, CellType::BOX, 2, 0}};
+  ASSERT_TRUE(g.Start(sketch));
   EXPECT_FALSE(g.block(0, 5)->MoveDown());  // full below
   EXPECT_TRUE(g.block(0, 5)->listMoveDownPoints.empty());
   EXPECT_FALSE(g.block(5, 4)->MoveDown());  // a solid box below
@@ -60,12 +60,12 @@ TEST(Gravity, RefusesWhenNothingIsFree) {
 
 TEST(Gravity, TeleportFeedsItsExitAndTheCellAboveRests) {
   Game g;
-  LevelSpec spec;
-  spec.rows = FilledRows();
-  for (int y = 0; y <= 3; ++y) Put(spec.rows, 6, y, '.');
-  spec.overrides = {{2, 1, BlockType::NORMAL, 5, 1, CellType::NORMAL, 1, 0, 0, -1},
+  LevelSketch sketch;
+  sketch.rows = FilledRows();
+  for (int y = 0; y <= 3; ++y) Put(sketch.rows, 6, y, '.');
+  sketch.overrides = {{2, 1, BlockType::NORMAL, 5, 1, CellType::NORMAL, 1, 0, 0, -1},
                     {6, 3, BlockType::NOONE, 0, 1, CellType::NORMAL, 1, 0, -1, 0}};
-  ASSERT_TRUE(g.Start(spec));
+  ASSERT_TRUE(g.Start(sketch));
   BlockBase* resting = g.block(6, 4);
   BlockBase* b = g.block(2, 1);
   ASSERT_TRUE(b->MoveDown());
@@ -80,13 +80,13 @@ TEST(Gravity, TeleportFeedsItsExitAndTheCellAboveRests) {
 
 TEST(Gravity, TeleportExitGetsNoNewBlocks) {
   Game g;
-  LevelSpec spec;
-  spec.rows = FilledRows();
+  LevelSketch sketch;
+  sketch.rows = FilledRows();
   // Column 4 only has row 8, and it is a teleport exit; its entry is (0, 8).
-  for (int y = 0; y < 8; ++y) Put(spec.rows, 4, y, '#');
-  spec.overrides = {{4, 8, BlockType::NOONE, 0, 1, CellType::NORMAL, 1, 0, -1, 1},
+  for (int y = 0; y < 8; ++y) Put(sketch.rows, 4, y, '#');
+  sketch.overrides = {{4, 8, BlockType::NOONE, 0, 1, CellType::NORMAL, 1, 0, -1, 1},
                     {0, 8, BlockType::NORMAL, 2, 1, CellType::NORMAL, 1, 0, 1, -1}};
-  ASSERT_TRUE(g.Start(spec));
+  ASSERT_TRUE(g.Start(sketch));
   ASSERT_TRUE(g.cell(4, 8)->isInstCell);
   g.gc().CreateNewBlock(g.cell(4, 8), 0);
   EXPECT_EQ(g.gc().pendingRefills, 0);
@@ -120,13 +120,13 @@ RefillCounts Refill(Game& g, int times) {
   return r;
 }
 
-LevelSpec OneCell(const std::string& spawnRule) {
-  LevelSpec spec;
-  spec.rows = std::vector<std::string>(9, std::string(9, '#'));
-  Put(spec.rows, 0, 8, '.');
-  spec.spawn = {spawnRule};
-  spec.targets = {"1_0_1_0_3", "1_0_1_0_3", "1_0_1_0_3", "1_0_1_0_3"};  // colour set {3}
-  return spec;
+LevelSketch OneCell(const std::string& spawnRule) {
+  LevelSketch sketch;
+  sketch.rows = std::vector<std::string>(9, std::string(9, '#'));
+  Put(sketch.rows, 0, 8, '.');
+  sketch.spawn = {spawnRule};
+  sketch.targets = {"1_0_1_0_3", "1_0_1_0_3", "1_0_1_0_3", "1_0_1_0_3"};  // colour set {3}
+  return sketch;
 }
 
 TEST(Refill, SpawnPercentage) {
@@ -171,11 +171,11 @@ TEST(Refill, CandyRequestConditionFollowsTheGoal) {
   };
   for (Case c : {Case{2, true}, Case{3, false}}) {
     Game g;
-    LevelSpec spec;
-    spec.rows = FilledRows();
-    spec.targets = {"1_0_6_3_0", "1_0_1_0_0", "1_0_1_0_0", "1_0_1_0_0"};  // 3 candies to collect
-    for (int i = 0; i < c.candiesOnBoard; ++i) spec.overrides.push_back({i, 0, BlockType::CANDY, 0, 1});
-    ASSERT_TRUE(g.Start(spec));
+    LevelSketch sketch;
+    sketch.rows = FilledRows();
+    sketch.targets = {"1_0_6_3_0", "1_0_1_0_0", "1_0_1_0_0", "1_0_1_0_0"};  // 3 candies to collect
+    for (int i = 0; i < c.candiesOnBoard; ++i) sketch.overrides.push_back({i, 0, BlockType::CANDY, 0, 1});
+    ASSERT_TRUE(g.Start(sketch));
     g.gc().NextBlocksInst = {{BlockType::CANDY, 0, -1}};
     EXPECT_EQ(g.gc().CheckNextBlockInstCondition(g.gc().NextBlocksInst.front(), g.cell(5, 8)), c.holds)
         << c.candiesOnBoard;
@@ -191,11 +191,11 @@ TEST(Refill, ClearingACandyQueuesAnotherWhileTheGoalNeedsIt) {
   };
   for (Case c : {Case{3, 1}, Case{4, 0}}) {
     Game g;
-    LevelSpec spec;
-    spec.rows = FilledRows();
-    spec.targets = {"1_0_6_5_0", "1_0_1_0_0", "1_0_1_0_0", "1_0_1_0_0"};  // 5 candies left
-    for (int i = 0; i < c.candiesOnBoard; ++i) spec.overrides.push_back({i, 0, BlockType::CANDY, 0, 1});
-    ASSERT_TRUE(g.Start(spec));
+    LevelSketch sketch;
+    sketch.rows = FilledRows();
+    sketch.targets = {"1_0_6_5_0", "1_0_1_0_0", "1_0_1_0_0", "1_0_1_0_0"};  // 5 candies left
+    for (int i = 0; i < c.candiesOnBoard; ++i) sketch.overrides.push_back({i, 0, BlockType::CANDY, 0, 1});
+    ASSERT_TRUE(g.Start(sketch));
     g.block(0, 0)->Clear(true, true, 0, false);
     EXPECT_EQ(g.gc().NextBlocksInst.size(), c.queued) << c.candiesOnBoard;
   }
@@ -203,13 +203,13 @@ TEST(Refill, ClearingACandyQueuesAnotherWhileTheGoalNeedsIt) {
 
 TEST(Settle, LastMoveWithAGoalLeftOpensTheContinueOffer) {
   Game g;
-  LevelSpec spec;
-  spec.rows = FilledRows();
-  Put(spec.rows, 0, 0, '0');
-  Put(spec.rows, 1, 0, '0');
-  spec.moves = 1;
-  spec.targets = {"1_0_1_9_0", "1_0_1_0_0", "1_0_1_0_0", "1_0_1_0_0"};
-  ASSERT_TRUE(g.Start(spec));
+  LevelSketch sketch;
+  sketch.rows = FilledRows();
+  Put(sketch.rows, 0, 0, '0');
+  Put(sketch.rows, 1, 0, '0');
+  sketch.moves = 1;
+  sketch.targets = {"1_0_1_9_0", "1_0_1_0_0", "1_0_1_0_0", "1_0_1_0_0"};
+  ASSERT_TRUE(g.Start(sketch));
   g.Tap(0, 0);
   ASSERT_GE(g.Settle(), 0);
   EXPECT_EQ(GameManager::state, GameState::MoreMove);
@@ -219,13 +219,13 @@ TEST(Settle, LastMoveWithAGoalLeftOpensTheContinueOffer) {
 
 TEST(Settle, LastMoveReachingEveryGoalWins) {
   Game g;
-  LevelSpec spec;
-  spec.rows = FilledRows();
-  Put(spec.rows, 0, 0, '0');
-  Put(spec.rows, 1, 0, '0');
-  spec.moves = 1;
-  spec.targets = {"1_0_1_2_0", "1_0_1_0_0", "1_0_1_0_0", "1_0_1_0_0"};
-  ASSERT_TRUE(g.Start(spec));
+  LevelSketch sketch;
+  sketch.rows = FilledRows();
+  Put(sketch.rows, 0, 0, '0');
+  Put(sketch.rows, 1, 0, '0');
+  sketch.moves = 1;
+  sketch.targets = {"1_0_1_2_0", "1_0_1_0_0", "1_0_1_0_0", "1_0_1_0_0"};
+  ASSERT_TRUE(g.Start(sketch));
   g.Tap(0, 0);
   ASSERT_GE(g.Settle(), 0);
   EXPECT_EQ(GameManager::state, GameState::Win);
@@ -235,13 +235,13 @@ TEST(Settle, LastMoveReachingEveryGoalWins) {
 
 TEST(Settle, WinAddsTenPointsPerMoveLeft) {
   Game g;
-  LevelSpec spec;
-  spec.rows = FilledRows();
-  Put(spec.rows, 0, 0, '0');
-  Put(spec.rows, 1, 0, '0');
-  spec.moves = 8;
-  spec.targets = {"1_0_1_2_0", "1_0_1_0_0", "1_0_1_0_0", "1_0_1_0_0"};
-  ASSERT_TRUE(g.Start(spec));
+  LevelSketch sketch;
+  sketch.rows = FilledRows();
+  Put(sketch.rows, 0, 0, '0');
+  Put(sketch.rows, 1, 0, '0');
+  sketch.moves = 8;
+  sketch.targets = {"1_0_1_2_0", "1_0_1_0_0", "1_0_1_0_0", "1_0_1_0_0"};
+  ASSERT_TRUE(g.Start(sketch));
   g.Tap(0, 0);
   ASSERT_GE(g.Settle(), 0);
   EXPECT_EQ(GameManager::state, GameState::Win);

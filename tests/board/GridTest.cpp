@@ -32,10 +32,10 @@ class ColumnAnalysis : public ::testing::TestWithParam<ColumnCase> {};
 TEST_P(ColumnAnalysis, Links) {
   const ColumnCase& c = GetParam();
   Game g;
-  LevelSpec spec;
-  spec.rows = c.rows;
-  spec.overrides = c.overrides;
-  ASSERT_TRUE(g.Start(spec));
+  LevelSketch sketch;
+  sketch.rows = c.rows;
+  sketch.overrides = c.overrides;
+  ASSERT_TRUE(g.Start(sketch));
   for (const Link& l : c.links) {
     Cell* cell = g.cell(l.x, l.y);
     SCOPED_TRACE(std::string(c.name) + " cell " + std::to_string(l.x) + "," + std::to_string(l.y));
@@ -73,7 +73,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(Grid, ListOrderAndNeighbours) {
   Game g;
-  ASSERT_TRUE(g.Start(LevelSpec{}));
+  ASSERT_TRUE(g.Start(LevelSketch{}));
   auto& gc = g.gc();
   ASSERT_EQ(gc.listAllCells.size(), 81u);
   EXPECT_EQ(gc.listAllCells[34], gc.Cells[3][7]);  // 3 x 9 + 7
@@ -95,12 +95,12 @@ TEST(Grid, ListOrderAndNeighbours) {
 
 TEST(Grid, SpawnAndBottomCells) {
   Game g;
-  LevelSpec spec;
-  spec.rows = std::vector<std::string>(9, std::string(9, '.'));
+  LevelSketch sketch;
+  sketch.rows = std::vector<std::string>(9, std::string(9, '.'));
   // Column 0: only row 0 exists: a bottom cell but no spawn cell. Column 1: rows 2 to 6.
-  for (int y = 1; y < 9; ++y) Put(spec.rows, 0, y, '#');
-  for (int y : {0, 1, 7, 8}) Put(spec.rows, 1, y, '#');
-  ASSERT_TRUE(g.Start(spec));
+  for (int y = 1; y < 9; ++y) Put(sketch.rows, 0, y, '#');
+  for (int y : {0, 1, 7, 8}) Put(sketch.rows, 1, y, '#');
+  ASSERT_TRUE(g.Start(sketch));
   for (int y = 0; y < 9; ++y) EXPECT_FALSE(g.cell(0, y)->isInstCell) << y;
   EXPECT_TRUE(g.cell(0, 0)->isLastCell);
   EXPECT_TRUE(g.cell(1, 6)->isInstCell);
@@ -112,14 +112,14 @@ TEST(Grid, SpawnAndBottomCells) {
 
 TEST(Grid, CanMoveTo) {
   Game g;
-  LevelSpec spec;
-  spec.rows = FilledRows();
-  Put(spec.rows, 4, 8, '.');  // empty, no cellUp
-  Put(spec.rows, 2, 3, '.');  // empty under a block
-  Put(spec.rows, 6, 3, '.');
-  Put(spec.rows, 6, 4, '.');  // empty under an empty cell
-  Put(spec.rows, 7, 5, '#');
-  ASSERT_TRUE(g.Start(spec));
+  LevelSketch sketch;
+  sketch.rows = FilledRows();
+  Put(sketch.rows, 4, 8, '.');  // empty, no cellUp
+  Put(sketch.rows, 2, 3, '.');  // empty under a block
+  Put(sketch.rows, 6, 3, '.');
+  Put(sketch.rows, 6, 4, '.');  // empty under an empty cell
+  Put(sketch.rows, 7, 5, '#');
+  ASSERT_TRUE(g.Start(sketch));
   EXPECT_TRUE(g.cell(4, 8)->CanMoveTo());
   EXPECT_TRUE(g.cell(2, 3)->CanMoveTo());
   EXPECT_FALSE(g.cell(6, 3)->CanMoveTo());  // its cellUp holds no block
@@ -129,11 +129,11 @@ TEST(Grid, CanMoveTo) {
 
 TEST(Grid, OutlinePieces) {
   Game g;
-  LevelSpec spec;
-  spec.rows = std::vector<std::string>(9, std::string(9, '.'));
-  Put(spec.rows, 4, 4, '#');  // a hole in the middle: every neighbour exists
-  Put(spec.rows, 0, 0, '#');
-  ASSERT_TRUE(g.Start(spec));
+  LevelSketch sketch;
+  sketch.rows = std::vector<std::string>(9, std::string(9, '.'));
+  Put(sketch.rows, 4, 4, '#');  // a hole in the middle: every neighbour exists
+  Put(sketch.rows, 0, 0, '#');
+  ASSERT_TRUE(g.Start(sketch));
   g.Step(10);  // the outline is drawn 0.1 s after the links
   Cell* hole = g.cell(4, 4);
   for (int i = 0; i < 4; ++i) EXPECT_TRUE(hole->borderRoundRectIn[i] && hole->borderRoundRectIn[i]->enabled) << i;
@@ -154,9 +154,9 @@ TEST(Grid, OutlinePieces) {
 
 TEST(Grid, TeleportMarkers) {
   Game g;
-  LevelSpec spec;
-  spec.overrides = {{2, 1, BlockType::NOONE, 0, 1, CellType::NORMAL, 1, 0, 3, -1}};
-  ASSERT_TRUE(g.Start(spec));
+  LevelSketch sketch;
+  sketch.overrides = {{2, 1, BlockType::NOONE, 0, 1, CellType::NORMAL, 1, 0, 3, -1}};
+  ASSERT_TRUE(g.Start(sketch));
   ASSERT_TRUE(g.cell(2, 1)->teleportIn);
   EXPECT_TRUE(g.cell(2, 1)->teleportIn->activeSelf());
   EXPECT_EQ(g.cell(2, 1)->tTeleportInID->text, "3");
@@ -166,11 +166,11 @@ TEST(Grid, TeleportMarkers) {
 
 TEST(SetUp, BoardPositionAndCamera) {
   Game g;
-  LevelSpec spec;
-  spec.rows = std::vector<std::string>(9, std::string(9, '#'));
+  LevelSketch sketch;
+  sketch.rows = std::vector<std::string>(9, std::string(9, '#'));
   for (int x = 0; x <= 6; ++x)
-    for (int y = 2; y <= 8; ++y) Put(spec.rows, x, y, '1');
-  ASSERT_TRUE(g.Start(spec));
+    for (int y = 2; y <= 8; ++y) Put(sketch.rows, x, y, '1');
+  ASSERT_TRUE(g.Start(sketch));
   const eng::Vec3 p = g.gc().board->position();
   EXPECT_FLOAT_EQ(p.x, 1.0f);
   EXPECT_FLOAT_EQ(p.y, -0.5f);
@@ -179,11 +179,11 @@ TEST(SetUp, BoardPositionAndCamera) {
 
 TEST(SetUp, GoalsAndColourSet) {
   Game g;
-  LevelSpec spec;
-  spec.rows = std::vector<std::string>(9, std::string(9, '2'));
+  LevelSketch sketch;
+  sketch.rows = std::vector<std::string>(9, std::string(9, '2'));
   // A hidden goal (amount 0) on a normal-block kind still adds its colour.
-  spec.targets = {"1_0_1_5_4", "1_0_1_0_3", "0_3_0_2_0", "1_0_1_0_0"};
-  ASSERT_TRUE(g.Start(spec));
+  sketch.targets = {"1_0_1_5_4", "1_0_1_0_3", "0_3_0_2_0", "1_0_1_0_0"};
+  ASSERT_TRUE(g.Start(sketch));
   auto& t = g.gc().Targets();
   EXPECT_TRUE(t[0]->gameObject->activeSelf());
   EXPECT_FALSE(t[1]->gameObject->activeSelf());
@@ -200,13 +200,13 @@ TEST(SetUp, GoalsAndColourSet) {
 TEST(SetUp, BigBlockCoversFourCells) {
   Game g;
   AddBlockTemplate(*g.h, BlockType::ANIMAL_BIG, "BlockBase", true);
-  LevelSpec spec;
-  spec.rows = FilledRows();
-  spec.overrides = {{3, 4, BlockType::ANIMAL_BIG, 0, 1, CellType::NORMAL, 1, 0, -1, -1, true},
+  LevelSketch sketch;
+  sketch.rows = FilledRows();
+  sketch.overrides = {{3, 4, BlockType::ANIMAL_BIG, 0, 1, CellType::NORMAL, 1, 0, -1, -1, true},
                     {4, 4, BlockType::ANIMAL_BIG, 0, 1},
                     {3, 5, BlockType::ANIMAL_BIG, 0, 1},
                     {4, 5, BlockType::ANIMAL_BIG, 0, 1}};
-  ASSERT_TRUE(g.Start(spec));
+  ASSERT_TRUE(g.Start(sketch));
   BlockBase* b = g.block(3, 4);
   ASSERT_NE(b, nullptr);
   EXPECT_EQ(g.block(4, 4), b);

@@ -15,14 +15,14 @@ std::multiset<int> ColoursOf(Game& g, const std::vector<std::pair<int, int>>& ce
 }
 
 TEST(Hint, FirstLargestGroupWins) {
-  LevelSpec spec;
+  LevelSketch sketch;
   Game g;
-  spec.rows = FilledRows();
+  sketch.rows = FilledRows();
   // Two groups of 3: the one in column 1 comes first in column-major order.
-  for (int y = 0; y < 3; ++y) Put(spec.rows, 6, y, '0');
-  for (int y = 4; y < 7; ++y) Put(spec.rows, 1, y, '0');
+  for (int y = 0; y < 3; ++y) Put(sketch.rows, 6, y, '0');
+  for (int y = 4; y < 7; ++y) Put(sketch.rows, 1, y, '0');
   {
-    ASSERT_TRUE(g.Start(spec));
+    ASSERT_TRUE(g.Start(sketch));
     g.gc().Hint();
     ASSERT_EQ(g.gc().listBlockHint.size(), 3u);
     EXPECT_EQ(g.gc().listBlockHint.front(), g.block(1, 4));
@@ -31,13 +31,13 @@ TEST(Hint, FirstLargestGroupWins) {
 }
 
 TEST(Hint, ALargerGroupWinsOverEarlierOnes) {
-  LevelSpec spec;
-  spec.rows = FilledRows();
-  for (int y = 0; y < 3; ++y) Put(spec.rows, 6, y, '0');
-  for (int y = 4; y < 7; ++y) Put(spec.rows, 1, y, '0');
+  LevelSketch sketch;
+  sketch.rows = FilledRows();
+  for (int y = 0; y < 3; ++y) Put(sketch.rows, 6, y, '0');
+  for (int y = 4; y < 7; ++y) Put(sketch.rows, 1, y, '0');
   Game g2;
-  for (int x = 3; x < 7; ++x) Put(spec.rows, x, 8, '0');
-  ASSERT_TRUE(g2.Start(spec));
+  for (int x = 3; x < 7; ++x) Put(sketch.rows, x, 8, '0');
+  ASSERT_TRUE(g2.Start(sketch));
   g2.gc().Hint();
   ASSERT_EQ(g2.gc().listBlockHint.size(), 4u);
   EXPECT_EQ(g2.gc().listBlockHint.front(), g2.block(3, 8));
@@ -45,13 +45,13 @@ TEST(Hint, ALargerGroupWinsOverEarlierOnes) {
 
 TEST(Hint, RepeatsOnAnIdleBoardAndStopsAtATap) {
   Game g;
-  LevelSpec spec;
-  spec.rows = FilledRows();
-  Put(spec.rows, 0, 0, '0');
-  Put(spec.rows, 1, 0, '0');
-  Put(spec.rows, 5, 5, '0');
-  Put(spec.rows, 6, 5, '0');
-  ASSERT_TRUE(g.Start(spec));
+  LevelSketch sketch;
+  sketch.rows = FilledRows();
+  Put(sketch.rows, 0, 0, '0');
+  Put(sketch.rows, 1, 0, '0');
+  Put(sketch.rows, 5, 5, '0');
+  Put(sketch.rows, 6, 5, '0');
+  ASSERT_TRUE(g.Start(sketch));
   g.Step(185);  // the first hint comes 3 s after the start
   ASSERT_EQ(g.gc().listBlockHint.size(), 2u);
   BlockBase* hinted = g.gc().listBlockHint.front();
@@ -66,9 +66,9 @@ TEST(Hint, RepeatsOnAnIdleBoardAndStopsAtATap) {
 
 TEST(Hint, NoGroupNoHint) {
   Game g;
-  LevelSpec spec;
-  spec.rows = FilledRows();
-  ASSERT_TRUE(g.Start(spec));
+  LevelSketch sketch;
+  sketch.rows = FilledRows();
+  ASSERT_TRUE(g.Start(sketch));
   g.gc().CancelInvoke("Hint");  // the one the level start scheduled
   g.gc().Hint();
   EXPECT_TRUE(g.gc().listBlockHint.empty());
@@ -77,10 +77,10 @@ TEST(Hint, NoGroupNoHint) {
 
 TEST(MatchCheck, ARocketIsAMove) {
   Game g;
-  LevelSpec spec;
-  spec.rows = FilledRows();
-  spec.overrides = {{4, 4, BlockType::NGANG, 2, 1}};
-  ASSERT_TRUE(g.Start(spec));
+  LevelSketch sketch;
+  sketch.rows = FilledRows();
+  sketch.overrides = {{4, 4, BlockType::NGANG, 2, 1}};
+  ASSERT_TRUE(g.Start(sketch));
   g.gc().CheckHaveMatch();
   g.Step(120);
   EXPECT_EQ(g.gc().shuffleBoardCount, 0);
@@ -91,10 +91,10 @@ TEST(MatchCheck, ShuffleMovesOnlyTheShuffleKinds) {
   Game g;
   AddBlockTemplate(*g.h, BlockType::BALLOON);
   AddBlockTemplate(*g.h, BlockType::BOMB_TIME, "BlockNormal");
-  LevelSpec spec;
-  spec.rows = FilledRows();
-  spec.overrides = {{4, 4, BlockType::BALLOON, 0, 1}, {2, 0, BlockType::BOMB_TIME, 3, 5}};
-  ASSERT_TRUE(g.Start(spec));
+  LevelSketch sketch;
+  sketch.rows = FilledRows();
+  sketch.overrides = {{4, 4, BlockType::BALLOON, 0, 1}, {2, 0, BlockType::BOMB_TIME, 3, 5}};
+  ASSERT_TRUE(g.Start(sketch));
   BlockBase* balloon = g.block(4, 4);
   BlockBase* bomb = g.block(2, 0);
   std::vector<std::pair<int, int>> row0, col8;
@@ -121,9 +121,9 @@ TEST(MatchCheck, ShuffleMovesOnlyTheShuffleKinds) {
 
 TEST(MatchCheck, TheSixthShuffleLoses) {
   Game g;
-  LevelSpec spec;
-  spec.rows = FilledRows();
-  ASSERT_TRUE(g.Start(spec));
+  LevelSketch sketch;
+  sketch.rows = FilledRows();
+  ASSERT_TRUE(g.Start(sketch));
   g.gc().shuffleBoardCount = 5;
   g.gc().CheckHaveMatch();
   g.Step(70);
@@ -137,9 +137,9 @@ TEST(MatchCheck, TheSixthShuffleLoses) {
 
 TEST(MatchCheck, NoShuffleOutsidePlaying) {
   Game g;
-  LevelSpec spec;
-  spec.rows = FilledRows();
-  ASSERT_TRUE(g.Start(spec));
+  LevelSketch sketch;
+  sketch.rows = FilledRows();
+  ASSERT_TRUE(g.Start(sketch));
   GameManager::state = GameState::Pause;
   g.gc().CheckHaveMatch();
   g.Step(70);

@@ -13,14 +13,14 @@ namespace {
 
 // A full board of three colours where no two neighbours match, except one group of three in the
 // bottom left corner: (0,0), (1,0) and (1,1).
-LevelSpec PairsLevel() {
-  LevelSpec spec;
+LevelSketch PairsLevel() {
+  LevelSketch sketch;
   for (int y = 8; y >= 0; --y) {
     std::string row;
     for (int x = 0; x < 9; ++x) row += static_cast<char>('0' + (x == 1 && y == 0 ? 0 : (x + 2 * y) % 3));
-    spec.rows.push_back(row);
+    sketch.rows.push_back(row);
   }
-  return spec;
+  return sketch;
 }
 
 struct HintCase {
@@ -148,9 +148,9 @@ class TopBar : public ::testing::TestWithParam<BarCase> {};
 // The side columns sit inside the view, against its edges, whatever camera size the board needs.
 TEST_P(TopBar, SideColumnsStayInsideTheView) {
   Game g;
-  LevelSpec spec;
-  spec.rows = GetParam().rows;
-  ASSERT_TRUE(g.Start(spec));
+  LevelSketch sketch;
+  sketch.rows = GetParam().rows;
+  ASSERT_TRUE(g.Start(sketch));
   g.Step(2);
   eng::World& w = g.h->world();
   const float half = w.camera.orthographicSize * eng::kLogicalWidth / eng::kLogicalHeight;
@@ -202,14 +202,14 @@ INSTANTIATE_TEST_SUITE_P(
 namespace {
 
 // Three colours laid so that no two neighbours match: not a single move.
-LevelSpec NoMoveLevel() {
-  LevelSpec spec;
+LevelSketch NoMoveLevel() {
+  LevelSketch sketch;
   for (int y = 8; y >= 0; --y) {
     std::string row;
     for (int x = 0; x < 9; ++x) row += static_cast<char>('0' + (x + 2 * y) % 3);
-    spec.rows.push_back(row);
+    sketch.rows.push_back(row);
   }
-  return spec;
+  return sketch;
 }
 
 TEST(StartShuffle, ABoardWithoutAMoveIsShuffledOncePlayBeginsWithoutATap) {
@@ -237,16 +237,16 @@ TEST(StartShuffle, ABoardWithoutAMoveIsShuffledOncePlayBeginsWithoutATap) {
 namespace {
 
 // Pairs everywhere; the last move taps the pair of colour 5 in the bottom left corner.
-LevelSpec LastMoveLevel() {
-  LevelSpec spec;
+LevelSketch LastMoveLevel() {
+  LevelSketch sketch;
   for (int y = 8; y >= 0; --y) {
     std::string row;
     for (int x = 0; x < 9; ++x) row += static_cast<char>(y == 0 && x < 2 ? '5' : '0' + (x / 2 + y) % 3);
-    spec.rows.push_back(row);
+    sketch.rows.push_back(row);
   }
-  spec.moves = 1;
-  spec.targets = {"1_1_1_30_4", "1_0_0_0_0", "1_0_0_0_0", "1_0_0_0_0"};  // out of reach
-  return spec;
+  sketch.moves = 1;
+  sketch.targets = {"1_1_1_30_4", "1_0_0_0_0", "1_0_0_0_0", "1_0_0_0_0"};  // out of reach
+  return sketch;
 }
 
 TEST(Hint, TheHintComesBackWhenTheContinueOfferIsTaken) {

@@ -14,12 +14,12 @@ struct GroupCase {
 };
 
 // A group of colour 0 laid along the bottom rows from (0, 0), over the distinct filler.
-LevelSpec GroupLevel(int n, int row = 0) {
-  LevelSpec spec;
-  spec.rows = FilledRows();
-  for (int i = 0; i < n; ++i) Put(spec.rows, i % 9, row + i / 9, '0');
-  spec.targets = {"1_0_1_20_0", "1_0_1_0_0", "1_0_1_0_0", "1_0_1_0_0"};
-  return spec;
+LevelSketch GroupLevel(int n, int row = 0) {
+  LevelSketch sketch;
+  sketch.rows = FilledRows();
+  for (int i = 0; i < n; ++i) Put(sketch.rows, i % 9, row + i / 9, '0');
+  sketch.targets = {"1_0_1_20_0", "1_0_1_0_0", "1_0_1_0_0", "1_0_1_0_0"};
+  return sketch;
 }
 
 class GroupSize : public ::testing::TestWithParam<GroupCase> {};
@@ -119,10 +119,10 @@ TEST_P(GroupingKinds, Group) {
   for (BlockType t : {BlockType::BOMB_TIME, BlockType::CHANGE_COLOR})
     AddBlockTemplate(*g.h, t, "BlockNormal");
   AddBlockTemplate(*g.h, BlockType::JELLY_BIRD, "BlockNormal");
-  LevelSpec spec;
-  spec.rows = FilledRows();
-  spec.overrides = {{0, 0, c.a, 0, c.levelA}, {1, 0, c.b, 0, c.levelB}};
-  ASSERT_TRUE(g.Start(spec));
+  LevelSketch sketch;
+  sketch.rows = FilledRows();
+  sketch.overrides = {{0, 0, c.a, 0, c.levelA}, {1, 0, c.b, 0, c.levelB}};
+  ASSERT_TRUE(g.Start(sketch));
   Cell* cell = g.cell(0, 0);
   cell->GetListBlockMatch();
   EXPECT_EQ(static_cast<int>(cell->listBlockMatch.size()), c.expectGroup) << c.name;
@@ -163,9 +163,9 @@ TEST(Tap, IgnoredWhenLockedOrOutOfMoves) {
 TEST(Tap, ChainedCellOnlyReachesTheChain) {
   Game g;
   AddCellItemTemplate(*g.h, CellType::CHAIN, false);
-  LevelSpec spec = GroupLevel(3);
-  spec.overrides = {{0, 0, BlockType::NORMAL, 0, 1, CellType::CHAIN, 2, 0}};
-  ASSERT_TRUE(g.Start(spec));
+  LevelSketch sketch = GroupLevel(3);
+  sketch.overrides = {{0, 0, BlockType::NORMAL, 0, 1, CellType::CHAIN, 2, 0}};
+  ASSERT_TRUE(g.Start(sketch));
   ASSERT_GE(g.Settle(), 0);
   const int moves = g.gc().MoveCount();
   g.Tap(0, 0);
@@ -177,9 +177,9 @@ TEST(Tap, ChainedCellOnlyReachesTheChain) {
 TEST(Tap, ChainedBlockInAGroupLowersItsChainAndStays) {
   Game g;
   AddCellItemTemplate(*g.h, CellType::CHAIN, false);
-  LevelSpec spec = GroupLevel(3);
-  spec.overrides = {{2, 0, BlockType::NORMAL, 0, 1, CellType::CHAIN, 2, 0}};
-  ASSERT_TRUE(g.Start(spec));
+  LevelSketch sketch = GroupLevel(3);
+  sketch.overrides = {{2, 0, BlockType::NORMAL, 0, 1, CellType::CHAIN, 2, 0}};
+  ASSERT_TRUE(g.Start(sketch));
   ASSERT_GE(g.Settle(), 0);
   BlockBase* chained = g.block(2, 0);
   g.Tap(0, 0);
@@ -193,9 +193,9 @@ TEST(Tap, ChainedBlockInAGroupLowersItsChainAndStays) {
 TEST(Tap, MergeSpendsGoalsAndSpritesOnlyForBlocksThatLeave) {
   Game g;
   AddCellItemTemplate(*g.h, CellType::CHAIN, false);
-  LevelSpec spec = GroupLevel(5);
-  spec.overrides = {{4, 0, BlockType::NORMAL, 0, 1, CellType::CHAIN, 1, 0}};
-  ASSERT_TRUE(g.Start(spec));
+  LevelSketch sketch = GroupLevel(5);
+  sketch.overrides = {{4, 0, BlockType::NORMAL, 0, 1, CellType::CHAIN, 1, 0}};
+  ASSERT_TRUE(g.Start(sketch));
   ASSERT_GE(g.Settle(), 0);
   BlockBase* chained = g.block(4, 0);
   g.Tap(0, 0);
@@ -213,9 +213,9 @@ TEST(Tap, NeighbourHitsOnColourBlocks) {
   for (Case c : {Case{1, 2}, Case{0, 1}, Case{6, 1}, Case{12, 1}, Case{7, 2}}) {
     Game g;
     AddBlockTemplate(*g.h, BlockType::BALLOON);
-    LevelSpec spec = GroupLevel(2);
-    spec.overrides = {{2, 0, BlockType::BALLOON, c.balloonId, 2}};
-    ASSERT_TRUE(g.Start(spec));
+    LevelSketch sketch = GroupLevel(2);
+    sketch.overrides = {{2, 0, BlockType::BALLOON, c.balloonId, 2}};
+    ASSERT_TRUE(g.Start(sketch));
     ASSERT_GE(g.Settle(), 0);
     BlockBase* balloon = g.block(2, 0);
     g.Tap(0, 0);
@@ -226,12 +226,12 @@ TEST(Tap, NeighbourHitsOnColourBlocks) {
 TEST(Tap, NeighbourHitsOnCellItems) {
   Game g;
   AddCellItemTemplate(*g.h, CellType::BOX, true);
-  LevelSpec spec = GroupLevel(2);
+  LevelSketch sketch = GroupLevel(2);
   // Boxes of the group's colour, of another colour, and of the all-colour variant 12.
-  spec.overrides = {{0, 1, BlockType::NOONE, 0, 1, CellType::BOX, 3, 0},
+  sketch.overrides = {{0, 1, BlockType::NOONE, 0, 1, CellType::BOX, 3, 0},
                     {1, 1, BlockType::NOONE, 0, 1, CellType::BOX, 3, 2},
                     {2, 0, BlockType::NOONE, 0, 1, CellType::BOX, 3, 12}};
-  ASSERT_TRUE(g.Start(spec));
+  ASSERT_TRUE(g.Start(sketch));
   g.Step(70);  // past the first second, when neighbour hits start to count
   ASSERT_GE(g.Settle(), 0);
   g.Tap(0, 0);
@@ -244,14 +244,14 @@ TEST(Tap, NeighbourHitsOnCellItems) {
 TEST(Tap, NeighbourHitsOfOneClearMergeIntoOneLevel) {
   Game g;
   AddCellItemTemplate(*g.h, CellType::LEAF, true);
-  LevelSpec spec;
-  spec.rows = FilledRows();
+  LevelSketch sketch;
+  sketch.rows = FilledRows();
   // An L of three around the leaf at (1, 1): two of them touch it.
-  Put(spec.rows, 0, 0, '0');
-  Put(spec.rows, 1, 0, '0');
-  Put(spec.rows, 0, 1, '0');
-  spec.overrides = {{1, 1, BlockType::NOONE, 0, 1, CellType::LEAF, 3, 0}};
-  ASSERT_TRUE(g.Start(spec));
+  Put(sketch.rows, 0, 0, '0');
+  Put(sketch.rows, 1, 0, '0');
+  Put(sketch.rows, 0, 1, '0');
+  sketch.overrides = {{1, 1, BlockType::NOONE, 0, 1, CellType::LEAF, 3, 0}};
+  ASSERT_TRUE(g.Start(sketch));
   g.Step(70);  // past the first second, when neighbour hits start to count
   ASSERT_GE(g.Settle(), 0);
   CellItemBase* leaf = g.cell(1, 1)->cellItemBase;
@@ -266,12 +266,12 @@ TEST(Tap, NeighbourHitsOfOneClearMergeIntoOneLevel) {
 TEST(Tap, NeighbourHitsInTheFirstSecondAreLost) {
   Game g;
   AddCellItemTemplate(*g.h, CellType::LEAF, true);
-  LevelSpec spec;
-  spec.rows = FilledRows();
-  Put(spec.rows, 0, 0, '0');
-  Put(spec.rows, 1, 0, '0');
-  spec.overrides = {{0, 1, BlockType::NOONE, 0, 1, CellType::LEAF, 3, 0}};
-  ASSERT_TRUE(g.Start(spec));
+  LevelSketch sketch;
+  sketch.rows = FilledRows();
+  Put(sketch.rows, 0, 0, '0');
+  Put(sketch.rows, 1, 0, '0');
+  sketch.overrides = {{0, 1, BlockType::NOONE, 0, 1, CellType::LEAF, 3, 0}};
+  ASSERT_TRUE(g.Start(sketch));
   // At once, before any goal board lets taps in: the leaf appeared less than a second ago.
   g.gc().canClick = true;
   GameManager::state = GameState::Playing;
