@@ -24,36 +24,18 @@
 #include "engine/Skeleton.h"
 #include "engine/World.h"
 #include "tools/LevelStoreServer.h"
+#include "TestSupport.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
+using test::ReadFile;
+using test::TempDir;
+using test::WriteFile;
+using LogCapture = test::VerboseLogCapture;
+
 const fs::path kFixtures = fs::path(BURSTWOOD_FIXTURES_DIR) / "core";
-
-struct TempDir {
-  fs::path path;
-  TempDir() {
-    char tmpl[] = "/tmp/burstwood-gm-XXXXXX";
-    path = ::mkdtemp(tmpl);
-  }
-  ~TempDir() {
-    std::error_code ec;
-    fs::remove_all(path, ec);
-  }
-};
-
-std::string ReadFile(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
-void WriteFile(const fs::path& p, const std::string& text) {
-  fs::create_directories(p.parent_path());
-  std::ofstream(p, std::ios::binary) << text;
-}
 
 // A level file whose move count tells where it came from.
 std::string LevelText(int moves) {
@@ -62,23 +44,6 @@ std::string LevelText(int moves) {
   auto at = text.find(from);
   return text.replace(at, from.size(), "\"limitMove\": " + std::to_string(moves));
 }
-
-struct LogCapture {
-  std::vector<std::string> lines;
-  LogCapture() {
-    eng::SetLogLevel(eng::LogLevel::Debug);
-    eng::SetLogSink([this](eng::LogLevel, const std::string& l) { lines.push_back(l); });
-  }
-  ~LogCapture() {
-    eng::SetLogSink({});
-    eng::SetLogLevel(eng::LogLevel::Info);
-  }
-  bool Contains(const std::string& part) const {
-    for (auto& l : lines)
-      if (l.find(part) != std::string::npos) return true;
-    return false;
-  }
-};
 
 // One running game with its own assets and data folders.
 struct Game {

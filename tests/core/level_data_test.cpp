@@ -10,27 +10,16 @@
 #include "core/LevelCheck.h"
 #include "core/LevelData.h"
 #include "engine/Log.h"
+#include "TestSupport.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
+using test::LogCapture;
+using test::ReadFile;
+
 const fs::path kFixtures = fs::path(BURSTWOOD_FIXTURES_DIR) / "core";
-
-std::string ReadFile(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
-struct LogCapture {
-  std::vector<std::string> lines;
-  LogCapture() {
-    eng::SetLogSink([this](eng::LogLevel, const std::string& l) { lines.push_back(l); });
-  }
-  ~LogCapture() { eng::SetLogSink({}); }
-};
 
 std::vector<std::string> Keys(const nlohmann::ordered_json& j) {
   std::vector<std::string> keys;

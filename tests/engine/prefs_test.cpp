@@ -15,46 +15,18 @@
 #include "engine/Log.h"
 #include "engine/PrefStore.h"
 #include "engine/Random.h"
+#include "TestSupport.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-struct TempDir {
-  fs::path path;
-  TempDir() {
-    char tmpl[] = "/tmp/burstwood-prefs-XXXXXX";
-    path = ::mkdtemp(tmpl);
-  }
-  ~TempDir() {
-    std::error_code ec;
-    fs::remove_all(path, ec);
-  }
-};
+using test::LogCapture;
+using test::ReadFile;
+using test::WriteFile;
 
-std::string ReadFile(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
-void WriteFile(const fs::path& p, const std::string& text) {
-  std::ofstream out(p, std::ios::binary);
-  out << text;
-}
-
-struct LogCapture {
-  std::vector<std::string> lines;
-  LogCapture() {
-    eng::SetLogSink([this](eng::LogLevel, const std::string& l) { lines.push_back(l); });
-  }
-  ~LogCapture() { eng::SetLogSink({}); }
-  bool Contains(const std::string& part) const {
-    for (auto& l : lines)
-      if (l.find(part) != std::string::npos) return true;
-    return false;
-  }
+struct TempDir : test::TempDir {
+  TempDir() : test::TempDir("prefs") {}
 };
 
 }  // namespace

@@ -9,10 +9,13 @@
 
 #include "engine/Log.h"
 #include "engine/Settings.h"
+#include "TestSupport.h"
 
 namespace fs = std::filesystem;
 
 namespace {
+
+using LogCapture = test::VerboseLogCapture;
 
 struct DataDir {
   fs::path path;
@@ -31,23 +34,6 @@ struct EnvVar {
   std::string name;
   EnvVar(std::string n, const std::string& value) : name(std::move(n)) { ::setenv(name.c_str(), value.c_str(), 1); }
   ~EnvVar() { ::unsetenv(name.c_str()); }
-};
-
-struct LogCapture {
-  std::vector<std::string> lines;
-  LogCapture() {
-    eng::SetLogLevel(eng::LogLevel::Debug);
-    eng::SetLogSink([this](eng::LogLevel, const std::string& l) { lines.push_back(l); });
-  }
-  ~LogCapture() {
-    eng::SetLogSink({});
-    eng::SetLogLevel(eng::LogLevel::Info);
-  }
-  bool Contains(const std::string& part) const {
-    for (auto& l : lines)
-      if (l.find(part) != std::string::npos) return true;
-    return false;
-  }
 };
 
 }  // namespace

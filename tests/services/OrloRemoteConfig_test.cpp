@@ -13,10 +13,7 @@
 
 namespace {
 
-void WriteFile(const std::filesystem::path& p, const std::string& text) {
-  std::ofstream out(p, std::ios::binary);
-  out << text;
-}
+using test::WriteFile;
 
 std::function<void(ServicesHarness&)> WithLocalDocument(std::string doc) {
   return [doc](ServicesHarness& h) { WriteFile(h.world.dataDir() / JsonRemoteConfigService::kLocalFile, doc); };

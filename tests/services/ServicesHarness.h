@@ -14,6 +14,7 @@
 #include "services/OrloGame.h"
 #include "services/OrloLocalNotifycation.h"
 #include "services/OrloRemoteConfig.h"
+#include "TestSupport.h"
 
 struct ServicesHarness {
   eng::World world;
@@ -54,17 +55,6 @@ struct ServicesHarness {
 };
 
 // Collects warning lines while alive.
-struct LogCapture {
-  std::vector<std::string> lines;
-  LogCapture() {
-    eng::SetLogSink([this](eng::LogLevel level, const std::string& line) {
-      if (level >= eng::LogLevel::Warning) lines.push_back(line);
-    });
-  }
-  ~LogCapture() { eng::SetLogSink({}); }
-  bool Contains(const std::string& part) const {
-    for (auto& l : lines)
-      if (l.find(part) != std::string::npos) return true;
-    return false;
-  }
+struct LogCapture : test::LogCapture {
+  LogCapture() : test::LogCapture(eng::LogLevel::Warning) {}
 };

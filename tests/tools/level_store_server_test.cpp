@@ -7,29 +7,17 @@
 
 #include "engine/Web.h"
 #include "tools/LevelStoreServer.h"
+#include "TestSupport.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-struct StoreDir {
-  fs::path path;
-  StoreDir() {
-    char tmpl[] = "/tmp/burstwood-store-XXXXXX";
-    path = ::mkdtemp(tmpl);
-  }
-  ~StoreDir() {
-    std::error_code ec;
-    fs::remove_all(path, ec);
-  }
-};
+using test::ReadFile;
 
-std::string ReadFile(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
+struct StoreDir : test::TempDir {
+  StoreDir() : test::TempDir("store") {}
+};
 
 eng::WebResult Call(const std::string& url, const std::string& method, const std::string& token,
                     const std::string& arg, const std::string& body = "") {
