@@ -11,6 +11,8 @@
 //                           tap is made when the game accepts taps.
 //   --frames N              after the last tap run N more frames (default: until the board is quiet)
 //   --policy greedy         play the level to its end with the greedy policy; prints the result
+//   --policy greedy-v1      the same with the frozen first greedy policy, which the golden replays
+//                           play (greedy may improve; greedy-v1 never changes)
 //   --state                 print the game state as one JSON object at the end
 //
 // The same seed, level and taps always print the same state.
@@ -36,7 +38,7 @@ void Usage(std::ostream& out) {
   out << "usage: burstwood-run --check-level FILE...\n"
          "       burstwood-run --flow\n"
          "       burstwood-run [--level N | --level-file FILE] [--seed S] [--data-dir DIR]\n"
-         "                     [--tap X,Y]... [--frames N] [--policy greedy] [--state]\n";
+         "                     [--tap X,Y]... [--frames N] [--policy greedy|greedy-v1] [--state]\n";
 }
 
 int CheckLevels(const std::vector<std::string>& args) {
@@ -124,8 +126,8 @@ std::optional<PlayOptions> ParsePlay(const std::vector<std::string>& args) {
       o.frames = n;
     } else if (a == "--policy") {
       auto v = value();
-      if (!v || *v != "greedy") {
-        std::cerr << "--policy knows only greedy\n";
+      if (!v || (*v != "greedy" && *v != "greedy-v1")) {
+        std::cerr << "--policy knows greedy and greedy-v1\n";
         return std::nullopt;
       }
       o.greedy = true;

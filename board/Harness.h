@@ -60,7 +60,8 @@ class Harness {
   nlohmann::ordered_json State() const;
 
   // The simple greedy policy: the largest group (a special counts as 5), the first in board order
-  // on ties; nullopt when nothing on the board can be tapped.
+  // on ties; nullopt when nothing on the board can be tapped. Frozen: the golden replays play it
+  // (`--policy greedy-v1`), so a better policy is a new one beside it.
   struct Move {
     int x = 0, y = 0;
   };
