@@ -9,8 +9,8 @@
 #include "services/AdNetworks.h"
 #include "services/AnalyticsTransport.h"
 #include "services/NotificationService.h"
-#include "services/OrloGame.h"
 #include "services/RemoteConfigService.h"
+#include "services/ServiceHub.h"
 #include "ui/PopupManager.h"
 #include "ui/SoundManager.h"
 #include "ui/TimeCounter.h"
@@ -33,7 +33,7 @@ GameScene BuildGameScene(eng::World& world) {
   GameScene scene;
   scene.root = world.Create("scn_game");
   scene.gameManager = world.Create("GameManager", scene.root)->AddComponent<GameManager>();
-  scene.services = OrloGame::Create(world);
+  scene.services = ServiceHub::Create(world);
   scene.sound = FromTemplate<SoundManager>(world, "SoundManager", scene.root);
   // The lives counter credits the time that passed since the last run on its first frame.
   FromTemplate<TimeCounter>(world, "TimeCounter", scene.root);

@@ -13,12 +13,12 @@ class GameplayControl;
 class PopupManager;
 class SoundManager;
 class WindowManager;
-class OrloGame;
+class ServiceHub;
 
 struct GameScene {
   eng::GameObject* root = nullptr;
   GameManager* gameManager = nullptr;
-  OrloGame* services = nullptr;
+  ServiceHub* services = nullptr;
   SoundManager* sound = nullptr;
   GameplayControl* gameplay = nullptr;
   eng::GameObject* playWindow = nullptr;  // the play screen's canvas (the GW_PLAY window)

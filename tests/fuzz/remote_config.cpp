@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "services/OrloRemoteConfig.h"
+#include "services/RemoteConfig.h"
 #include "services/RemoteConfigService.h"
 #include "services/VideoAds.h"
 
@@ -17,7 +17,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       if (key.empty() || key.size() > 64 || value.size() > 256) std::abort();
       for (char c : key)
         if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_')) std::abort();
-      (void)OrloRemoteConfig::IsValidValue(key, value);
+      (void)RemoteConfig::IsValidValue(key, value);
     }
   } else if (why.empty()) {
     std::abort();  // a rejection always says why

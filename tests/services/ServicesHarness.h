@@ -7,13 +7,13 @@
 
 #include "engine/Log.h"
 #include "engine/World.h"
+#include "services/AdsUnit.h"
 #include "services/AnalyticsTransport.h"
+#include "services/AnalyticsUnit.h"
 #include "services/LocalAdNetworks.h"
-#include "services/OrloAds.h"
-#include "services/OrloAnalytics.h"
-#include "services/OrloGame.h"
-#include "services/OrloLocalNotifycation.h"
-#include "services/OrloRemoteConfig.h"
+#include "services/LocalNotifications.h"
+#include "services/RemoteConfig.h"
+#include "services/ServiceHub.h"
 #include "TestSupport.h"
 
 struct ServicesHarness {
@@ -21,8 +21,8 @@ struct ServicesHarness {
   LocalFirstNetwork* first = nullptr;
   LocalSecondNetwork* second = nullptr;
   JsonLinesAnalytics* analytics = nullptr;
-  OrloGame* hub = nullptr;
-  OrloAds* ads = nullptr;
+  ServiceHub* hub = nullptr;
+  AdsUnit* ads = nullptr;
   int level = 1;
   bool removeAds = false;
   int noAdsShown = 0;
@@ -38,20 +38,20 @@ struct ServicesHarness {
     second = s.get();
     analytics = a.get();
     if (prepare) prepare(*this);
-    OrloGameOptions o;
+    ServiceHubOptions o;
     o.firstNetwork = std::move(f);
     o.secondNetwork = std::move(s);
     o.analytics = std::move(a);
     o.dependencies = std::move(deps);
-    hub = OrloGame::Create(world, std::move(o));
-    ads = OrloGame::Get<OrloAds>();
+    hub = ServiceHub::Create(world, std::move(o));
+    ads = ServiceHub::Get<AdsUnit>();
     ads->currentLevel = [this] { return level; };
     ads->removeAds = [this] { return removeAds; };
     ads->showNoAds = [this] { ++noAdsShown; };
   }
 
   void Seconds(double s) { world.StepSeconds(s); }
-  OrloRemoteConfig* config() { return OrloGame::Get<OrloRemoteConfig>(); }
+  RemoteConfig* config() { return ServiceHub::Get<RemoteConfig>(); }
 };
 
 // Collects warning lines while alive.

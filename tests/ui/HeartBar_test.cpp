@@ -3,10 +3,10 @@
 #include <gtest/gtest.h>
 
 #include "GameHarness.h"
+#include "services/AdsUnit.h"
+#include "services/AnalyticsUnit.h"
 #include "services/LocalAdNetworks.h"
-#include "services/OrloAds.h"
-#include "services/OrloAnalytics.h"
-#include "services/OrloGame.h"
+#include "services/ServiceHub.h"
 #include "ui/HeartBar.h"
 #include "ui/PopupLoseHeart.h"
 #include "ui/PopupMoreHeart.h"
@@ -15,7 +15,7 @@
 namespace {
 
 int Count(const std::string& name) {
-  auto* t = static_cast<JsonLinesAnalytics*>(OrloGame::Get<OrloAnalytics>()->transport());
+  auto* t = static_cast<JsonLinesAnalytics*>(ServiceHub::Get<AnalyticsUnit>()->transport());
   int n = 0;
   for (auto& e : t->events) n += e.name == name;
   return n;
@@ -46,8 +46,8 @@ TEST(HeartBar, TheMapShowsTheLivesAndTheCountdown) {
 TEST(HeartBar, WithAFullStockNoVideoIsOffered) {
   GameHarness g;
   ASSERT_TRUE(ReachMap(g));
-  auto* first = dynamic_cast<LocalFirstNetwork*>(OrloGame::Get<OrloAds>()->firstNetwork());
-  auto* second = dynamic_cast<LocalSecondNetwork*>(OrloGame::Get<OrloAds>()->secondNetwork());
+  auto* first = dynamic_cast<LocalFirstNetwork*>(ServiceHub::Get<AdsUnit>()->firstNetwork());
+  auto* second = dynamic_cast<LocalSecondNetwork*>(ServiceHub::Get<AdsUnit>()->secondNetwork());
   ASSERT_TRUE(ClickButton(HeartBar::instance()->gameObject, "bMoreHeart"));
   g.world.StepSeconds(5);
   EXPECT_EQ(first->videoScript.shows + second->script.shows, 0);

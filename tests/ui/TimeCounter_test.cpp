@@ -11,9 +11,9 @@
 #include "engine/Pool.h"
 #include "engine/PrefStore.h"
 #include "engine/World.h"
+#include "services/LocalNotifications.h"
 #include "services/NotificationService.h"
-#include "services/OrloGame.h"
-#include "services/OrloLocalNotifycation.h"
+#include "services/ServiceHub.h"
 #include "ui/HeartBar.h"
 #include "ui/TimeCounter.h"
 
@@ -41,7 +41,7 @@ struct LivesGame {
     world.wallClock.Set(now);
     if (stored) world.prefs().SetString(GameManager::kSaveKey, WriteDataSave(*stored));
     world.Create("GameManager")->AddComponent<GameManager>();
-    OrloGame::Create(world);
+    ServiceHub::Create(world);
     counter = world.templates().Instantiate("TimeCounter", nullptr)->GetComponent<TimeCounter>();
     bar = world.templates().Instantiate("HeartBar", nullptr)->GetComponent<HeartBar>();
     world.Step();  // first frame: the counters start and credit the time that passed
@@ -57,7 +57,7 @@ struct LivesGame {
     return ReadDataSave(disk.GetString(GameManager::kSaveKey)).record;
   }
   std::vector<LocalNotification> notifications() {
-    auto* d = dynamic_cast<DesktopNotifications*>(OrloGame::Get<OrloLocalNotifycation>()->service());
+    auto* d = dynamic_cast<DesktopNotifications*>(ServiceHub::Get<LocalNotifications>()->service());
     return d ? d->pending() : std::vector<LocalNotification>{};
   }
 };

@@ -5,12 +5,12 @@
 #include <string>
 #include <string_view>
 
-#include "services/BaseOrloUnit.h"
 #include "services/RemoteConfigService.h"
+#include "services/ServiceUnit.h"
 
-class OrloRemoteConfig : public BaseOrloUnit {
+class RemoteConfig : public ServiceUnit {
  public:
-  explicit OrloRemoteConfig(std::unique_ptr<RemoteConfigService> service = nullptr);
+  explicit RemoteConfig(std::unique_ptr<RemoteConfigService> service = nullptr);
 
   std::string AndroidUrl, IOSUrl;  // store pages (settings)
   bool initCompleted = false;

@@ -1,9 +1,9 @@
 #pragma once
-// The spare advertising unit: ids per operating system, nothing to start.
+// The spare advertising unit: the ad unit ids of each operating system; it has nothing to start.
 #include <string>
 #include <vector>
 
-#include "services/BaseOrloUnit.h"
+#include "services/ServiceUnit.h"
 
 struct AdUnitModule {
   std::string OS;
@@ -12,7 +12,7 @@ struct AdUnitModule {
   std::string VideoRewardId;
 };
 
-class OrloAds3 : public BaseOrloUnit {
+class AdUnitIds : public ServiceUnit {
  public:
   std::vector<AdUnitModule> infoList;
   void Init() override {}

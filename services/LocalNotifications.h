@@ -5,11 +5,12 @@
 #include <string>
 
 #include "core/LivesHooks.h"
-#include "services/BaseOrloUnit.h"
 #include "services/NotificationService.h"
+#include "services/ServiceUnit.h"
 
-class OrloLocalNotifycation : public BaseOrloUnit, public LivesFullNotification {
+class LocalNotifications : public ServiceUnit, public LivesFullNotification {
  public:
+  // The channel as players' devices already know it: a new id would be a second channel.
   static constexpr const char* kChannelId = "OrloGame";
   static constexpr const char* kChannelName = "Tazzle";
   static constexpr const char* kChannelDescription = "Chanel for Tazzle game.";
@@ -18,8 +19,8 @@ class OrloLocalNotifycation : public BaseOrloUnit, public LivesFullNotification 
       "Your lives are full \u2764\uFE0F\u2764\uFE0F\u2764\uFE0F\u2764\uFE0F\u2764\uFE0F .It's time to continue.";
   static constexpr const char* kLargeIcon = "icon_0";
 
-  explicit OrloLocalNotifycation(std::unique_ptr<NotificationService> service = nullptr);
-  ~OrloLocalNotifycation() override;
+  explicit LocalNotifications(std::unique_ptr<NotificationService> service = nullptr);
+  ~LocalNotifications() override;
 
   void Awake() override;
   void Init() override;

@@ -1,4 +1,4 @@
-#include "services/OrloRemoteConfig.h"
+#include "services/RemoteConfig.h"
 
 #include <charconv>
 
@@ -7,8 +7,8 @@
 #include "engine/Settings.h"
 #include "engine/World.h"
 #include "services/DeploymentSettings.h"
-#include "services/OrloGame.h"
-#include "services/StringValuables.h"
+#include "services/ServiceHub.h"
+#include "services/StringValues.h"
 
 namespace {
 
@@ -26,49 +26,49 @@ bool IntIn(std::string_view s, int lo, int hi) {
 
 }  // namespace
 
-OrloRemoteConfig::OrloRemoteConfig(std::unique_ptr<RemoteConfigService> service)
+RemoteConfig::RemoteConfig(std::unique_ptr<RemoteConfigService> service)
     : RemoteDict(Defaults()), service_(std::move(service)) {}
 
-const ConfigValues& OrloRemoteConfig::Defaults() {
+const ConfigValues& RemoteConfig::Defaults() {
   static const ConfigValues d = {
-      {std::string(StringValuables::ratingLevel), "5"},
-      {std::string(StringValuables::ratingRepeat), "15"},
-      {std::string(StringValuables::video_network), std::string(StringValuables::secondNetwork)},
-      {std::string(StringValuables::level_show_fullscreen), "5"},
+      {std::string(StringValues::ratingLevel), "5"},
+      {std::string(StringValues::ratingRepeat), "15"},
+      {std::string(StringValues::video_network), std::string(StringValues::secondNetwork)},
+      {std::string(StringValues::level_show_fullscreen), "5"},
   };
   return d;
 }
 
-bool OrloRemoteConfig::IsValidValue(std::string_view key, std::string_view value) {
-  if (key == StringValuables::ratingLevel || key == StringValuables::ratingRepeat) return IntIn(value, 1, 100000);
-  if (key == StringValuables::level_show_fullscreen) return IntIn(value, 0, 100000);
-  if (key == StringValuables::video_network)
-    return value == StringValuables::firstNetwork || value == StringValuables::secondNetwork ||
-           value == StringValuables::thirdNetwork || value == StringValuables::both;
+bool RemoteConfig::IsValidValue(std::string_view key, std::string_view value) {
+  if (key == StringValues::ratingLevel || key == StringValues::ratingRepeat) return IntIn(value, 1, 100000);
+  if (key == StringValues::level_show_fullscreen) return IntIn(value, 0, 100000);
+  if (key == StringValues::video_network)
+    return value == StringValues::firstNetwork || value == StringValues::secondNetwork ||
+           value == StringValues::thirdNetwork || value == StringValues::both;
   return true;
 }
 
-void OrloRemoteConfig::Awake() {
+void RemoteConfig::Awake() {
   if (!service_) service_ = std::make_unique<JsonRemoteConfigService>(world());
   auto& s = world().settings();
   AndroidUrl = s.GetOr(settings_keys::kStoreUrlAndroid, "");
   IOSUrl = s.GetOr(settings_keys::kStoreUrlIos, "");
 }
 
-void OrloRemoteConfig::Init() {
+void RemoteConfig::Init() {
   initCompleted = false;
-  OrloGame* h = hub();
+  ServiceHub* h = hub();
   if (!h || !h->haveDependency) return;
   service_->SetDefaults(RemoteDict);
   service_->ActivateFetched();
   FetchData();
 }
 
-void OrloRemoteConfig::FetchData() {
+void RemoteConfig::FetchData() {
   service_->Fetch([this] { FetchComplete(); });
 }
 
-void OrloRemoteConfig::FetchComplete() {
+void RemoteConfig::FetchComplete() {
   initCompleted = true;
   const ConfigInfo info = service_->Info();
   switch (info.lastFetchStatus) {
@@ -90,13 +90,13 @@ void OrloRemoteConfig::FetchComplete() {
   }
 }
 
-void OrloRemoteConfig::SaveToPrefs() {
+void RemoteConfig::SaveToPrefs() {
   auto& prefs = world().prefs();
   for (const auto& [key, value] : RemoteDict) prefs.SetString(key, value);
   prefs.Save();
 }
 
-void OrloRemoteConfig::DisplayAllKeys() {
+void RemoteConfig::DisplayAllKeys() {
   for (const std::string& key : service_->Keys()) {
     std::string value = service_->GetValue(key);
     if (!IsValidValue(key, value)) {
@@ -109,17 +109,17 @@ void OrloRemoteConfig::DisplayAllKeys() {
   }
 }
 
-int OrloRemoteConfig::ReadInt(std::string_view key, int fallback) const {
+int RemoteConfig::ReadInt(std::string_view key, int fallback) const {
   auto it = RemoteDict.find(key);
   if (it == RemoteDict.end()) return fallback;
   return ParseInt(it->second).value_or(fallback);
 }
 
-int OrloRemoteConfig::RatingLevel() const { return ReadInt(StringValuables::ratingLevel, 5); }
-int OrloRemoteConfig::RatingRepeat() const { return ReadInt(StringValuables::ratingRepeat, 2); }
-int OrloRemoteConfig::LevelShowFullScreen() const { return ReadInt(StringValuables::level_show_fullscreen, 5); }
+int RemoteConfig::RatingLevel() const { return ReadInt(StringValues::ratingLevel, 5); }
+int RemoteConfig::RatingRepeat() const { return ReadInt(StringValues::ratingRepeat, 2); }
+int RemoteConfig::LevelShowFullScreen() const { return ReadInt(StringValues::level_show_fullscreen, 5); }
 
-std::string OrloRemoteConfig::VideoNetwork() const {
-  auto it = RemoteDict.find(StringValuables::video_network);
-  return it == RemoteDict.end() ? std::string(StringValuables::secondNetwork) : it->second;
+std::string RemoteConfig::VideoNetwork() const {
+  auto it = RemoteDict.find(StringValues::video_network);
+  return it == RemoteDict.end() ? std::string(StringValues::secondNetwork) : it->second;
 }

@@ -2,7 +2,7 @@
 // Remote-configuration keys and the values of "video_network".
 #include <string_view>
 
-struct StringValuables {
+struct StringValues {
   static constexpr std::string_view ratingLevel = "rating_level";
   static constexpr std::string_view ratingRepeat = "rating_repeat";
   static constexpr std::string_view video_network = "video_network";

@@ -5,16 +5,16 @@
 
 #include "core/AnalyticsEvents.h"
 #include "services/AnalyticsTransport.h"
-#include "services/BaseOrloUnit.h"
+#include "services/ServiceUnit.h"
 
-class OrloAnalytics : public BaseOrloUnit, public AnalyticsEvents {
+class AnalyticsUnit : public ServiceUnit, public AnalyticsEvents {
  public:
   static constexpr const char* kSignUpMethodProperty = "sign_up_method";
   static constexpr const char* kSignUpMethod = "Google";
   static constexpr const char* kUserId = "zcvy_vuui_841";
 
-  explicit OrloAnalytics(std::unique_ptr<AnalyticsTransport> transport = nullptr);
-  ~OrloAnalytics() override;
+  explicit AnalyticsUnit(std::unique_ptr<AnalyticsTransport> transport = nullptr);
+  ~AnalyticsUnit() override;
 
   bool analyticsInitialized = false;
 

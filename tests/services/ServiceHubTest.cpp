@@ -2,17 +2,17 @@
 
 #include <thread>
 
-#include "services/OrloAds3.h"
+#include "services/AdUnitIds.h"
 #include "ServicesHarness.h"
 
 namespace {
 
 std::vector<std::string>* g_initOrder = nullptr;
 
-struct UnitA : BaseOrloUnit {
+struct UnitA : ServiceUnit {
   void Init() override { g_initOrder->push_back("A"); }
 };
-struct UnitB : BaseOrloUnit {
+struct UnitB : ServiceUnit {
   void Init() override { g_initOrder->push_back("B"); }
 };
 struct UnitADerived : UnitA {
@@ -21,71 +21,71 @@ struct UnitADerived : UnitA {
 
 }  // namespace
 
-TEST(OrloGame, GetFindsEachUnitOfTheHub) {
+TEST(ServiceHub, GetFindsEachUnitOfTheHub) {
   ServicesHarness h;
-  EXPECT_EQ(OrloGame::Instance(), h.hub);
-  EXPECT_NE(OrloGame::Get<OrloAds>(), nullptr);
-  EXPECT_NE(OrloGame::Get<OrloAnalytics>(), nullptr);
-  EXPECT_NE(OrloGame::Get<OrloRemoteConfig>(), nullptr);
-  EXPECT_NE(OrloGame::Get<OrloLocalNotifycation>(), nullptr);
-  EXPECT_NE(OrloGame::Get<OrloAds3>(), nullptr);
+  EXPECT_EQ(ServiceHub::Instance(), h.hub);
+  EXPECT_NE(ServiceHub::Get<AdsUnit>(), nullptr);
+  EXPECT_NE(ServiceHub::Get<AnalyticsUnit>(), nullptr);
+  EXPECT_NE(ServiceHub::Get<RemoteConfig>(), nullptr);
+  EXPECT_NE(ServiceHub::Get<LocalNotifications>(), nullptr);
+  EXPECT_NE(ServiceHub::Get<AdUnitIds>(), nullptr);
   ASSERT_EQ(h.hub->units.size(), 5u);
-  EXPECT_EQ(h.hub->units[0], OrloGame::Get<OrloAds>());  // authored order
-  EXPECT_EQ(h.hub->units[4], OrloGame::Get<OrloAds3>());
+  EXPECT_EQ(h.hub->units[0], ServiceHub::Get<AdsUnit>());  // the order Create adds them
+  EXPECT_EQ(h.hub->units[4], ServiceHub::Get<AdUnitIds>());
 }
 
-TEST(OrloGame, UnitsInitialiseInOrderAndGetMatchesTheExactTypeOnly) {
+TEST(ServiceHub, UnitsInitialiseInOrderAndGetMatchesTheExactTypeOnly) {
   std::vector<std::string> order;
   g_initOrder = &order;
   eng::World world;
-  auto* go = world.Create("OrloGame");
+  auto* go = world.Create("ServiceHub");
   go->AddComponent<UnitB>();
   go->AddComponent<UnitADerived>();
   go->AddComponent<UnitA>();
-  auto* hub = go->AddComponent<OrloGame>();
+  auto* hub = go->AddComponent<ServiceHub>();
   EXPECT_EQ(order, (std::vector<std::string>{"B", "A+", "A"}));
-  EXPECT_EQ(OrloGame::Get<UnitA>(), hub->units[2]);
-  EXPECT_EQ(OrloGame::Get<UnitADerived>(), hub->units[1]);
-  EXPECT_EQ(OrloGame::Get<OrloAds>(), nullptr);
+  EXPECT_EQ(ServiceHub::Get<UnitA>(), hub->units[2]);
+  EXPECT_EQ(ServiceHub::Get<UnitADerived>(), hub->units[1]);
+  EXPECT_EQ(ServiceHub::Get<AdsUnit>(), nullptr);
   g_initOrder = nullptr;
 }
 
-TEST(OrloGame, ASecondHubIsDestroyedAndTheFirstStays) {
+TEST(ServiceHub, ASecondHubIsDestroyedAndTheFirstStays) {
   ServicesHarness h;
   std::vector<std::string> order;
   g_initOrder = &order;
-  auto* again = h.world.Create("OrloGame");
+  auto* again = h.world.Create("ServiceHub");
   again->AddComponent<UnitA>();
-  again->AddComponent<OrloGame>();
+  again->AddComponent<ServiceHub>();
   h.world.Step();
   EXPECT_TRUE(order.empty());  // the second hub's units never start
-  EXPECT_EQ(OrloGame::Instance(), h.hub);
-  EXPECT_EQ(h.world.Find("OrloGame"), h.hub->gameObject);
-  EXPECT_EQ(OrloGame::Create(h.world), h.hub);
+  EXPECT_EQ(ServiceHub::Instance(), h.hub);
+  EXPECT_EQ(h.world.Find("ServiceHub"), h.hub->gameObject);
+  EXPECT_EQ(ServiceHub::Create(h.world), h.hub);
   g_initOrder = nullptr;
 }
 
-TEST(OrloGame, EachWorldHasItsOwnHubAndNoneOutlivesItsWorld) {
-  OrloGame* firstHub = nullptr;
+TEST(ServiceHub, EachWorldHasItsOwnHubAndNoneOutlivesItsWorld) {
+  ServiceHub* firstHub = nullptr;
   {
     ServicesHarness a;
     firstHub = a.hub;
     {
       ServicesHarness b;
       EXPECT_NE(b.hub, firstHub);
-      EXPECT_EQ(OrloGame::Instance(), b.hub);
-      EXPECT_EQ(&Analytics(), static_cast<AnalyticsEvents*>(OrloGame::Get<OrloAnalytics>()));
+      EXPECT_EQ(ServiceHub::Instance(), b.hub);
+      EXPECT_EQ(&Analytics(), static_cast<AnalyticsEvents*>(ServiceHub::Get<AnalyticsUnit>()));
     }
     a.world.MakeCurrent();
-    EXPECT_EQ(OrloGame::Instance(), firstHub);
+    EXPECT_EQ(ServiceHub::Instance(), firstHub);
   }
   eng::World fresh;
-  EXPECT_EQ(OrloGame::Instance(), nullptr);
+  EXPECT_EQ(ServiceHub::Instance(), nullptr);
   EXPECT_EQ(AnalyticsEvents::Of(&fresh), nullptr);
   EXPECT_EQ(AdsService::Of(&fresh), nullptr);
 }
 
-TEST(OrloGame, GamesOnSeveralThreadsReachTheirOwnServices) {
+TEST(ServiceHub, GamesOnSeveralThreadsReachTheirOwnServices) {
   std::vector<std::thread> threads;
   std::vector<std::size_t> counts(4, 0);
   for (int t = 0; t < 4; ++t)

@@ -5,7 +5,7 @@
 #include "engine/Components.h"
 #include "engine/Settings.h"
 #include "services/AdOverlay.h"
-#include "services/StringValuables.h"
+#include "services/StringValues.h"
 #include "ServicesHarness.h"
 
 namespace {
@@ -24,7 +24,7 @@ struct VideoRun {
   int rewards = 0;
   int finished = 0;
   bool finishedRewarded = false;
-  void Show(OrloAds* ads) {
+  void Show(AdsUnit* ads) {
     ads->ShowReadyVideoAds("Test", [this] { ++rewards; }, [this](bool r) {
       ++finished;
       finishedRewarded = r;
@@ -60,7 +60,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, InterstitialLevel,
                                            LevelCase{4, R"({"level_show_fullscreen": "abc"})", false},
                                            LevelCase{5, R"({"level_show_fullscreen": "abc"})", true}));
 
-TEST(OrloAdsInterstitial, NotReadyUntilLoadedAndAFailedLoadIsNotRetried) {
+TEST(AdsInterstitial, NotReadyUntilLoadedAndAFailedLoadIsNotRetried) {
   ServicesHarness h([](ServicesHarness& s) { s.first->interstitialScript.defaultFill = false; });
   h.level = 10;
   EXPECT_FALSE(h.ads->haveReadyInterstitial());
@@ -69,7 +69,7 @@ TEST(OrloAdsInterstitial, NotReadyUntilLoadedAndAFailedLoadIsNotRetried) {
   EXPECT_EQ(h.first->interstitialScript.loadsStarted, 1);
 }
 
-TEST(OrloAdsInterstitial, ClosingRunsTheContinuationOnceAndLoadsTheNextOne) {
+TEST(AdsInterstitial, ClosingRunsTheContinuationOnceAndLoadsTheNextOne) {
   ServicesHarness h;
   h.level = 6;
   h.Seconds(0.5);
@@ -112,7 +112,7 @@ TEST_P(InterstitialShow, TheContinuationRunsExactlyOnce) {
   EXPECT_EQ(closed, 1);
   EXPECT_FALSE(h.ads->isShowingAd());
   EXPECT_EQ(h.world.clock.timeScale, 1);
-  h.Seconds(OrloAds::kShowTimeoutSeconds);
+  h.Seconds(AdsUnit::kShowTimeoutSeconds);
   EXPECT_EQ(closed, 1);
 }
 
@@ -120,10 +120,10 @@ INSTANTIATE_TEST_SUITE_P(Outcomes, InterstitialShow,
                          ::testing::Values(InterstitialOutcome{"Closed", AdOutcome::Reward_Close, 3},
                                            InterstitialOutcome{"FailedToShow", AdOutcome::FailToShow, 0.1},
                                            InterstitialOutcome{"NeverCloses", AdOutcome::NeverClose,
-                                                               OrloAds::kShowTimeoutSeconds + 1}),
+                                                               AdsUnit::kShowTimeoutSeconds + 1}),
                          [](const auto& info) { return std::string(info.param.name); });
 
-TEST(OrloAdsInterstitial, SuppressedOrNotLoadedRunsTheContinuationAtOnce) {
+TEST(AdsInterstitial, SuppressedOrNotLoadedRunsTheContinuationAtOnce) {
   ServicesHarness h;
   h.level = 9;
   int closed = 0;
@@ -138,7 +138,7 @@ TEST(OrloAdsInterstitial, SuppressedOrNotLoadedRunsTheContinuationAtOnce) {
   h.ads->ShowReadyInterstitial(nullptr);  // an empty continuation is fine
 }
 
-TEST(OrloAdsInterstitial, RegainingFocusShowsOneExceptRightAfterARewardedVideo) {
+TEST(AdsInterstitial, RegainingFocusShowsOneExceptRightAfterARewardedVideo) {
   ServicesHarness h;
   h.level = 5;
   h.Seconds(0.5);
@@ -193,17 +193,17 @@ TEST_P(VideoSource, OrderFollowsVideoNetworkWithFallback) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, VideoSource,
-    ::testing::Values(SourceCase{StringValuables::firstNetwork, true, true, 1, 0},
-                      SourceCase{StringValuables::firstNetwork, false, true, 0, 1},
-                      SourceCase{StringValuables::firstNetwork, false, false, 0, 0},
-                      SourceCase{StringValuables::secondNetwork, true, true, 0, 1},
-                      SourceCase{StringValuables::secondNetwork, true, false, 1, 0},
-                      SourceCase{StringValuables::both, true, true, 0, 1},
-                      SourceCase{StringValuables::both, true, false, 1, 0},
-                      SourceCase{StringValuables::both, false, false, 0, 0},
-                      SourceCase{StringValuables::thirdNetwork, true, true, 0, 0}));
+    ::testing::Values(SourceCase{StringValues::firstNetwork, true, true, 1, 0},
+                      SourceCase{StringValues::firstNetwork, false, true, 0, 1},
+                      SourceCase{StringValues::firstNetwork, false, false, 0, 0},
+                      SourceCase{StringValues::secondNetwork, true, true, 0, 1},
+                      SourceCase{StringValues::secondNetwork, true, false, 1, 0},
+                      SourceCase{StringValues::both, true, true, 0, 1},
+                      SourceCase{StringValues::both, true, false, 1, 0},
+                      SourceCase{StringValues::both, false, false, 0, 0},
+                      SourceCase{StringValues::thirdNetwork, true, true, 0, 0}));
 
-TEST(OrloAdsVideo, NoVideoAnywhereShowsTheNoVideoDialog) {
+TEST(AdsVideo, NoVideoAnywhereShowsTheNoVideoDialog) {
   ServicesHarness h([](ServicesHarness& s) {
     s.first->videoScript.defaultFill = false;
     s.second->script.defaultFill = false;
@@ -246,7 +246,7 @@ TEST_P(VideoOutcome, OneCompletionAtMostOneReward) {
   if (c.outcome != AdOutcome::FailToShow) {
     EXPECT_EQ(h.world.time(), gameTime);  // no game time passes while the video is up
   }
-  h.Seconds(OrloAds::kShowTimeoutSeconds + 10);
+  h.Seconds(AdsUnit::kShowTimeoutSeconds + 10);
   EXPECT_EQ(run.finished, 1);
   EXPECT_EQ(run.rewards, c.rewards);
   EXPECT_EQ(run.finishedRewarded, c.rewards == 1);
@@ -275,7 +275,7 @@ INSTANTIATE_TEST_SUITE_P(
                       OutcomeCase{"SecondNeverEnds", true, AdOutcome::NeverClose, 0, 0}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST(OrloAdsVideo, FirstNetworkRewardRunsOneSecondAfterTheClose) {
+TEST(AdsVideo, FirstNetworkRewardRunsOneSecondAfterTheClose) {
   ServicesHarness h(WithConfig(R"({"video_network": "orlomob"})"));
   h.Seconds(0.5);
   VideoRun run;
@@ -291,7 +291,7 @@ TEST(OrloAdsVideo, FirstNetworkRewardRunsOneSecondAfterTheClose) {
   EXPECT_EQ(run.finished, 1);
 }
 
-TEST(OrloAdsVideo, AnotherShowCannotStartWhileOneIsOnScreen) {
+TEST(AdsVideo, AnotherShowCannotStartWhileOneIsOnScreen) {
   ServicesHarness h;
   h.Seconds(0.5);
   VideoRun a, b;
@@ -304,7 +304,7 @@ TEST(OrloAdsVideo, AnotherShowCannotStartWhileOneIsOnScreen) {
   EXPECT_EQ(b.rewards, 0);
 }
 
-TEST(OrloAdsVideo, ShowVideoAdsWaitsForALoadWithFourLooks) {
+TEST(AdsVideo, ShowVideoAdsWaitsForALoadWithFourLooks) {
   ServicesHarness h([](ServicesHarness& s) {
     s.first->videoScript.fills = {false};
     s.first->videoScript.loadSeconds = 0.8;
@@ -319,7 +319,7 @@ TEST(OrloAdsVideo, ShowVideoAdsWaitsForALoadWithFourLooks) {
 
 }
 
-TEST(OrloAdsVideo, ShowVideoAdsGivesUpQuietlyAfterItsLastLook) {
+TEST(AdsVideo, ShowVideoAdsGivesUpQuietlyAfterItsLastLook) {
   ServicesHarness h([](ServicesHarness& s) { s.first->videoScript.defaultFill = false; });
   h.Seconds(1);
   VideoRun run;
@@ -338,7 +338,7 @@ TEST(OrloAdsVideo, ShowVideoAdsGivesUpQuietlyAfterItsLastLook) {
 
 // ---------------------------------------------------------------- banner
 
-TEST(OrloAdsBanner, LoadedBannerLiftsTheBottomPanelAndAFailedOneRetries) {
+TEST(AdsBanner, LoadedBannerLiftsTheBottomPanelAndAFailedOneRetries) {
   ServicesHarness h([](ServicesHarness& s) { s.first->bannerScript.fills = {false}; });
   std::vector<float> lifts;
   h.ads->onBannerLayout.Add([&](float y) { lifts.push_back(y); });
@@ -348,10 +348,10 @@ TEST(OrloAdsBanner, LoadedBannerLiftsTheBottomPanelAndAFailedOneRetries) {
   h.Seconds(5);
   EXPECT_EQ(h.first->bannerScript.loadsStarted, 2);
   ASSERT_EQ(lifts.size(), 1u);
-  EXPECT_FLOAT_EQ(lifts[0], AdOverlay::kBannerHeight + OrloAds::kBottomPanelLift);
+  EXPECT_FLOAT_EQ(lifts[0], AdOverlay::kBannerHeight + AdsUnit::kBottomPanelLift);
 }
 
-TEST(OrloAdsBanner, NoBannerWithoutItsId) {
+TEST(AdsBanner, NoBannerWithoutItsId) {
   ServicesHarness h([](ServicesHarness& s) { s.world.settings().Set("ads_banner_id", ""); });
   EXPECT_EQ(h.ads->bannerAd, nullptr);
   EXPECT_EQ(h.first->bannersCreated, 0);
@@ -360,7 +360,7 @@ TEST(OrloAdsBanner, NoBannerWithoutItsId) {
 
 // ---------------------------------------------------------------- the overlay in the window
 
-TEST(OrloAdsOverlay, ThePlayerWatchesToTheEndOrSkips) {
+TEST(AdsOverlay, ThePlayerWatchesToTheEndOrSkips) {
   ServicesHarness h;
   h.ads->AttachOverlay();
   h.Seconds(0.5);
@@ -397,7 +397,7 @@ TEST(OrloAdsOverlay, ThePlayerWatchesToTheEndOrSkips) {
   EXPECT_FALSE(h.ads->gamePaused());
 }
 
-TEST(OrloAdsOverlay, TheInterstitialClosesWithItsButton) {
+TEST(AdsOverlay, TheInterstitialClosesWithItsButton) {
   ServicesHarness h;
   h.ads->AttachOverlay();
   h.level = 7;
@@ -415,7 +415,7 @@ TEST(OrloAdsOverlay, TheInterstitialClosesWithItsButton) {
   EXPECT_EQ(h.world.clock.timeScale, 1);
 }
 
-TEST(OrloAdsInterstitial, NeverOverAnotherAd) {
+TEST(AdsInterstitial, NeverOverAnotherAd) {
   ServicesHarness h;
   h.level = 8;
   h.Seconds(0.5);

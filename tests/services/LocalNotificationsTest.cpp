@@ -14,11 +14,11 @@ eng::WorldOptions Options(const std::filesystem::path& dir) {
 }
 
 DesktopNotifications* Desktop() {
-  return dynamic_cast<DesktopNotifications*>(OrloGame::Get<OrloLocalNotifycation>()->service());
+  return dynamic_cast<DesktopNotifications*>(ServiceHub::Get<LocalNotifications>()->service());
 }
 }  // namespace
 
-TEST(OrloLocalNotifycation, RegistersItsChannelAtStart) {
+TEST(LocalNotifications, RegistersItsChannelAtStart) {
   ServicesHarness h;
   auto* d = Desktop();
   ASSERT_NE(d, nullptr);
@@ -30,9 +30,9 @@ TEST(OrloLocalNotifycation, RegistersItsChannelAtStart) {
   EXPECT_EQ(c.description, "Chanel for Tazzle game.");
 }
 
-TEST(OrloLocalNotifycation, EachScheduleReplacesThePendingOneAndFiresOnTime) {
+TEST(LocalNotifications, EachScheduleReplacesThePendingOneAndFiresOnTime) {
   ServicesHarness h([](ServicesHarness& s) { s.world.wallClock.Set(kNow); });
-  auto* unit = OrloGame::Get<OrloLocalNotifycation>();
+  auto* unit = ServiceHub::Get<LocalNotifications>();
   auto* d = Desktop();
   // The lives write's calls: cancel, then schedule P x (5 - v).
   struct Change {
@@ -77,27 +77,27 @@ TEST(OrloLocalNotifycation, EachScheduleReplacesThePendingOneAndFiresOnTime) {
   EXPECT_FALSE(h.world.prefs().HasKey(DesktopNotifications::kDuePref));
 }
 
-TEST(OrloLocalNotifycation, ARestartFindsTheStoredFireTime) {
+TEST(LocalNotifications, ARestartFindsTheStoredFireTime) {
   const auto dir = std::filesystem::temp_directory_path() / ("burstwood-notify-" + std::to_string(::getpid()));
   std::filesystem::remove_all(dir);
   {
     eng::World w(Options(dir));
     w.wallClock.Set(kNow);
-    OrloGame::Create(w);
-    OrloGame::Get<OrloLocalNotifycation>()->SendLiveFullLocalNotification(3 * kPeriod);
+    ServiceHub::Create(w);
+    ServiceHub::Get<LocalNotifications>()->SendLiveFullLocalNotification(3 * kPeriod);
     w.prefs().Save();
   }
   {
     eng::World w(Options(dir));
     w.wallClock.Set(kNow + kPeriod);  // still ahead
-    OrloGame::Create(w);
+    ServiceHub::Create(w);
     ASSERT_EQ(Desktop()->pending().size(), 1u);
     EXPECT_DOUBLE_EQ(Desktop()->pending()[0].fireTime, kNow + 3 * kPeriod);
   }
   {
     eng::World w(Options(dir));
     w.wallClock.Set(kNow + 4 * kPeriod);  // passed while closed
-    OrloGame::Create(w);
+    ServiceHub::Create(w);
     EXPECT_TRUE(Desktop()->pending().empty());
     EXPECT_FALSE(w.prefs().HasKey(DesktopNotifications::kDuePref));
   }

@@ -1,35 +1,35 @@
-#include "services/OrloAnalytics.h"
+#include "services/AnalyticsUnit.h"
 
 #include "core/Vocabulary.h"
 #include "engine/Log.h"
 #include "engine/World.h"
-#include "services/OrloGame.h"
+#include "services/ServiceHub.h"
 
 namespace {
 AnalyticsParam Int(const char* name, int v) { return {name, std::int64_t{v}}; }
 AnalyticsParam Text(const char* name, std::string_view v) { return {name, std::string(v)}; }
 }  // namespace
 
-OrloAnalytics::OrloAnalytics(std::unique_ptr<AnalyticsTransport> transport) : transport_(std::move(transport)) {}
+AnalyticsUnit::AnalyticsUnit(std::unique_ptr<AnalyticsTransport> transport) : transport_(std::move(transport)) {}
 
-OrloAnalytics::~OrloAnalytics() {
+AnalyticsUnit::~AnalyticsUnit() {
   if (registeredWorld_) AnalyticsEvents::Unregister(registeredWorld_, this);
 }
 
-void OrloAnalytics::Awake() {
+void AnalyticsUnit::Awake() {
   if (!transport_) transport_ = std::make_unique<JsonLinesAnalytics>(world().dataDir());
 }
 
-void OrloAnalytics::Init() {
+void AnalyticsUnit::Init() {
   // Events are reported from here on for this world, started or not.
   registeredWorld_ = &world();
   AnalyticsEvents::Register(registeredWorld_, this);
   analyticsInitialized = false;
-  OrloGame* h = hub();
+  ServiceHub* h = hub();
   if (h && h->haveDependency) InitializeAnalytics();
 }
 
-void OrloAnalytics::InitializeAnalytics() {
+void AnalyticsUnit::InitializeAnalytics() {
   if (!transport_->SetAnalyticsCollectionEnabled(true) ||
       !transport_->SetUserProperty(kSignUpMethodProperty, kSignUpMethod) || !transport_->SetUserId(kUserId)) {
     eng::LogWarning("Analytics: the service could not be started");
@@ -38,29 +38,29 @@ void OrloAnalytics::InitializeAnalytics() {
   analyticsInitialized = true;
 }
 
-void OrloAnalytics::Send(std::string name, std::vector<AnalyticsParam> params) {
+void AnalyticsUnit::Send(std::string name, std::vector<AnalyticsParam> params) {
   AnalyticsEvent e{std::move(name), std::move(params), world().wallClock.Now()};
   transport_->LogEvent(e);
 }
 
-void OrloAnalytics::Level_Start(int level) { Send("Level_Start", {Int("Level", level)}); }
-void OrloAnalytics::Level_Retry(int level) { Send("Level_Retry", {Int("Level", level)}); }
-void OrloAnalytics::LevelComplete(int level, int moveRest) {
+void AnalyticsUnit::Level_Start(int level) { Send("Level_Start", {Int("Level", level)}); }
+void AnalyticsUnit::Level_Retry(int level) { Send("Level_Retry", {Int("Level", level)}); }
+void AnalyticsUnit::LevelComplete(int level, int moveRest) {
   Send("Level_Complete", {Int("Move_Remain", moveRest), Int("Level", level)});
 }
-void OrloAnalytics::Level_Fail(int level, LevelFailType type) {
+void AnalyticsUnit::Level_Fail(int level, LevelFailType type) {
   if (type == LevelFailType::User_Exit) {
     eng::LogDebug("Analytics: a level left by the player is not reported");
     return;
   }
   Send("Level_Fail", {Text("Action", Name(type)), Int("Level", level)});
 }
-void OrloAnalytics::MoreMove(int level) { Send("More_Move", {Int("Level", level)}); }
-void OrloAnalytics::MoreHeart(int level) { Send("More_Heart", {Int("Level", level)}); }
-void OrloAnalytics::GetBooster(std::string_view screen, std::string_view itemName, int level) {
+void AnalyticsUnit::MoreMove(int level) { Send("More_Move", {Int("Level", level)}); }
+void AnalyticsUnit::MoreHeart(int level) { Send("More_Heart", {Int("Level", level)}); }
+void AnalyticsUnit::GetBooster(std::string_view screen, std::string_view itemName, int level) {
   Send("Get_Booster", {Text("Item_Name", itemName), Int("Level", level), Text("Screen", screen)});
 }
-void OrloAnalytics::UseBooster(std::string_view itemName, int level) {
+void AnalyticsUnit::UseBooster(std::string_view itemName, int level) {
   Send("Use_Booster", {Text("Item_Name", itemName), Int("Level", level)});
 }
-void OrloAnalytics::Rating(int level, int star) { Send("Rating", {Int("Level", level), Int("Star", star)}); }
+void AnalyticsUnit::Rating(int level, int star) { Send("Rating", {Int("Level", level), Int("Star", star)}); }

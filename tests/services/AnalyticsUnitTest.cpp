@@ -27,10 +27,10 @@ void ExpectEvents(const std::vector<AnalyticsEvent>& got, const std::vector<Expe
 
 }  // namespace
 
-TEST(OrloAnalytics, EveryOperationSendsItsEventWithParametersInOrder) {
+TEST(AnalyticsUnit, EveryOperationSendsItsEventWithParametersInOrder) {
   ServicesHarness h;
   AnalyticsEvents& a = Analytics();  // the door the board and the popups use
-  EXPECT_EQ(&a, static_cast<AnalyticsEvents*>(OrloGame::Get<OrloAnalytics>()));
+  EXPECT_EQ(&a, static_cast<AnalyticsEvents*>(ServiceHub::Get<AnalyticsUnit>()));
   a.Level_Start(3);
   a.Level_Retry(3);
   a.LevelComplete(3, 7);
@@ -57,7 +57,7 @@ TEST(OrloAnalytics, EveryOperationSendsItsEventWithParametersInOrder) {
                 {"Rating", {I("Level", 10), I("Star", 5)}}});
 }
 
-TEST(OrloAnalytics, AWonAndALostLevelAsTheGameReportsThem) {
+TEST(AnalyticsUnit, AWonAndALostLevelAsTheGameReportsThem) {
   ServicesHarness h;
   h.world.wallClock.Set(1'800'000'000);
   AnalyticsEvents& a = Analytics();
@@ -88,9 +88,9 @@ TEST(OrloAnalytics, AWonAndALostLevelAsTheGameReportsThem) {
   EXPECT_EQ(lines[6]["params"].dump(), R"({"Action":"Out_Of_Move","Level":5})");
 }
 
-TEST(OrloAnalytics, StartsTheServiceWithItsUserWhenDependenciesExist) {
+TEST(AnalyticsUnit, StartsTheServiceWithItsUserWhenDependenciesExist) {
   ServicesHarness h;
-  auto* unit = OrloGame::Get<OrloAnalytics>();
+  auto* unit = ServiceHub::Get<AnalyticsUnit>();
   EXPECT_TRUE(unit->analyticsInitialized);
   EXPECT_TRUE(h.analytics->collectionEnabled);
   EXPECT_EQ(h.analytics->userId, "zcvy_vuui_841");
@@ -113,26 +113,26 @@ class Refusing : public JsonLinesAnalytics {
 };
 }  // namespace
 
-TEST(OrloAnalytics, EventsAreHandedOverEvenWhenTheServiceIsOff) {
+TEST(AnalyticsUnit, EventsAreHandedOverEvenWhenTheServiceIsOff) {
   ServicesHarness h({}, std::make_unique<NoDeps>());
   h.world.Step();
-  EXPECT_FALSE(OrloGame::Get<OrloAnalytics>()->analyticsInitialized);
+  EXPECT_FALSE(ServiceHub::Get<AnalyticsUnit>()->analyticsInitialized);
   EXPECT_FALSE(h.analytics->collectionEnabled);
   Analytics().Level_Start(2);
   ASSERT_EQ(h.analytics->events.size(), 1u);
 
   eng::World w;
-  OrloGameOptions o;
+  ServiceHubOptions o;
   auto refusing = std::make_unique<Refusing>();
   auto* r = refusing.get();
   o.analytics = std::move(refusing);
-  OrloGame::Create(w, std::move(o));
-  EXPECT_FALSE(OrloGame::Get<OrloAnalytics>()->analyticsInitialized);
+  ServiceHub::Create(w, std::move(o));
+  EXPECT_FALSE(ServiceHub::Get<AnalyticsUnit>()->analyticsInitialized);
   Analytics().MoreHeart(1);
   EXPECT_EQ(r->events.size(), 1u);
 }
 
-TEST(OrloAnalytics, WithoutAHubEventsGoNowhere) {
+TEST(AnalyticsUnit, WithoutAHubEventsGoNowhere) {
   eng::World w;
   Analytics().Level_Start(1);  // must not crash
   EXPECT_EQ(AnalyticsEvents::Of(&w), nullptr);

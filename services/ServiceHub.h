@@ -1,17 +1,17 @@
 #pragma once
 // The service hub: one object per running game holding the service units (advertising, analytics,
-// remote configuration, notifications, the spare advertising unit) in their authored order. Game
-// code reaches a unit with OrloGame::Get<T>(). At creation the hub checks the platform services
-// that analytics and remote configuration need, then initialises every unit in order.
+// remote configuration, notifications, the spare ad unit ids). Game code reaches a unit with
+// ServiceHub::Get<T>(). At creation the hub checks the platform services that analytics and remote
+// configuration need, then initialises the units in the order they sit on its object.
 #include <memory>
 #include <typeinfo>
 #include <vector>
 
 #include "engine/GameObject.h"
 #include "engine/Log.h"
-#include "services/BaseOrloUnit.h"
 #include "services/MainThreadQueue.h"
 #include "services/ServiceDependencies.h"
+#include "services/ServiceUnit.h"
 
 #include "services/AdNetworks.h"
 #include "services/AnalyticsTransport.h"
@@ -23,7 +23,7 @@ class World;
 }
 
 // What the hub's units talk to. Anything left empty gets the local implementation.
-struct OrloGameOptions {
+struct ServiceHubOptions {
   std::unique_ptr<ServiceDependencies> dependencies;
   std::unique_ptr<RemoteConfigService> remoteConfig;
   std::unique_ptr<FirstAdNetwork> firstNetwork;
@@ -32,33 +32,33 @@ struct OrloGameOptions {
   std::unique_ptr<NotificationService> notifications;
 };
 
-class OrloGame : public eng::Behaviour {
+class ServiceHub : public eng::Behaviour {
  public:
-  explicit OrloGame(std::unique_ptr<ServiceDependencies> dependencies = nullptr);
-  ~OrloGame() override;
+  explicit ServiceHub(std::unique_ptr<ServiceDependencies> dependencies = nullptr);
+  ~ServiceHub() override;
 
-  // Builds the hub object "OrloGame" with its units in the authored order (OrloAds,
-  // OrloAnalytics, OrloRemoteConfig, OrloLocalNotifycation, OrloAds3) and starts it. A second
-  // hub in the same world is destroyed and the first one is returned.
-  static OrloGame* Create(eng::World& world, OrloGameOptions options = {});
+  // Builds the hub object "ServiceHub" with its units, which start in this order: AdsUnit,
+  // AnalyticsUnit, RemoteConfig, LocalNotifications, AdUnitIds. A second hub in the same world is
+  // destroyed and the first one is returned.
+  static ServiceHub* Create(eng::World& world, ServiceHubOptions options = {});
 
   // The hub of the current world (null when none was created).
-  static OrloGame* Instance();
+  static ServiceHub* Instance();
 
   // The unit of exactly type T (a derived type does not match), or null.
   template <class T>
   static T* Get() {
-    OrloGame* hub = Instance();
+    ServiceHub* hub = Instance();
     if (!hub) {
-      eng::LogWarning("OrloGame: no service hub for ", typeid(T).name());
+      eng::LogWarning("ServiceHub: no service hub for ", typeid(T).name());
       return nullptr;
     }
-    for (BaseOrloUnit* u : hub->units)
+    for (ServiceUnit* u : hub->units)
       if (u && typeid(*u) == typeid(T)) return static_cast<T*>(u);
     return nullptr;
   }
 
-  std::vector<BaseOrloUnit*> units;  // initialisation order
+  std::vector<ServiceUnit*> units;  // initialisation order
   bool haveDependency = false;
 
   void Awake() override;

@@ -1,4 +1,4 @@
-#include "services/OrloAds.h"
+#include "services/AdsUnit.h"
 
 #include "core/GameManager.h"
 #include "engine/Audio.h"
@@ -9,14 +9,14 @@
 #include "services/AdOverlay.h"
 #include "services/DeploymentSettings.h"
 #include "services/LocalAdNetworks.h"
-#include "services/OrloGame.h"
-#include "services/OrloRemoteConfig.h"
-#include "services/StringValuables.h"
+#include "services/RemoteConfig.h"
+#include "services/ServiceHub.h"
+#include "services/StringValues.h"
 
-OrloAds::OrloAds(std::unique_ptr<FirstAdNetwork> first, std::unique_ptr<SecondAdNetwork> second)
+AdsUnit::AdsUnit(std::unique_ptr<FirstAdNetwork> first, std::unique_ptr<SecondAdNetwork> second)
     : first_(std::move(first)), second_(std::move(second)) {}
 
-OrloAds::~OrloAds() {
+AdsUnit::~AdsUnit() {
   if (registeredWorld_) AdsService::Unregister(registeredWorld_, this);
   // The ads belong to the networks: they go first.
   bannerAd.reset();
@@ -25,7 +25,7 @@ OrloAds::~OrloAds() {
   if (auto* s = dynamic_cast<LocalSecondNetwork*>(second_.get())) s->AttachOverlay(nullptr);
 }
 
-void OrloAds::Awake() {
+void AdsUnit::Awake() {
   if (!first_) first_ = std::make_unique<LocalFirstNetwork>();
   if (!second_) second_ = std::make_unique<LocalSecondNetwork>();
   // Ids are deployment settings; the local stand-ins serve without them.
@@ -41,13 +41,13 @@ void OrloAds::Awake() {
   if (!showNoAds) showNoAds = [] { GameManager::ShowNoAds(); };
 }
 
-void OrloAds::AttachOverlay() {
+void AdsUnit::AttachOverlay() {
   if (!overlay_) overlay_ = std::make_unique<AdOverlay>(gameObject);
   if (auto* f = dynamic_cast<LocalFirstNetwork*>(first_.get())) f->AttachOverlay(overlay_.get());
   if (auto* s = dynamic_cast<LocalSecondNetwork*>(second_.get())) s->AttachOverlay(overlay_.get());
 }
 
-void OrloAds::Init() {
+void AdsUnit::Init() {
   registeredWorld_ = &world();
   AdsService::Register(registeredWorld_, this);
   if (!world().headless()) {
@@ -72,7 +72,7 @@ void OrloAds::Init() {
   second_->Initialize(secondNetworkId);
 }
 
-void OrloAds::Update() {
+void AdsUnit::Update() {
   const double dt = world().clock.unscaledDeltaTime;
   first_->Update(dt);
   second_->Update(dt);
@@ -81,14 +81,14 @@ void OrloAds::Update() {
 
 // ---------------------------------------------------------------- game time
 
-void OrloAds::PauseGame() {
+void AdsUnit::PauseGame() {
   if (pauseDepth_++ > 0) return;
   savedTimeScale_ = world().clock.timeScale;
   world().clock.timeScale = 0;
   world().audio().SetPaused(true);
 }
 
-void OrloAds::ResumeGame() {
+void AdsUnit::ResumeGame() {
   if (pauseDepth_ == 0 || --pauseDepth_ > 0) return;
   world().clock.timeScale = savedTimeScale_;
   world().audio().SetPaused(false);
@@ -96,7 +96,7 @@ void OrloAds::ResumeGame() {
 
 // ---------------------------------------------------------------- banner
 
-void OrloAds::CreateBanner() {
+void AdsUnit::CreateBanner() {
   bannerAd = first_->CreateBanner(AndroidBannerId);
   bannerAd->OnAdLoaded = [this] { LiftBottomPanel(); };
   bannerAd->OnAdOpening = [this] { LiftBottomPanel(); };
@@ -116,28 +116,28 @@ void OrloAds::CreateBanner() {
   bannerAd->Show();
 }
 
-void OrloAds::LiftBottomPanel() {
+void AdsUnit::LiftBottomPanel() {
   if (!bannerAd) return;
   // The banner's height on the 1280-high logical screen (the stand-in measures in logical pixels).
   bottomPanelY = bannerAd->GetHeightInPixels() + kBottomPanelLift;
   onBannerLayout.Invoke(bottomPanelY);
 }
 
-void OrloAds::ShowBanner() {
+void AdsUnit::ShowBanner() {
   if (bannerAd) bannerAd->Show();
 }
 
-void OrloAds::HideBanner() {
+void AdsUnit::HideBanner() {
   if (bannerAd) bannerAd->Hide();
 }
 
-void OrloAds::HideBannerinWorld() {
+void AdsUnit::HideBannerinWorld() {
   if (isNetwordConnected) HideBanner();
 }
 
 // ---------------------------------------------------------------- interstitial
 
-void OrloAds::RequestInterstitial() {
+void AdsUnit::RequestInterstitial() {
   if (interstitialAd && interstitialAd->IsLoaded()) return;
   if (interstitialAd) {
     interstitialAd->DetachHandlers();
@@ -148,23 +148,23 @@ void OrloAds::RequestInterstitial() {
   interstitialAd->OnAdClosed = [this] { EndInterstitial(); };
   // A show that fails still has to let the game go on.
   interstitialAd->OnAdFailedToShow = [this] {
-    eng::LogWarning("OrloAds: the interstitial could not be shown");
+    eng::LogWarning("Ads: the interstitial could not be shown");
     EndInterstitial();
   };
   interstitialAd->LoadAd();
 }
 
-bool OrloAds::isFullScreenLoaded() const { return interstitialAd && interstitialAd->IsLoaded(); }
+bool AdsUnit::isFullScreenLoaded() const { return interstitialAd && interstitialAd->IsLoaded(); }
 
-bool OrloAds::haveReadyInterstitial() {
+bool AdsUnit::haveReadyInterstitial() {
   if (!interstitialAd) return false;
-  auto* config = OrloGame::Get<OrloRemoteConfig>();
+  auto* config = ServiceHub::Get<RemoteConfig>();
   const int from = config ? config->LevelShowFullScreen() : 5;
   const int level = currentLevel ? currentLevel() : 0;
   return level >= from && interstitialAd->IsLoaded();
 }
 
-void OrloAds::ShowReadyInterstitial(std::function<void()> onClose) {
+void AdsUnit::ShowReadyInterstitial(std::function<void()> onClose) {
   if (isShowingAd()) {
     // An ad on screen already: this caller goes on at once rather than wait for someone else's.
     if (onClose) onClose();
@@ -179,13 +179,13 @@ void OrloAds::ShowReadyInterstitial(std::function<void()> onClose) {
   interstitialShowing_ = true;
   PauseGame();
   interstitialTimeout_ = timers_.After(kShowTimeoutSeconds, [this] {
-    eng::LogWarning("OrloAds: the interstitial did not close in time");
+    eng::LogWarning("Ads: the interstitial did not close in time");
     EndInterstitial();
   });
   interstitialAd->Show();
 }
 
-void OrloAds::EndInterstitial() {
+void AdsUnit::EndInterstitial() {
   if (!interstitialShowing_) return;
   interstitialShowing_ = false;
   timers_.Cancel(interstitialTimeout_);
@@ -196,13 +196,13 @@ void OrloAds::EndInterstitial() {
   timers_.After(0, [this] { RequestInterstitial(); });
 }
 
-void OrloAds::ShowFullScreen() { ShowReadyInterstitial(nullptr); }
+void AdsUnit::ShowFullScreen() { ShowReadyInterstitial(nullptr); }
 
-void OrloAds::ShowInterstitialNow() {
+void AdsUnit::ShowInterstitialNow() {
   if (haveReadyInterstitial()) ShowReadyInterstitial(nullptr);
 }
 
-void OrloAds::OnApplicationFocus(bool focused) {
+void AdsUnit::OnApplicationFocus(bool focused) {
   if (!focused || isShowingAd()) return;
   if (!haveReadyInterstitial()) return;
   if (!focusByVideoAds) ShowReadyInterstitial(nullptr);
@@ -211,7 +211,7 @@ void OrloAds::OnApplicationFocus(bool focused) {
 
 // ---------------------------------------------------------------- rewarded video
 
-void OrloAds::AttachVideoHandlers() {
+void AdsUnit::AttachVideoHandlers() {
   rewardBasedVideo->OnAdFailedToLoad = [this] { timers_.After(kRetrySeconds, [this] { ReloadRewardedVideo(); }); };
   rewardBasedVideo->OnAdStarted = [this] {
     if (video_ && video_->source == Source::First && !video_->closed) canCallRewardActionWhenCloseVideoAd = false;
@@ -221,51 +221,51 @@ void OrloAds::AttachVideoHandlers() {
   rewardBasedVideo->OnAdFailedToShow = [this] { OnFirstVideoFailedToShow(); };
 }
 
-void OrloAds::ReloadRewardedVideo() {
+void AdsUnit::ReloadRewardedVideo() {
   if (rewardBasedVideo) rewardBasedVideo->LoadAd(videoUnitId);
 }
 
-bool OrloAds::SecondReady() const { return second_->isInitialized() && second_->IsReady(); }
+bool AdsUnit::SecondReady() const { return second_->isInitialized() && second_->IsReady(); }
 
-bool OrloAds::haveReadyVideoAds() {
+bool AdsUnit::haveReadyVideoAds() {
   if ((rewardBasedVideo && rewardBasedVideo->IsLoaded()) || SecondReady()) return true;
   if (showNoAds) showNoAds();
-  else eng::LogDebug("OrloAds: no rewarded video ready");
+  else eng::LogDebug("Ads: no rewarded video ready");
   return false;
 }
 
-void OrloAds::ShowReadyVideoAds(std::string_view screen, std::function<void()> action) {
+void AdsUnit::ShowReadyVideoAds(std::string_view screen, std::function<void()> action) {
   ShowReadyVideoAds(screen, std::move(action), nullptr);
 }
 
-void OrloAds::ShowReadyVideoAds(std::string_view /*screen*/, std::function<void()> action,
+void AdsUnit::ShowReadyVideoAds(std::string_view /*screen*/, std::function<void()> action,
                                 std::function<void(bool)> finished) {
   auto nothing = [&finished] {
     if (finished) finished(false);
   };
   if (video_) {
-    eng::LogWarning("OrloAds: a rewarded video is already on screen");
+    eng::LogWarning("Ads: a rewarded video is already on screen");
     nothing();
     return;
   }
-  auto* config = OrloGame::Get<OrloRemoteConfig>();
-  const std::string n = config ? config->VideoNetwork() : std::string(StringValuables::secondNetwork);
+  auto* config = ServiceHub::Get<RemoteConfig>();
+  const std::string n = config ? config->VideoNetwork() : std::string(StringValues::secondNetwork);
   const bool firstLoaded = rewardBasedVideo && rewardBasedVideo->IsLoaded();
-  if (n == StringValuables::firstNetwork) {
+  if (n == StringValues::firstNetwork) {
     if (firstLoaded) ShowVideoAds(std::move(action), std::move(finished));
     else if (SecondReady()) ShowSecondNetworkVideo(std::move(action), std::move(finished));
     else nothing();
-  } else if (n == StringValuables::secondNetwork || n == StringValuables::both) {
+  } else if (n == StringValues::secondNetwork || n == StringValues::both) {
     if (SecondReady()) ShowSecondNetworkVideo(std::move(action), std::move(finished));
     else if (firstLoaded) ShowVideoAds(std::move(action), std::move(finished));
     else nothing();
   } else {
-    eng::LogDebug("OrloAds: video_network \"", n, "\" serves no video");
+    eng::LogDebug("Ads: video_network \"", n, "\" serves no video");
     nothing();
   }
 }
 
-void OrloAds::BeginVideo(Source source, std::function<void()> action, std::function<void(bool)> finished) {
+void AdsUnit::BeginVideo(Source source, std::function<void()> action, std::function<void(bool)> finished) {
   onVideoReward = std::move(action);
   focusByVideoAds = true;
   VideoShow show;
@@ -275,7 +275,7 @@ void OrloAds::BeginVideo(Source source, std::function<void()> action, std::funct
   const std::uint64_t id = show.id;
   show.timeout = timers_.After(kShowTimeoutSeconds, [this, id] {
     if (!video_ || video_->id != id) return;
-    eng::LogWarning("OrloAds: the rewarded video did not end in time");
+    eng::LogWarning("Ads: the rewarded video did not end in time");
     if (!video_->closed) ResumeGame();
     EndVideo(id);
   });
@@ -283,7 +283,7 @@ void OrloAds::BeginVideo(Source source, std::function<void()> action, std::funct
   PauseGame();
 }
 
-void OrloAds::ShowVideoAds(std::function<void()> action, std::function<void(bool)> finished) {
+void AdsUnit::ShowVideoAds(std::function<void()> action, std::function<void(bool)> finished) {
   if (video_) {
     if (finished) finished(false);
     return;
@@ -301,7 +301,7 @@ void OrloAds::ShowVideoAds(std::function<void()> action, std::function<void(bool
   LookForLoadedVideo(0, std::move(finished));
 }
 
-void OrloAds::LookForLoadedVideo(int look, std::function<void(bool)> finished) {
+void AdsUnit::LookForLoadedVideo(int look, std::function<void(bool)> finished) {
   if (video_) {  // another show started meanwhile
     if (finished) finished(false);
     return;
@@ -320,21 +320,21 @@ void OrloAds::LookForLoadedVideo(int look, std::function<void(bool)> finished) {
   });
 }
 
-void OrloAds::StartFirstVideoShow() {
+void AdsUnit::StartFirstVideoShow() {
   canCallRewardActionWhenCloseVideoAd = false;
   rewardBasedVideo->Show();
 }
 
-void OrloAds::OnFirstVideoRewarded() {
+void AdsUnit::OnFirstVideoRewarded() {
   if (!video_ || video_->source != Source::First || video_->granted) {
     ++rewardsRefused_;
-    eng::LogWarning("OrloAds: a reward reported after its video had ended was refused");
+    eng::LogWarning("Ads: a reward reported after its video had ended was refused");
     return;
   }
   canCallRewardActionWhenCloseVideoAd = true;
 }
 
-void OrloAds::OnFirstVideoClosed() {
+void AdsUnit::OnFirstVideoClosed() {
   if (video_ && video_->source == Source::First && !video_->closed) {
     video_->closed = true;
     ResumeGame();
@@ -349,16 +349,16 @@ void OrloAds::OnFirstVideoClosed() {
   timers_.After(0, [this] { ReloadRewardedVideo(); });
 }
 
-void OrloAds::OnFirstVideoFailedToShow() {
+void AdsUnit::OnFirstVideoFailedToShow() {
   if (video_ && video_->source == Source::First && !video_->closed) {
-    eng::LogWarning("OrloAds: the rewarded video could not be shown");
+    eng::LogWarning("Ads: the rewarded video could not be shown");
     ResumeGame();
     EndVideo(video_->id);
   }
   timers_.After(0, [this] { ReloadRewardedVideo(); });
 }
 
-void OrloAds::ShowSecondNetworkVideo(std::function<void()> action, std::function<void(bool)> finished) {
+void AdsUnit::ShowSecondNetworkVideo(std::function<void()> action, std::function<void(bool)> finished) {
   if (video_ || !SecondReady()) {
     if (finished) finished(false);
     return;
@@ -368,11 +368,11 @@ void OrloAds::ShowSecondNetworkVideo(std::function<void()> action, std::function
   second_->Show([this, id](ShowResult r) { OnSecondResult(id, r); });
 }
 
-void OrloAds::OnSecondResult(std::uint64_t id, ShowResult result) {
+void AdsUnit::OnSecondResult(std::uint64_t id, ShowResult result) {
   if (!video_ || video_->id != id || video_->closed) {
     if (result == ShowResult::Finished) {
       ++rewardsRefused_;
-      eng::LogWarning("OrloAds: a reward reported after its video had ended was refused");
+      eng::LogWarning("Ads: a reward reported after its video had ended was refused");
     }
     return;
   }
@@ -382,13 +382,13 @@ void OrloAds::OnSecondResult(std::uint64_t id, ShowResult result) {
   EndVideo(id);
 }
 
-void OrloAds::GrantReward() {
+void AdsUnit::GrantReward() {
   if (!video_ || video_->granted) return;
   video_->granted = true;
   if (auto fn = std::exchange(onVideoReward, nullptr)) fn();
 }
 
-void OrloAds::EndVideo(std::uint64_t id) {
+void AdsUnit::EndVideo(std::uint64_t id) {
   if (!video_ || video_->id != id) return;
   timers_.Cancel(video_->timeout);
   VideoShow ended = std::move(*video_);

@@ -1,20 +1,20 @@
-#include "services/OrloLocalNotifycation.h"
+#include "services/LocalNotifications.h"
 
 #include "engine/Log.h"
 #include "engine/World.h"
 
-OrloLocalNotifycation::OrloLocalNotifycation(std::unique_ptr<NotificationService> service)
+LocalNotifications::LocalNotifications(std::unique_ptr<NotificationService> service)
     : service_(std::move(service)) {}
 
-OrloLocalNotifycation::~OrloLocalNotifycation() {
+LocalNotifications::~LocalNotifications() {
   if (registeredWorld_) LivesFullNotification::Unregister(registeredWorld_, this);
 }
 
-void OrloLocalNotifycation::Awake() {
+void LocalNotifications::Awake() {
   if (!service_) service_ = std::make_unique<DesktopNotifications>(world());
 }
 
-void OrloLocalNotifycation::Init() {
+void LocalNotifications::Init() {
   registeredWorld_ = &world();
   LivesFullNotification::Register(registeredWorld_, this);
   service_->RegisterChannel({kChannelId, kChannelName, NotificationImportance::High, kChannelDescription});
@@ -24,13 +24,13 @@ void OrloLocalNotifycation::Init() {
       service_->Send({kTitle, kLivesFullText, kLargeIcon, kChannelId, *due});
 }
 
-void OrloLocalNotifycation::Update() { service_->Poll(world().wallClock.Now()); }
+void LocalNotifications::Update() { service_->Poll(world().wallClock.Now()); }
 
-void OrloLocalNotifycation::SendLiveFullLocalNotification(double afterSeconds) {
+void LocalNotifications::SendLiveFullLocalNotification(double afterSeconds) {
   service_->Send({kTitle, kLivesFullText, kLargeIcon, kChannelId, world().wallClock.Now() + afterSeconds});
 }
 
-void OrloLocalNotifycation::CancelNotification() { service_->CancelAll(); }
+void LocalNotifications::CancelNotification() { service_->CancelAll(); }
 
 void NativeDialog::ShowAlert(const std::string& message, const std::string& title) {
   eng::World* w = eng::World::current();

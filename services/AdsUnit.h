@@ -17,14 +17,14 @@
 #include "core/AdsService.h"
 #include "engine/Event.h"
 #include "services/AdNetworks.h"
-#include "services/BaseOrloUnit.h"
 #include "services/RealTimers.h"
+#include "services/ServiceUnit.h"
 
 class AdOverlay;
 
 enum class RewardVideoType { AddOneSpin = 0, AddOneLife = 1, Promo = 2, Noone = 3, X2Gold = 4 };
 
-class OrloAds : public BaseOrloUnit, public AdsService {
+class AdsUnit : public ServiceUnit, public AdsService {
  public:
   static constexpr double kRetrySeconds = 5;        // reload after a failed load
   static constexpr double kRewardDelaySeconds = 1;  // the reward runs this long after the close
@@ -34,8 +34,8 @@ class OrloAds : public BaseOrloUnit, public AdsService {
   static constexpr float kBottomPanelLift = 96;
   static constexpr double kWindowVideoSeconds = 5;  // the stand-ins' video in the window
 
-  explicit OrloAds(std::unique_ptr<FirstAdNetwork> first = nullptr, std::unique_ptr<SecondAdNetwork> second = nullptr);
-  ~OrloAds() override;
+  explicit AdsUnit(std::unique_ptr<FirstAdNetwork> first = nullptr, std::unique_ptr<SecondAdNetwork> second = nullptr);
+  ~AdsUnit() override;
 
   // Ids (deployment settings; the stand-ins take any).
   std::string Android_AppId, AndroidBannerId, AndroidIadsId, AndroidVideoID;

@@ -8,7 +8,7 @@
 
 #include "engine/PrefStore.h"
 #include "engine/Settings.h"
-#include "services/StringValuables.h"
+#include "services/StringValues.h"
 #include "ServicesHarness.h"
 
 namespace {
@@ -46,13 +46,13 @@ class FixedOnAnotherThread : public ServiceDependencies {
 
 }  // namespace
 
-TEST(OrloRemoteConfig, WithoutAnyFetchTheDefaultsHold) {
+TEST(RemoteConfig, WithoutAnyFetchTheDefaultsHold) {
   ServicesHarness h;
   auto* c = h.config();
   ASSERT_NE(c, nullptr);
   EXPECT_TRUE(c->initCompleted);  // the fetch found no source and completed as a failure
   EXPECT_EQ(c->LevelShowFullScreen(), 5);
-  EXPECT_EQ(c->VideoNetwork(), StringValuables::secondNetwork);
+  EXPECT_EQ(c->VideoNetwork(), StringValues::secondNetwork);
   EXPECT_EQ(c->RatingLevel(), 5);
   EXPECT_EQ(c->RatingRepeat(), 15);
 }
@@ -83,31 +83,31 @@ TEST_P(RemoteDocument, FetchedValuesReplaceDefaultsAndBadValuesKeepThem) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, RemoteDocument,
     ::testing::Values(
-        DocumentCase{"TextInteger", R"({"level_show_fullscreen": "3"})", 3, StringValuables::secondNetwork, 5, false},
+        DocumentCase{"TextInteger", R"({"level_show_fullscreen": "3"})", 3, StringValues::secondNetwork, 5, false},
         DocumentCase{"NumberInteger", R"({"level_show_fullscreen": 7, "rating_level": 9})", 7,
-                     StringValuables::secondNetwork, 9, false},
-        DocumentCase{"Both", R"({"video_network": "both"})", 5, StringValuables::both, 5, false},
-        DocumentCase{"FirstNetwork", R"({"video_network": "orlomob"})", 5, StringValuables::firstNetwork, 5, false},
-        DocumentCase{"ThirdNetworkIsAValidValue", R"({"video_network": "nonet"})", 5, StringValuables::thirdNetwork, 5,
+                     StringValues::secondNetwork, 9, false},
+        DocumentCase{"Both", R"({"video_network": "both"})", 5, StringValues::both, 5, false},
+        DocumentCase{"FirstNetwork", R"({"video_network": "orlomob"})", 5, StringValues::firstNetwork, 5, false},
+        DocumentCase{"ThirdNetworkIsAValidValue", R"({"video_network": "nonet"})", 5, StringValues::thirdNetwork, 5,
                      false},
         DocumentCase{"NotAnIntegerKeepsDefault", R"({"level_show_fullscreen": "abc", "video_network": "both"})", 5,
-                     StringValuables::both, 5, true},
-        DocumentCase{"FractionKeepsDefault", R"({"level_show_fullscreen": 2.5})", 5, StringValuables::secondNetwork,
+                     StringValues::both, 5, true},
+        DocumentCase{"FractionKeepsDefault", R"({"level_show_fullscreen": 2.5})", 5, StringValues::secondNetwork,
                      5, true},
         DocumentCase{"UnknownNetworkKeepsDefault", R"({"video_network": "rm -rf"})", 5,
-                     StringValuables::secondNetwork, 5, true},
-        DocumentCase{"NegativeRatingKeepsDefault", R"({"rating_level": "-3"})", 5, StringValuables::secondNetwork, 5,
+                     StringValues::secondNetwork, 5, true},
+        DocumentCase{"NegativeRatingKeepsDefault", R"({"rating_level": "-3"})", 5, StringValues::secondNetwork, 5,
                      true},
         DocumentCase{"MalformedRejectedWhole", R"({"level_show_fullscreen": "3")", 5,
-                     StringValuables::secondNetwork, 5, true},
-        DocumentCase{"NotAnObjectRejected", R"([1, 2, 3])", 5, StringValuables::secondNetwork, 5, true},
+                     StringValues::secondNetwork, 5, true},
+        DocumentCase{"NotAnObjectRejected", R"([1, 2, 3])", 5, StringValues::secondNetwork, 5, true},
         DocumentCase{"NestedValueRejectsTheWholeDocument", R"({"video_network": "both", "x": {"a": 1}})", 5,
-                     StringValuables::secondNetwork, 5, true},
+                     StringValues::secondNetwork, 5, true},
         DocumentCase{"BadKeyNameRejectsTheWholeDocument", R"({"level_show_fullscreen": "3", "../x": "1"})", 5,
-                     StringValuables::secondNetwork, 5, true}),
+                     StringValues::secondNetwork, 5, true}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST(OrloRemoteConfig, OversizedDocumentIsRejected) {
+TEST(RemoteConfig, OversizedDocumentIsRejected) {
   LogCapture log;
   std::string big = R"({"level_show_fullscreen": "3", "pad": ")" + std::string(70 * 1024, 'x') + "\"}";
   ServicesHarness h(WithLocalDocument(big));
@@ -115,17 +115,17 @@ TEST(OrloRemoteConfig, OversizedDocumentIsRejected) {
   EXPECT_TRUE(log.Contains("too large"));
 }
 
-TEST(OrloRemoteConfig, SaveToPrefsStoresTheValuesInForceBeforeTheFetch) {
+TEST(RemoteConfig, SaveToPrefsStoresTheValuesInForceBeforeTheFetch) {
   ServicesHarness h(WithLocalDocument(R"({"level_show_fullscreen": "3", "video_network": "both"})"));
   auto& prefs = h.world.prefs();
   EXPECT_EQ(prefs.GetString("level_show_fullscreen"), "5");
-  EXPECT_EQ(prefs.GetString("video_network"), StringValuables::secondNetwork);
+  EXPECT_EQ(prefs.GetString("video_network"), StringValues::secondNetwork);
   EXPECT_EQ(prefs.GetString("rating_repeat"), "15");
   EXPECT_FALSE(prefs.dirty());  // flushed
   EXPECT_EQ(h.config()->LevelShowFullScreen(), 3);
 }
 
-TEST(OrloRemoteConfig, WithoutDependenciesNothingIsFetched) {
+TEST(RemoteConfig, WithoutDependenciesNothingIsFetched) {
   ServicesHarness h(WithLocalDocument(R"({"level_show_fullscreen": "3"})"), std::make_unique<NoDependencies>());
   h.Seconds(0.1);
   EXPECT_FALSE(h.hub->haveDependency);
@@ -138,7 +138,7 @@ TEST(OrloRemoteConfig, WithoutDependenciesNothingIsFetched) {
   EXPECT_TRUE(h.ads->rewardBasedVideo->IsLoaded());
 }
 
-TEST(OrloRemoteConfig, DependencyFixReportedOnAnotherThreadRunsOnTheMainThread) {
+TEST(RemoteConfig, DependencyFixReportedOnAnotherThreadRunsOnTheMainThread) {
   auto deps = std::make_unique<FixedOnAnotherThread>();
   auto* d = deps.get();
   ServicesHarness h(WithLocalDocument(R"({"level_show_fullscreen": "4"})"), std::move(deps));
@@ -151,7 +151,7 @@ TEST(OrloRemoteConfig, DependencyFixReportedOnAnotherThreadRunsOnTheMainThread) 
   EXPECT_EQ(h.config()->LevelShowFullScreen(), 4);
 }
 
-TEST(OrloRemoteConfig, FetchOverTheWebFromTheConfiguredAddress) {
+TEST(RemoteConfig, FetchOverTheWebFromTheConfiguredAddress) {
   httplib::Server server;
   std::atomic<int> requests{0};
   server.Get("/config.json", [&](const httplib::Request&, httplib::Response& res) {
@@ -177,14 +177,14 @@ TEST(OrloRemoteConfig, FetchOverTheWebFromTheConfiguredAddress) {
     EXPECT_TRUE(h.config()->initCompleted);
     EXPECT_EQ(requests.load(), 1);
     EXPECT_EQ(h.config()->LevelShowFullScreen(), 2);
-    EXPECT_EQ(h.config()->VideoNetwork(), StringValuables::firstNetwork);
+    EXPECT_EQ(h.config()->VideoNetwork(), StringValues::firstNetwork);
     EXPECT_EQ(h.config()->RatingLevel(), 5);  // "x" refused
   }
   server.stop();
   serving.join();
 }
 
-TEST(OrloRemoteConfig, AnAddressThatIsNotHttpsIsRefused) {
+TEST(RemoteConfig, AnAddressThatIsNotHttpsIsRefused) {
   LogCapture log;
   ServicesHarness h([](ServicesHarness& s) {
     s.world.settings().Set("remote_config_url", "http://example.invalid/config.json");
