@@ -61,7 +61,7 @@ void AdsUnit::Init() {
   videoUnitId = AndroidVideoID;
 
   first_->Initialize(Android_AppId);
-  isNetwordConnected = true;
+  isNetworkConnected = true;
 
   rewardBasedVideo = &first_->rewardBasedVideo();
   AttachVideoHandlers();
@@ -132,7 +132,7 @@ void AdsUnit::HideBanner() {
 }
 
 void AdsUnit::HideBannerinWorld() {
-  if (isNetwordConnected) HideBanner();
+  if (isNetworkConnected) HideBanner();
 }
 
 // ---------------------------------------------------------------- interstitial

@@ -22,7 +22,7 @@
 
 class AdOverlay;
 
-enum class RewardVideoType { AddOneSpin = 0, AddOneLife = 1, Promo = 2, Noone = 3, X2Gold = 4 };
+enum class RewardVideoType { AddOneSpin = 0, AddOneLife = 1, Promo = 2, NoOne = 3, X2Gold = 4 };
 
 class AdsUnit : public ServiceUnit, public AdsService {
  public:
@@ -47,7 +47,7 @@ class AdsUnit : public ServiceUnit, public AdsService {
   std::unique_ptr<InterstitialAd> interstitialAd;
   RewardBasedVideoAd* rewardBasedVideo = nullptr;
 
-  bool isNetwordConnected = false;
+  bool isNetworkConnected = false;
   bool isShowingFullAds = false;
   bool canCallRewardActionWhenCloseVideoAd = false;
   std::function<void()> onInterstitialClose;
