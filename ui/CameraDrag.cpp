@@ -19,7 +19,7 @@ std::uint32_t ReadMask(const nlohmann::json& f, const char* key, std::uint32_t f
 }  // namespace
 
 void CameraDrag::Configure(const nlohmann::json& f) {
-  ignorLayer = ReadMask(f, "ignorLayer", ignorLayer);
+  ignoreLayer = ReadMask(f, "ignoreLayer", ignoreLayer);
   buttonLayer = ReadMask(f, "buttonLayer", buttonLayer);
   if (auto it = f.find("minPointY"); it != f.end() && it->is_number()) minPoint.y = it->get<float>();
 }
@@ -58,7 +58,7 @@ void CameraDrag::Update() {
   const eng::Vec3 camPos(cam.position.x, cam.position.y, -10);
 
   if (in.GetMouseButtonDown()) {
-    inpuMousePos = screen;
+    inputMousePos = screen;
     canMouseEffect = true;
     pressOverUI_ = in.IsPointerOverUI();
   }
@@ -70,14 +70,14 @@ void CameraDrag::Update() {
 
   float blend = kIdleBlend;
   if (in.GetMouseButtonUp()) {
-    if (ignorLayer && w.Raycast(pointer, ignorLayer)) {
+    if (ignoreLayer && w.Raycast(pointer, ignoreLayer)) {
       canMouseEffect = false;
       return;
     }
     eng::GameObject* hit = buttonLayer ? w.Raycast(pointer, buttonLayer) : nullptr;
-    const float dx = std::fabs(screen.x - inpuMousePos.x), dy = std::fabs(screen.y - inpuMousePos.y);
+    const float dx = std::fabs(screen.x - inputMousePos.x), dy = std::fabs(screen.y - inputMousePos.y);
     if (dy > kTapPixels && canMouseEffect) {
-      eng::Vec3 p = eng::Vec3(pointer) - Diference;
+      eng::Vec3 p = eng::Vec3(pointer) - Difference;
       p.y = p.y - kFlingFactor * (p.y - disTemp.y);
       target = eng::Vec3(X(), std::clamp(p.y, lo, hi), -10);
     }
@@ -89,12 +89,12 @@ void CameraDrag::Update() {
   }
   if (in.GetMouseButton() && !in.GetMouseButtonUp()) {
     if (buttonLayer && w.Raycast(pointer, buttonLayer)) return;  // a press on a button does not drag
-    Diference = eng::Vec3(pointer) - camPos;
+    Difference = eng::Vec3(pointer) - camPos;
     if (!Drag) {
       Drag = true;
       Origin = eng::Vec3(pointer);
     }
-    target = eng::Vec3(X(), std::clamp((Origin - Diference).y, lo, hi), -10);
+    target = eng::Vec3(X(), std::clamp((Origin - Difference).y, lo, hi), -10);
     if (target.y > soft) target.y -= 0.5f * (target.y - soft);
     blend = kDragBlend;
   } else {

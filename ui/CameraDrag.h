@@ -12,14 +12,14 @@ class CameraDrag : public eng::Behaviour {
   static constexpr float kFlingFactor = 10;
   static constexpr float kDragBlend = 0.5f, kIdleBlend = 0.1f;
 
-  eng::Vec3 ResetCamera{}, Origin{}, Diference{};
+  eng::Vec3 ResetCamera{}, Origin{}, Difference{};
   bool Drag = false;
   eng::Vec3 maxPoint{0, 40, 0}, minPoint{0, -6, 0};
   eng::Vec3 cameraSize{};
-  eng::Vec2 inpuMousePos{};
+  eng::Vec2 inputMousePos{};
   eng::GameObject* limitPos = nullptr;  // soft limit of scrolling (set by the map)
   bool canMouseEffect = true;
-  std::uint32_t ignorLayer = 0, buttonLayer = 0;
+  std::uint32_t ignoreLayer = 0, buttonLayer = 0;
   eng::Vec3 target{}, disTemp{};
 
   void Configure(const nlohmann::json& fields) override;

@@ -29,7 +29,7 @@ void PopupLevel::Awake() {
   tBoosterAmount = FindComponent<eng::TextRenderer>(boosterObj, "tBoosterAmount");
   giftAnim = FindComponent<eng::SkeletonAnimation>(board, "Gift/giftAnim");
   fingerAnim = FindComponent<eng::SkeletonAnimation>(board, "fingerAnim");
-  tLevelNotAvaible = board ? board->Find("tLevelNotAvaible") : nullptr;
+  tLevelNotAvailable = board ? board->Find("tLevelNotAvailable") : nullptr;
   BindButton(board, "bPlay", [this] { Play(); });
   BindButton(board, "bClose", [this] { Close(); });
   BindButton(board, "Gift/bGift", [this] { OpenGiftbox(); });
@@ -44,7 +44,7 @@ void PopupLevel::Start() {
 void PopupLevel::OnEnable() {
   clicked = false;
   levelLoaded_ = false;
-  if (tLevelNotAvaible) tLevelNotAvaible->SetActive(false);
+  if (tLevelNotAvailable) tLevelNotAvailable->SetActive(false);
   if (tLevel) tLevel->text = "Level " + std::to_string(uilink::CurrentLevel());
   if (bPlay) bPlay->SetActive(false);
   if (targetGroup) targetGroup->SetActive(false);
@@ -105,8 +105,8 @@ void PopupLevel::StartOpenGift() {
 }
 
 void PopupLevel::OnGiftboxOpened() {
-  // The booster itself (a random pick from the booster catalogue into booster slot 1) comes with
-  // the boosters; until then the opened box has nothing to show.
+  // The gift's booster (a random pick from the booster catalogue into booster slot 1) is not
+  // picked here yet: the opened box shows one only if its icon was given a sprite.
   if (boosterObj && boosterIcon && !boosterIcon->sprite.empty()) boosterObj->SetActive(true);
   SoundManager::PlaySound(AudioClipType::S_REWARD_BOOSTER);
   canClickPlay = true;
@@ -145,7 +145,7 @@ void PopupLevel::OnLoadLevelCompleted() {
 void PopupLevel::OnLoadLevelFailed() {
   if (!gameObject->activeInHierarchy()) return;
   levelLoaded_ = false;
-  if (tLevelNotAvaible) tLevelNotAvaible->SetActive(true);
+  if (tLevelNotAvailable) tLevelNotAvailable->SetActive(true);
   UiTrace("level popup ", uilink::CurrentLevel(), " not available");
 }
 

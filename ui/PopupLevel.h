@@ -21,7 +21,7 @@ class PopupLevel : public PopupBase {
   eng::SpriteRenderer* boosterIcon = nullptr;
   eng::TextRenderer* tBoosterAmount = nullptr;
   eng::SkeletonAnimation* giftAnim = nullptr;
-  eng::GameObject* tLevelNotAvaible = nullptr;
+  eng::GameObject* tLevelNotAvailable = nullptr;
   bool canClickPlay = true;
   bool haveFingerCompleteEvent = false;
   bool clicked = false;

@@ -11,7 +11,7 @@
 
 void PopupLose::Awake() {
   eng::GameObject* board = gameObject->Find("Board");
-  hearBreakEffect = board ? board->Find("hearBreakEffect") : nullptr;
+  heartBreakEffect = board ? board->Find("heartBreakEffect") : nullptr;
   iHeart = FindComponent<eng::SpriteRenderer>(board, "Heart");
   BindButton(board, "bReplay", [this] { Replay(); });
   BindButton(board, "bClose", [this] { Close(); });
@@ -19,15 +19,15 @@ void PopupLose::Awake() {
 }
 
 void PopupLose::OnEnable() {
-  if (hearBreakEffect) hearBreakEffect->SetActive(false);
+  if (heartBreakEffect) heartBreakEffect->SetActive(false);
   SoundManager::PlaySound(AudioClipType::S_LOSE);
   GameplayControl::ClearPool(world());
   if (iHeart) iHeart->sprite = sprHeart;
   UiTrace("lose level ", uilink::CurrentLevel());
   Invoke("BreakHeart", kBreakDelay, [this] {
-    if (hearBreakEffect) {
-      hearBreakEffect->SetActive(true);
-      if (auto* burst = hearBreakEffect->GetComponent<eng::ParticleBurst>()) burst->Play();
+    if (heartBreakEffect) {
+      heartBreakEffect->SetActive(true);
+      if (auto* burst = heartBreakEffect->GetComponent<eng::ParticleBurst>()) burst->Play();
     }
     if (iHeart) iHeart->sprite = sprHeartBroken;
   });

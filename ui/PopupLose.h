@@ -9,7 +9,7 @@
 class PopupLose : public PopupBase {
  public:
   static constexpr float kBreakDelay = 0.8f;
-  eng::GameObject* hearBreakEffect = nullptr;
+  eng::GameObject* heartBreakEffect = nullptr;
   eng::SpriteRenderer* iHeart = nullptr;
   std::string sprHeart = "ui_heart", sprHeartBroken = "ui_heart_broken";
 

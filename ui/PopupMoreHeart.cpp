@@ -54,7 +54,7 @@ void PopupMoreHeart::OnHandComplete(eng::TrackEntry& entry) {
 }
 
 eng::GameObject* PopupMoreHeart::FlightTarget() const {
-  if (iHearInBar) return iHearInBar;
+  if (iHeartInBar) return iHeartInBar;
   HeartBar* bar = HeartBar::instance();
   return bar ? bar->gameObject->Find("iHeart") : nullptr;
 }

@@ -21,7 +21,7 @@ class PopupMoreHeart : public eng::Behaviour {
   eng::GameObject* iGiftBox = nullptr;
   eng::GameObject* openObj = nullptr;
   eng::Image* iHeart = nullptr;
-  eng::GameObject* iHearInBar = nullptr;  // the heart of the heart bar: where the heart flies
+  eng::GameObject* iHeartInBar = nullptr;  // the heart of the heart bar: where the heart flies
   int animCount = 2;
 
   void Awake() override;

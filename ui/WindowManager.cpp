@@ -42,7 +42,7 @@ void WindowManager::Configure(const nlohmann::json& f) {
 }
 
 void WindowManager::Awake() {
-  openningWindow = nullptr;
+  openingWindow = nullptr;
   instance = this;
   uilink::SetOpenHomeWindow([] { OpenWindow(GameWindow::GW_HOME, 0); });
   if (auto* bg = gameObject->Find("FadeBg")) {
@@ -107,14 +107,14 @@ void WindowManager::Switch(GameWindow name, float q, float h) {
   if (!target || !Resolve(*target)) {
     eng::LogWarning("WindowManager: window ", GameWindowName(name), " is not in the window list");
   } else {
-    if (openningWindow && openningWindow->windowObject) {
-      openningWindow->windowObject->SetActive(false);
+    if (openingWindow && openingWindow->windowObject) {
+      openingWindow->windowObject->SetActive(false);
       // The finished level's pooled board objects are not reused.
-      if (openningWindow->gameWindow == GameWindow::GW_PLAY && name == GameWindow::GW_SELECT_LEVEL)
+      if (openingWindow->gameWindow == GameWindow::GW_PLAY && name == GameWindow::GW_SELECT_LEVEL)
         GameplayControl::ClearPool(world());
     }
     target->windowObject->SetActive(true);
-    openningWindow = target;
+    openingWindow = target;
     UiTrace("window ", GameWindowName(name));
   }
   if (!iFadeBg || !iFade) return;

@@ -36,7 +36,7 @@ class WindowManager : public eng::Behaviour {
   std::vector<WindowInfo> listWindows;
   std::map<GameWindow, WindowInfo> windowsDict;
   // The window now shown; empty until the first switch.
-  const WindowInfo* openningWindow = nullptr;
+  const WindowInfo* openingWindow = nullptr;
 
   ~WindowManager() override;
   void Configure(const nlohmann::json& fields) override;
@@ -50,14 +50,14 @@ class WindowManager : public eng::Behaviour {
   }
   // The window now shown, if any.
   static bool IsShown(GameWindow w) {
-    return instance && instance->openningWindow && instance->openningWindow->gameWindow == w;
+    return instance && instance->openingWindow && instance->openingWindow->gameWindow == w;
   }
   // A switch is running (the backdrop is up).
   bool switching() const;
 
   virtual void DoOpenWindow(GameWindow name, float fadeTime);
   // The editor scene: fades out and hands over to the scene loader installed by the game's entry
-  // (the editor arrives with its own issue; until then the loader only logs).
+  // (without a loader it only logs).
   virtual void OpenEditorScene();
   static inline thread_local std::function<void(const std::string&)> loadScene;
 

@@ -119,7 +119,7 @@ TEST(LevelPopup, LevelWithoutARecordSaysNotAvailableAndOffersNoPlay) {
   PopupManager::ShowPopup(PopupName::POPUP_LEVEL, 0);
   g.world.StepFrames(5);
   eng::GameObject* p = g.Popup(PopupName::POPUP_LEVEL);
-  EXPECT_TRUE(p->Find("Board/tLevelNotAvaible")->activeInHierarchy());
+  EXPECT_TRUE(p->Find("Board/tLevelNotAvailable")->activeInHierarchy());
   EXPECT_FALSE(p->Find("Board/bPlay")->activeInHierarchy());
   EXPECT_FALSE(g.Click(PopupName::POPUP_LEVEL, "Board/bPlay"));
   EXPECT_EQ(GameManager::HeartCount(), 5);
