@@ -64,15 +64,15 @@ std::optional<AdsModule> VideoAds::ParseBundle(std::string_view text, std::strin
   auto mini = m->find("miniClip");
   if (full == m->end() || !full->is_object() || mini == m->end() || !mini->is_string()) return fail("AdsModule incomplete");
   AdsModule out;
-  auto text64 = [](const nlohmann::json& o, const char* key, std::string& dst) {
+  auto readText = [](const nlohmann::json& o, const char* key, std::string& dst) {
     auto it = o.find(key);
     if (it == o.end()) return true;
     if (!it->is_string() || it->get<std::string>().size() > 200) return false;
     dst = it->get<std::string>();
     return true;
   };
-  if (!text64(*full, "title", out.objFull.title) || !text64(*full, "text", out.objFull.text) ||
-      !text64(*full, "sprite", out.objFull.sprite))
+  if (!readText(*full, "title", out.objFull.title) || !readText(*full, "text", out.objFull.text) ||
+      !readText(*full, "sprite", out.objFull.sprite))
     return fail("objFull has a bad field");
   if (!out.objFull.sprite.empty() && !IsAssetName(out.objFull.sprite)) return fail("bad sprite name");
   out.miniClip = mini->get<std::string>();

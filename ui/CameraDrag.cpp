@@ -34,7 +34,7 @@ void CameraDrag::Awake() {
   RecomputeCameraSize();
   ResetCamera = eng::Vec3(world().camera.position.x, world().camera.position.y, -10);
   target = ResetCamera;
-  disTemp = target;
+  previousTarget = target;
 }
 
 float CameraDrag::X() const { return gameObject->position().x; }
@@ -78,7 +78,7 @@ void CameraDrag::Update() {
     const float dx = std::fabs(screen.x - inputMousePos.x), dy = std::fabs(screen.y - inputMousePos.y);
     if (dy > kTapPixels && canMouseEffect) {
       eng::Vec3 p = eng::Vec3(pointer) - Difference;
-      p.y = p.y - kFlingFactor * (p.y - disTemp.y);
+      p.y = p.y - kFlingFactor * (p.y - previousTarget.y);
       target = eng::Vec3(X(), std::clamp(p.y, lo, hi), -10);
     }
     if (dx < kTapPixels && dy < kTapPixels && canMouseEffect && hit) {
@@ -103,7 +103,7 @@ void CameraDrag::Update() {
   }
   const eng::Vec3 next = eng::Lerp(camPos, target, blend);
   cam.position = eng::Vec2(next.x, next.y);
-  disTemp = target;
+  previousTarget = target;
 }
 
 void CameraDrag::Tap(eng::GameObject* hit) {

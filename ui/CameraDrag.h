@@ -20,7 +20,7 @@ class CameraDrag : public eng::Behaviour {
   eng::GameObject* limitPos = nullptr;  // soft limit of scrolling (set by the map)
   bool canMouseEffect = true;
   std::uint32_t ignoreLayer = 0, buttonLayer = 0;
-  eng::Vec3 target{}, disTemp{};
+  eng::Vec3 target{}, previousTarget{};  // the camera's goal, and the goal of the previous frame
 
   void Configure(const nlohmann::json& fields) override;
   void Awake() override;

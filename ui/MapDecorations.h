@@ -17,6 +17,7 @@ class MapDecoration : public eng::Behaviour {
   virtual void OnLeaveView() {}
 };
 
+// The map's sign: plays its board clip half a second after it comes into view.
 class DashBoard : public MapDecoration {
  public:
   std::string skinName = "board-1";
@@ -27,6 +28,7 @@ class DashBoard : public MapDecoration {
   void OnLeaveView() override;
 };
 
+// The mine: runs its clips one after another while in view, and rests on the first otherwise.
 class Mine : public MapDecoration {
  public:
   void Awake() override;
@@ -40,6 +42,7 @@ class Mine : public MapDecoration {
   eng::Event<eng::TrackEntry&>::Token token_ = 0;
 };
 
+// A car driving across the map from its start, over and over, with a random skin and speed.
 class Car : public eng::Behaviour {
  public:
   eng::Vec3 startPos{};
@@ -51,6 +54,7 @@ class Car : public eng::Behaviour {
   void Run();
 };
 
+// A butterfly fluttering about its start point.
 class Butterfly : public eng::Behaviour {
  public:
   eng::Vec3 startPos{};
