@@ -24,6 +24,7 @@ class AdOverlay;
 
 enum class RewardVideoType { AddOneSpin = 0, AddOneLife = 1, Promo = 2, NoOne = 3, X2Gold = 4 };
 
+// The advertising unit of the service hub; the game reaches it as its AdsService through Ads().
 class AdsUnit : public ServiceUnit, public AdsService {
  public:
   static constexpr double kRetrySeconds = 5;        // reload after a failed load

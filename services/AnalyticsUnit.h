@@ -7,6 +7,8 @@
 #include "services/AnalyticsTransport.h"
 #include "services/ServiceUnit.h"
 
+// The analytics unit of the service hub; the game reaches it as its AnalyticsEvents through
+// Analytics().
 class AnalyticsUnit : public ServiceUnit, public AnalyticsEvents {
  public:
   static constexpr const char* kSignUpMethodProperty = "sign_up_method";
