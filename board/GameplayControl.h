@@ -11,13 +11,13 @@
 #include "blocks/ItemDatabase.h"
 #include "board/GamePrefapDatabase.h"
 #include "board/NextBlockInstModule.h"
+#include "core/AudioClipType.h"
 #include "core/Enums.h"
 #include "engine/Components.h"
 #include "engine/Event.h"
 #include "engine/GameObject.h"
 #include "engine/Routine.h"
 #include "engine/Skeleton.h"
-#include "ui/AudioClipType.h"
 
 class BlockBase;
 class Cell;

@@ -15,10 +15,10 @@
 #include <string>
 #include <vector>
 
+#include "core/PopupName.h"
 #include "engine/GameObject.h"
 #include "engine/Log.h"
 #include "engine/Tween.h"
-#include "ui/PopupName.h"
 
 namespace eng { class Image; }
 

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "core/AudioClipType.h"
 #include "engine/GameObject.h"
-#include "ui/AudioClipType.h"
 
 class MapGiftBox;
 class CameraDrag;

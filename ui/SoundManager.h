@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "core/AudioClipType.h"
 #include "engine/GameObject.h"
-#include "ui/AudioClipType.h"
 
 namespace eng { class Image; }
 
