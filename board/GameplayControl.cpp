@@ -15,6 +15,7 @@
 #include "core/AdsService.h"
 #include "core/AnalyticsEvents.h"
 #include "core/PerWorld.h"
+#include "core/SoundOutput.h"
 #include "core/Vocabulary.h"
 #include "engine/Log.h"
 #include "engine/Random.h"
@@ -23,7 +24,6 @@
 #include "engine/World.h"
 #include "obstacles/CellBubble.h"
 #include "obstacles/CellItemBase.h"
-#include "ui/SoundManager.h"
 
 // ---- The one controller of the running game ----
 
@@ -93,7 +93,7 @@ void GameplayControl::Update() {
 }
 
 void PlayBoardSound(eng::World& world, AudioClipType type) {
-  if (SoundManager::instance) SoundManager::PlaySound(type);
+  if (SoundOutput* out = SoundOutput::Of(&world)) out->DoPlaySound(type, -1, 0);
   else world.audio().PlaySound(std::string(AudioClipTypeName(type)));
 }
 
@@ -105,12 +105,12 @@ void GameplayControl::PlaySound(std::string_view name) {
 }
 
 void GameplayControl::PlayMusic(AudioClipType type) {
-  if (SoundManager::instance) SoundManager::PlayMusic(type, true);
+  if (SoundOutput* out = SoundOutput::Of(&world())) out->DoPlayMusic(type, true);
   else world().audio().PlayMusic(std::string(AudioClipTypeName(type)), true);
 }
 
 void GameplayControl::StopMusic() {
-  if (SoundManager::instance) SoundManager::StopMusic();
+  if (SoundOutput* out = SoundOutput::Of(&world())) out->DoStopMusic();
   else world().audio().StopMusic();
 }
 

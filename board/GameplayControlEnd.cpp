@@ -15,12 +15,12 @@
 #include "board/Target.h"
 #include "core/AdsService.h"
 #include "core/AnalyticsEvents.h"
+#include "core/PopupOpener.h"
 #include "engine/Log.h"
 #include "engine/Tween.h"
 #include "engine/World.h"
 #include "obstacles/CellBubble.h"
 #include "obstacles/CellItemBase.h"
-#include "ui/PopupManager.h"
 
 namespace {
 constexpr int kMovesBonus = 10;  // points per move left
@@ -55,8 +55,8 @@ bool WinOnItsWay(const std::vector<Target*>& targets) {
   return any;
 }
 
-// Opens a popup by name; without the popup in this build the manager logs which one it was.
-void OpenPopup(PopupName name) { PopupManager::ShowPopup(name, 0); }
+// Opens a popup by name; without the popup in this build the request logs which one it was.
+void OpenPopup(PopupName name) { ShowPopup(name, 0); }
 
 void OpenAfterInterstitial(PopupName name) {
   AdsService& ads = Ads();

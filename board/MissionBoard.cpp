@@ -3,10 +3,10 @@
 #include "board/GameLink.h"
 #include "board/GameplayControl.h"
 #include "board/Target.h"
+#include "core/PopupOpener.h"
 #include "engine/Log.h"
 #include "engine/Tween.h"
 #include "engine/World.h"
-#include "ui/PopupManager.h"
 
 void StartNewGameMissionBoard::Awake() {
   board = gameObject->Find("board");
@@ -66,7 +66,7 @@ void StartNewGameMissionBoard::Left() {
   gamelink::SetState(GameState::Playing);
   const TutorialDatabas db = TutorialDatabas::Load(world().resources());
   if (!db.Find(gamelink::CurrentLevel())) return;
-  if (!PopupManager::ShowPopup(PopupName::POPUP_TUTORIAL, kTutorialDelay)) {
+  if (!ShowPopup(PopupName::POPUP_TUTORIAL, kTutorialDelay)) {
     // Without the tutorial popup in this build the level is simply played.
     eng::LogWarning("MissionBoard: level ", gamelink::CurrentLevel(), " has a tutorial but no tutorial popup");
     return;

@@ -20,6 +20,7 @@ constexpr float kDimInTime = 0.2f;
 
 PopupManager::~PopupManager() {
   if (instance == this) instance = nullptr;
+  if (gameObject) PopupOpener::Unregister(&gameObject->world(), this);
 }
 
 void PopupManager::Configure(const nlohmann::json& f) {
@@ -74,6 +75,7 @@ void PopupManager::Awake() {
     popupDict.push_back(std::move(m));
   }
   instance = this;
+  PopupOpener::Register(&world(), this);
 }
 
 PopupModule* PopupManager::Find(PopupName name) {

@@ -9,13 +9,13 @@
 // the child named "Board" is the panel that slides.
 //
 // One manager per running game: `instance` is per thread (one World per thread) and cleared when
-// the manager goes away. The static entry points are inline and dispatch through virtual calls, so
-// code of the lower libraries (board, blocks, services) can open and close popups without a link
-// dependency on this library; with no manager they log and do nothing.
+// the manager goes away; the board reaches it as the PopupOpener of its world. With no manager the
+// static entry points log and do nothing.
 #include <string>
 #include <vector>
 
 #include "core/PopupName.h"
+#include "core/PopupOpener.h"
 #include "engine/GameObject.h"
 #include "engine/Log.h"
 #include "engine/Tween.h"
@@ -38,7 +38,7 @@ struct PopupModule {
   eng::TweenPtr pop;          // the running opening animation
 };
 
-class PopupManager : public eng::Behaviour {
+class PopupManager : public eng::Behaviour, public PopupOpener {
  public:
   static inline thread_local PopupManager* instance = nullptr;
 
@@ -85,7 +85,7 @@ class PopupManager : public eng::Behaviour {
     if (instance) instance->DoBackKey();
   }
 
-  virtual eng::Behaviour* DoShowPopup(PopupName name, float delay);
+  eng::Behaviour* DoShowPopup(PopupName name, float delay) override;
   virtual void DoHidePopup(PopupName name, float time);
   virtual void DoBackKey();
 

@@ -13,6 +13,7 @@
 
 SoundManager::~SoundManager() {
   if (instance == this) instance = nullptr;
+  if (gameObject) SoundOutput::Unregister(&gameObject->world(), this);
 }
 
 void SoundManager::Configure(const nlohmann::json& f) {
@@ -23,6 +24,7 @@ void SoundManager::Configure(const nlohmann::json& f) {
 
 void SoundManager::Awake() {
   instance = this;
+  SoundOutput::Register(&world(), this);
   AS_MUSIC.volume = kMusicOnVolume;
   AudioDic.clear();
   listAudios.clear();

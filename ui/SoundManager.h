@@ -4,14 +4,14 @@
 // "clip": "click"}, ...]}, a clip being a file name of assets/sounds without extension). The music
 // and effect switches live in the save record.
 //
-// One manager per running game (`instance` per thread). The static entry points are inline and
-// dispatch through virtual calls, so the board, blocks, obstacles and services can play sounds
-// without a link dependency on this library; with no manager they do nothing.
+// One manager per running game (`instance` per thread); the board reaches it as the SoundOutput of
+// its world. The static entry points do nothing without a manager.
 #include <map>
 #include <string>
 #include <vector>
 
 #include "core/AudioClipType.h"
+#include "core/SoundOutput.h"
 #include "engine/GameObject.h"
 
 namespace eng { class Image; }
@@ -30,7 +30,7 @@ struct AudioStruct {
   std::string clip;
 };
 
-class SoundManager : public eng::Behaviour {
+class SoundManager : public eng::Behaviour, public SoundOutput {
  public:
   static inline thread_local SoundManager* instance = nullptr;
 
@@ -97,9 +97,9 @@ class SoundManager : public eng::Behaviour {
   float SoundVolume() const;
   float MusicVolume() const;
 
-  virtual void DoPlaySound(AudioClipType type, float volume, float delay);
-  virtual void DoPlayMusic(AudioClipType type, bool isLoop);
-  virtual void DoStopMusic();
+  void DoPlaySound(AudioClipType type, float volume, float delay) override;
+  void DoPlayMusic(AudioClipType type, bool isLoop) override;
+  void DoStopMusic() override;
   virtual void DoPlaySoundOnly(AudioClipType type);
   virtual void DoPlaySoundVolume(AudioClipType type, float volume);
   virtual void DoStopSound();

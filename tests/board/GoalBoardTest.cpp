@@ -89,7 +89,7 @@ TEST(GoalBoard, ATutorialLevelWaitsForItsPopupToClose) {
 
 TEST(GoalBoard, WithoutATutorialPopupTheLevelIsPlayed) {
   GoalGame game(1, true);
-  PopupManager::instance = nullptr;  // a build without popups
+  PopupOpener::Unregister(&game.g.h->world(), game.popups);  // a build without popups
   const int level = TutorialDatabas::Load(game.g.h->world().resources()).listTutorials.front().level;
   ASSERT_TRUE(game.g.h->LoadLevelText(MakeLevelText(RedRow(2, 9, kThreeGoals)), "tutorial.json", level));
   ASSERT_TRUE(game.g.h->Start());
