@@ -25,12 +25,12 @@
 #include <vector>
 
 #include "board/GameplayControl.h"
-#include "board/Harness.h"
 #include "core/GameManager.h"
 #include "core/LevelCheck.h"
 #include "core/Vocabulary.h"
 #include "engine/Log.h"
 #include "ui/GameFlow.h"
+#include "ui/Harness.h"
 
 namespace {
 

@@ -23,13 +23,13 @@
 #include <string_view>
 
 #include "board/GameplayControl.h"
-#include "board/PlayWindow.h"
 #include "board/Target.h"
 #include "core/GameManager.h"
 #include "engine/Log.h"
 #include "engine/Platform.h"
 #include "engine/World.h"
 #include "ui/GameScene.h"
+#include "ui/PlayWindow.h"
 #include "ui/UiTrace.h"
 
 namespace {

@@ -14,9 +14,9 @@
 #include "blocks/BlockBase.h"
 #include "board/Cell.h"
 #include "board/GameplayControl.h"
-#include "board/Harness.h"
 #include "core/GameManager.h"
 #include "engine/Log.h"
+#include "ui/Harness.h"
 
 // Every allocation of the program is counted, so a benchmark can report allocations per frame.
 // (The replaced operators pair malloc with free; the compiler cannot see that through inlining.)

@@ -16,10 +16,10 @@
 #include "blocks/BlockBase.h"
 #include "board/Cell.h"
 #include "board/GameplayControl.h"
-#include "board/Harness.h"
 #include "engine/Log.h"
 #include "engine/Pool.h"
 #include "engine/World.h"
+#include "ui/Harness.h"
 
 namespace {
 std::atomic<long long> gAllocations{0};

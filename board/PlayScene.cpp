@@ -5,7 +5,6 @@
 #include "board/BoardEffects.h"
 #include "board/GameplayControl.h"
 #include "board/GoalDisplays.h"
-#include "board/Registration.h"
 #include "board/Target.h"
 #include "core/Vocabulary.h"
 #include "engine/Components.h"
@@ -71,7 +70,6 @@ void TopBarLayout::SetMascot(eng::GameObject* m) {
 }
 
 PlayScene BuildPlayScene(eng::World& world) {
-  RegisterBoardComponents();
   PlayScene scene;
   eng::GameObject* root = world.Create("GamePlay");
   scene.root = root;

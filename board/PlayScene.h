@@ -38,5 +38,6 @@ struct PlayScene {
   eng::GameObject* root = nullptr;
 };
 
-// Needs the world's templates (cells, blocks, effects); registers the component types first.
+// Needs the world's templates (cells, blocks, effects) and every component type they name
+// registered (RegisterGameComponents, above the board).
 PlayScene BuildPlayScene(eng::World& world);

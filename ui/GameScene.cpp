@@ -2,7 +2,6 @@
 
 #include "board/GameplayControl.h"
 #include "board/PlayScene.h"
-#include "board/Registration.h"
 #include "core/GameManager.h"
 #include "engine/Log.h"
 #include "engine/World.h"
@@ -28,8 +27,7 @@ T* FromTemplate(eng::World& world, const char* name, eng::GameObject* parent) {
 }  // namespace
 
 GameScene BuildGameScene(eng::World& world) {
-  RegisterBoardComponents();
-  RegisterUiComponents();
+  RegisterGameComponents();
   GameScene scene;
   scene.root = world.Create("scn_game");
   scene.gameManager = world.Create("GameManager", scene.root)->AddComponent<GameManager>();

@@ -1,5 +1,8 @@
 #include "ui/UiComponents.h"
 
+#include <mutex>
+
+#include "board/Registration.h"
 #include "engine/Pool.h"
 #include "ui/CameraDrag.h"
 #include "ui/HomeControl.h"
@@ -7,13 +10,13 @@
 #include "ui/LoadingControl.h"
 #include "ui/MapDecorations.h"
 #include "ui/MapGiftBox.h"
+#include "ui/PlayScreen.h"
 #include "ui/PopupLevel.h"
 #include "ui/PopupLose.h"
 #include "ui/PopupManager.h"
 #include "ui/PopupPause.h"
 #include "ui/PopupRewardedBooster.h"
 #include "ui/PopupWin.h"
-#include "ui/PlayScreen.h"
 #include "ui/SelectLevelControl.h"
 #include "ui/SoundManager.h"
 #include "ui/WindowManager.h"
@@ -55,4 +58,12 @@ void RegisterUiComponents() {
   eng::RegisterComponent<PopupSetting>("PopupSetting");
   eng::RegisterComponent<PopupExit>("PopupExit");
   eng::RegisterComponent<PopupRate>("PopupRate");
+}
+
+void RegisterGameComponents() {
+  static std::once_flag once;
+  std::call_once(once, [] {
+    RegisterBoardComponents();
+    RegisterUiComponents();
+  });
 }

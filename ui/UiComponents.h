@@ -1,4 +1,8 @@
 #pragma once
 // Registers the template component types of the screens (windows, popups, map, sound) by name.
-// Called once by the game's entry and by tests before templates are built; safe to call again.
 void RegisterUiComponents();
+
+// Registers every component type the game's templates name: the board's, the pieces' and the
+// screens'. The board knows pieces only by template name, so every world that builds a board
+// (the game scene, the headless harness) calls this first. Safe to call more than once.
+void RegisterGameComponents();

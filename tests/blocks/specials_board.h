@@ -21,10 +21,10 @@
 #include "blocks/BlockBase.h"
 #include "board/Cell.h"
 #include "board/GameplayControl.h"
-#include "board/Harness.h"
 #include "board/Target.h"
 #include "core/Enums.h"
 #include "core/GameManager.h"
+#include "ui/Harness.h"
 
 namespace specials {
 

@@ -17,13 +17,13 @@
 #include "blocks/BlockBase.h"
 #include "board/Cell.h"
 #include "board/GameplayControl.h"
-#include "board/Harness.h"
 #include "board/Target.h"
 #include "core/GameManager.h"
 #include "core/Vocabulary.h"
 #include "engine/Log.h"
 #include "engine/World.h"
 #include "obstacles/CellItemBase.h"
+#include "ui/Harness.h"
 
 namespace boardtest {
 

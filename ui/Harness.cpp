@@ -1,4 +1,4 @@
-#include "board/Harness.h"
+#include "ui/Harness.h"
 
 #include <fstream>
 #include <sstream>
@@ -7,20 +7,20 @@
 #include "board/Cell.h"
 #include "board/GameplayControl.h"
 #include "board/PlayScene.h"
-#include "board/Registration.h"
 #include "board/Target.h"
 #include "core/GameManager.h"
 #include "core/LevelData.h"
 #include "core/Vocabulary.h"
 #include "engine/Log.h"
 #include "obstacles/CellItemBase.h"
+#include "ui/UiComponents.h"
 
 namespace {
 constexpr int kSpecialValue = 5;  // what a tap on a special is worth to the greedy policy
 }
 
 Harness::Harness(HarnessOptions options) {
-  RegisterBoardComponents();
+  RegisterGameComponents();
   eng::WorldOptions wo;
   wo.assetsDir = std::move(options.assetsDir);
   wo.dataDir = std::move(options.dataDir);

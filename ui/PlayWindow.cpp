@@ -1,11 +1,11 @@
-#include "board/PlayWindow.h"
+#include "ui/PlayWindow.h"
 
 #include <cstdio>
 #include <functional>
 #include <string>
 
-#include "board/Harness.h"
 #include "engine/Platform.h"
+#include "ui/Harness.h"
 
 namespace {
 int PlayInWindow(const std::function<bool(Harness&)>& load, const std::string& what, std::uint64_t seed, int frames) {
