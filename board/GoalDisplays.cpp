@@ -10,7 +10,6 @@
 #include "board/GameplayControl.h"
 #include "board/MissionBoard.h"
 #include "board/Target.h"
-#include "board/Tutorial.h"
 #include "engine/Components.h"
 #include "engine/Log.h"
 #include "engine/Pool.h"
@@ -116,7 +115,6 @@ void RegisterGoalComponents() {
   static std::once_flag once;
   std::call_once(once, [] {
     eng::RegisterComponent<StartNewGameMissionBoard>("StartNewGameMissionBoard");
-    eng::RegisterComponent<PopupTutorial>("PopupTutorial");
     eng::RegisterComponent<MovesWarning>("MovesWarning");
     eng::RegisterComponent<FireworksLoop>("FireworksLoop");
     eng::RegisterComponent<ScoreBarFill>("ScoreBarFill");

@@ -61,7 +61,7 @@ class LevelEndWatch : public eng::Behaviour {
   int lastState_ = -1;
 };
 
-// Registers the component types of the goals, the goal board and the tutorial.
+// Registers the component types of the goals and the goal board.
 void RegisterGoalComponents();
 
 // Adds the score bar, the moves warning, the win layer, the goal board and the watch to the play

@@ -1,17 +1,13 @@
 #pragma once
-// Tutorials at level start: the tutorial database (which level shows which animated hint) and the
-// tutorial popup, which cycles the hint's clips until the player closes it.
+// Tutorials at level start: the tutorial database (which level shows which animated hint). The
+// goal board reads it to know whether a level opens the tutorial popup.
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "engine/Skeleton.h"
-#include "ui/PopupBase.h"
-
 namespace eng {
 class Resources;
-class Button;
 }
 
 struct TutorialModule {
@@ -36,24 +32,3 @@ class TutorialDatabas {
 
 // The clip names of a tutorial of `count` clips, in playing order.
 std::string TutorialClip(int index, int count);
-
-class PopupTutorial : public PopupBase {
- public:
-  static constexpr float kHideTime = 0.3f;
-  int aniCount = 1;
-  int aniCountMax = 1;
-  eng::SkeletonAnimation* ani = nullptr;
-  eng::TextRenderer* tText = nullptr;
-
-  void Awake() override;
-  void OnEnable() override;  // shown
-  void Close() override;
-  // Shows the tutorial of `entry` (what OnEnable does for the current level's entry).
-  void Play(const TutorialModule& entry);
-
- private:
-  void OnClipComplete(eng::TrackEntry& entry);
-  eng::Event<eng::TrackEntry&>::Token completeToken_ = 0;
-  eng::SkeletonAnimation* subscribed_ = nullptr;
-  bool closing_ = false;
-};

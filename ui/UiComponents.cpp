@@ -16,6 +16,7 @@
 #include "ui/PopupManager.h"
 #include "ui/PopupPause.h"
 #include "ui/PopupRewardedBooster.h"
+#include "ui/PopupTutorial.h"
 #include "ui/PopupWin.h"
 #include "ui/SelectLevelControl.h"
 #include "ui/SoundManager.h"
@@ -41,6 +42,7 @@ void RegisterUiComponents() {
   eng::RegisterComponent<PopupLose>("PopupLose");
   eng::RegisterComponent<PopupPause>("PopupPause");
   eng::RegisterComponent<PopupRewardedBooster>("PopupRewardedBooster");
+  eng::RegisterComponent<PopupTutorial>("PopupTutorial");
   eng::RegisterComponent<SelectLevelControl>("SelectLevelControl");
   eng::RegisterComponent<CameraDrag>("CameraDrag");
   eng::RegisterComponent<LevelButton>("LevelButton");

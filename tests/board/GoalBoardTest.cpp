@@ -2,6 +2,7 @@
 #include "GoalTestUtil.h"
 #include "board/MissionBoard.h"
 #include "board/Tutorial.h"
+#include "ui/PopupTutorial.h"
 
 using namespace goaltest;
 
