@@ -11,7 +11,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "blocks/BlockBase.h"
+#include "board/BlockBase.h"
 #include "board/Cell.h"
 #include "board/GameplayControl.h"
 #include "core/GameManager.h"

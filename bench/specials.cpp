@@ -13,7 +13,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "blocks/BlockBase.h"
+#include "board/BlockBase.h"
 #include "board/Cell.h"
 #include "board/GameplayControl.h"
 #include "engine/Log.h"

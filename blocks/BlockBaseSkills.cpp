@@ -1,19 +1,21 @@
-// BlockBase: the area skills of the specials (rows, columns, crosses, squares), the rainbow skills
-// and the laser. Every block can run them: boosters run them on whatever block stands in the cell.
+// The area skills of the specials (rows, columns, crosses, squares), the rainbow skills and the
+// laser, which BlockBase's named entry points run. Every block can run them: boosters run them on
+// whatever block stands in the cell.
 #include <cstdlib>
 
-#include "blocks/BlockBase.h"
 #include "blocks/BlockRainbow.h"
 #include "blocks/BlockSpecial.h"
 #include "blocks/Laser.h"
+#include "blocks/SpecialRegistration.h"
+#include "board/BlockBase.h"
 #include "board/Cell.h"
+#include "board/CellItemBase.h"
 #include "board/GameplayControl.h"
 #include "core/Vocabulary.h"
 #include "engine/Log.h"
 #include "engine/Random.h"
 #include "engine/Tween.h"
 #include "engine/World.h"
-#include "obstacles/CellItemBase.h"
 
 namespace {
 
@@ -176,78 +178,76 @@ eng::Routine NoRainbowSpecialCrt(BlockBase* self, BlockType variant) {
   });
 }
 
-}  // namespace
-
 // ---- Rows, columns and areas ----
 
-void BlockBase::NoNgang() {
+void NoNgang(BlockBase& self) {
   auto* gc = GameplayControl::instance();
-  if (!cellBase() || !gc) return;
-  Gather(*this, *gc, Pattern::Row);
-  SpawnEffect(*gc, gc->prefapDatabase.NGANGEffect, position());
+  if (!self.cellBase() || !gc) return;
+  Gather(self, *gc, Pattern::Row);
+  SpawnEffect(*gc, gc->prefapDatabase.NGANGEffect, self.position());
   gc->PlaySound(AudioClipType::S_ROCKET);
-  Invoke("ClearBlockBySpecialSkill", 0, [this] { ClearBlockBySpecialSkill(); });
+  self.Invoke("ClearBlockBySpecialSkill", 0, [&self] { self.ClearBlockBySpecialSkill(); });
 }
 
-void BlockBase::NoDoc() {
+void NoDoc(BlockBase& self) {
   auto* gc = GameplayControl::instance();
-  if (!cellBase() || !gc) return;
-  Gather(*this, *gc, Pattern::Column);
-  SpawnEffect(*gc, gc->prefapDatabase.DOCEffect, position());
+  if (!self.cellBase() || !gc) return;
+  Gather(self, *gc, Pattern::Column);
+  SpawnEffect(*gc, gc->prefapDatabase.DOCEffect, self.position());
   gc->PlaySound(AudioClipType::S_ROCKET);
-  Invoke("ClearBlockBySpecialSkill", 0, [this] { ClearBlockBySpecialSkill(); });
+  self.Invoke("ClearBlockBySpecialSkill", 0, [&self] { self.ClearBlockBySpecialSkill(); });
 }
 
-void BlockBase::NoDauCong() {
+void NoDauCong(BlockBase& self) {
   auto* gc = GameplayControl::instance();
-  if (!cellBase() || !gc) return;
-  Gather(*this, *gc, Pattern::Cross);
-  SpawnEffect(*gc, gc->prefapDatabase.NGANGEffect, position());
-  SpawnEffect(*gc, gc->prefapDatabase.DOCEffect, position());
+  if (!self.cellBase() || !gc) return;
+  Gather(self, *gc, Pattern::Cross);
+  SpawnEffect(*gc, gc->prefapDatabase.NGANGEffect, self.position());
+  SpawnEffect(*gc, gc->prefapDatabase.DOCEffect, self.position());
   gc->PlaySound(AudioClipType::S_CROSS_ROCKET);
-  Invoke("ClearBlockBySpecialSkill", 0.5f, [this] { ClearBlockBySpecialSkill(); });
+  self.Invoke("ClearBlockBySpecialSkill", 0.5f, [&self] { self.ClearBlockBySpecialSkill(); });
 }
 
-void BlockBase::NoDauCongTo() {
+void NoDauCongTo(BlockBase& self) {
   auto* gc = GameplayControl::instance();
-  if (!cellBase() || !gc) return;
-  Gather(*this, *gc, Pattern::ThickCross);
-  const eng::Vec3 p = position();
+  if (!self.cellBase() || !gc) return;
+  Gather(self, *gc, Pattern::ThickCross);
+  const eng::Vec3 p = self.position();
   for (float d : {0.f, 1.f, -1.f}) {
     SpawnEffect(*gc, gc->prefapDatabase.NGANGEffect, eng::Vec3(p.x, p.y + d, 0));
     SpawnEffect(*gc, gc->prefapDatabase.DOCEffect, eng::Vec3(p.x + d, p.y, 0));
   }
   gc->PlaySound(AudioClipType::S_CROSS_ROCKET_BIG);
   gc->ShakeCamera(1, 0.5f);
-  Invoke("ClearBlockBySpecialSkill", 0.5f, [this] { ClearBlockBySpecialSkill(); });
+  self.Invoke("ClearBlockBySpecialSkill", 0.5f, [&self] { self.ClearBlockBySpecialSkill(); });
 }
 
-void BlockBase::NoBomb() {
+void NoBomb(BlockBase& self) {
   auto* gc = GameplayControl::instance();
-  if (!cellBase() || !gc) return;
-  Gather(*this, *gc, Pattern::Square3);
-  SpawnEffect(*gc, gc->prefapDatabase.BombEffect, position());
+  if (!self.cellBase() || !gc) return;
+  Gather(self, *gc, Pattern::Square3);
+  SpawnEffect(*gc, gc->prefapDatabase.BombEffect, self.position());
   gc->PlaySound(AudioClipType::S_BOMB);
   gc->ShakeCamera(0.5f, 0);
-  Invoke("ClearBlockBySpecialSkill", 0.1f, [this] { ClearBlockBySpecialSkill(); });
+  self.Invoke("ClearBlockBySpecialSkill", 0.1f, [&self] { self.ClearBlockBySpecialSkill(); });
 }
 
-void BlockBase::NoBombTo() {
+void NoBombTo(BlockBase& self) {
   auto* gc = GameplayControl::instance();
-  if (!cellBase() || !gc) return;
-  Gather(*this, *gc, Pattern::Square7);
-  SpawnEffect(*gc, gc->prefapDatabase.BombBigEffect, position());
+  if (!self.cellBase() || !gc) return;
+  Gather(self, *gc, Pattern::Square7);
+  SpawnEffect(*gc, gc->prefapDatabase.BombBigEffect, self.position());
   gc->PlaySound(AudioClipType::S_BIG_BOMB);
   gc->ShakeCamera(1, 0);
-  Invoke("ClearBlockBySpecialSkill", 0.1f, [this] { ClearBlockBySpecialSkill(); });
+  self.Invoke("ClearBlockBySpecialSkill", 0.1f, [&self] { self.ClearBlockBySpecialSkill(); });
 }
 
-void BlockBase::ClearBlockBySpecialSkill() {
+void ClearBlockBySpecialSkill(BlockBase& self) {
   auto* gc = GameplayControl::instance();
-  Cell* c = cellBase();
+  Cell* c = self.cellBase();
   // By index: a hit can run code that gathers again, but never on this block, which is in its skill.
-  auto& blocks = listBlockToClearWithSpecialSkill;
-  auto& marks = listBlockMarksForSpecialSkill;
+  auto& blocks = self.listBlockToClearWithSpecialSkill;
+  auto& marks = self.listBlockMarksForSpecialSkill;
   for (std::size_t i = 0; i < blocks.size() && i < marks.size(); ++i) {
     BlockBase* b = blocks[i];
     bool repeated = false;  // a 2 by 2 block covering several cells of the pattern is hit once
@@ -255,7 +255,7 @@ void BlockBase::ClearBlockBySpecialSkill() {
     if (repeated || !StillToHit(b, marks[i])) continue;
     b->OnHitSpecialEffect(c);
   }
-  auto& items = listCellItemsToClearWithSpecialSkill;
+  auto& items = self.listCellItemsToClearWithSpecialSkill;
   for (std::size_t i = 0; i < items.size(); ++i) {
     CellItemBase* item = items[i];
     bool repeated = false;  // a big item covering several cells of the pattern is hit once
@@ -263,41 +263,41 @@ void BlockBase::ClearBlockBySpecialSkill() {
     if (repeated || !item->gameObject->activeInHierarchy() || !item->cellBase()) continue;
     item->OnHitSpecialEffect(c);
   }
-  ClearGather(*this);
+  ClearGather(self);
   if (gc) gc->MoveDown(0.5f);
-  Clear(false, false, 0, false);
+  self.Clear(false, false, 0, false);
 }
 
 // ---- Rainbow skills ----
 
-void BlockBase::NoRainbow() {
-  if (!cellBase() || !gameObject->activeInHierarchy()) return;
-  StartCoroutine(NoRainbowCrt(this));
+void NoRainbow(BlockBase& self) {
+  if (!self.cellBase() || !self.gameObject->activeInHierarchy()) return;
+  self.StartCoroutine(NoRainbowCrt(&self));
 }
 
-void BlockBase::NoRainbowNgang() {
-  if (!cellBase()) return;
-  StartCoroutine(NoRainbowSpecialCrt(this, BlockType::NGANG));
+void NoRainbowNgang(BlockBase& self) {
+  if (!self.cellBase()) return;
+  self.StartCoroutine(NoRainbowSpecialCrt(&self, BlockType::NGANG));
 }
 
-void BlockBase::NoRainbowDoc() {
-  if (!cellBase()) return;
-  StartCoroutine(NoRainbowSpecialCrt(this, BlockType::DOC));
+void NoRainbowDoc(BlockBase& self) {
+  if (!self.cellBase()) return;
+  self.StartCoroutine(NoRainbowSpecialCrt(&self, BlockType::DOC));
 }
 
-void BlockBase::NoRainbowBomb() {
-  if (!cellBase()) return;
-  StartCoroutine(NoRainbowSpecialCrt(this, BlockType::BOMB));
+void NoRainbowBomb(BlockBase& self) {
+  if (!self.cellBase()) return;
+  self.StartCoroutine(NoRainbowSpecialCrt(&self, BlockType::BOMB));
 }
 
-void BlockBase::NoRainbowRainbow() {
+void NoRainbowRainbow(BlockBase& self) {
   auto* gc = GameplayControl::instance();
-  if (!cellBase() || !gc) return;
-  if (rainbowRainbowEffect) rainbowRainbowEffect->SetActive(true);
+  if (!self.cellBase() || !gc) return;
+  if (self.rainbowRainbowEffect) self.rainbowRainbowEffect->SetActive(true);
   // Over the dimming layer, with its overlay.
-  if (render) {
-    render->sortingLayerName = "Effect";
-    render->sortingOrder = 9999;
+  if (self.render) {
+    self.render->sortingLayerName = "Effect";
+    self.render->sortingOrder = 9999;
   }
   eng::Image* layer = gc->iGameplayUILayer;
   if (layer) {
@@ -305,40 +305,60 @@ void BlockBase::NoRainbowRainbow() {
     if (layer->gameObject) layer->gameObject->SetActive(true);
     eng::DOFade(layer, 0.8f, 0.5f);
   }
-  eng::DOScale(gameObject, eng::Vec3(3, 3, 3), 2)->SetEase(eng::Ease::OutQuad);
-  eng::DOShakePosition(gameObject, 2, 0.1f, 10, 90, false)
+  eng::DOScale(self.gameObject, eng::Vec3(3, 3, 3), 2)->SetEase(eng::Ease::OutQuad);
+  eng::DOShakePosition(self.gameObject, 2, 0.1f, 10, 90, false)
       ->SetEase(eng::Ease::OutElastic)
       ->SetDelay(0.3f)
-      ->OnComplete([this] {
-        if (rainbowRainbowEffect) rainbowRainbowEffect->SetActive(false);
+      ->OnComplete([&self] {
+        if (self.rainbowRainbowEffect) self.rainbowRainbowEffect->SetActive(false);
       });
   // The board keeps the dimming layer: the skill block is gone before its shake ends.
   if (layer) gc->Invoke("FadeGameplayUILayer", 2.3f, [layer] { eng::DOFade(layer, 0, 0.1f); });
   gc->SetCharacterAnimation("attention-idle", true, 0);
   gc->PlaySound(AudioClipType::S_RAINBOW_RAINBOW);
-  ClearGather(*this);
+  ClearGather(self);
   for (Cell* c : gc->listAllCells) {
-    if (BlockBase* b = c->block; b && b != this && !b->isEffecting && !b->isMoving) AddBlock(*this, b, c, false);
+    if (BlockBase* b = c->block; b && b != &self && !b->isEffecting && !b->isMoving) AddBlock(self, b, c, false);
     if (CellItemBase* item = c->cellItemBase; item && !item->isEffecting)
-      listCellItemsToClearWithSpecialSkill.push_back(item);
+      self.listCellItemsToClearWithSpecialSkill.push_back(item);
   }
   gc->ShakeCamera(1, 2);
-  SpawnEffect(*gc, gc->prefapDatabase.RainbowRainbowEffect, position());
-  Invoke("ClearBlockBySpecialSkill", 2, [this] { ClearBlockBySpecialSkill(); });
+  SpawnEffect(*gc, gc->prefapDatabase.RainbowRainbowEffect, self.position());
+  self.Invoke("ClearBlockBySpecialSkill", 2, [&self] { self.ClearBlockBySpecialSkill(); });
 }
 
-void BlockBase::CreateLaser(eng::Vec3 startPos, eng::Vec3 endPos, float time, float lifeTime) {
+void CreateLaser(BlockBase& self, eng::Vec3 startPos, eng::Vec3 endPos, float time, float lifeTime) {
   auto* gc = GameplayControl::instance();
   if (!gc || gc->prefapDatabase.laserPrefap.empty()) return;
-  eng::GameObject* go = world().pool().Spawn(gc->prefapDatabase.laserPrefap, startPos, 0, gc->board);
+  eng::GameObject* go = self.world().pool().Spawn(gc->prefapDatabase.laserPrefap, startPos, 0, gc->board);
   if (!go) return;
   auto* laser = go->GetComponent<Laser>();
   if (!laser) {
-    world().pool().Despawn(go);
+    self.world().pool().Despawn(go);
     return;
   }
   laser->SetStartPoint(startPos);
   laser->SetEndPoint(startPos);
   laser->SetEndPoint(endPos, time);
   laser->SetLifeTime(lifeTime);
+}
+
+}  // namespace
+
+BlockBase::Skills SpecialSkills() {
+  BlockBase::Skills s;
+  s.NoNgang = NoNgang;
+  s.NoDoc = NoDoc;
+  s.NoDauCong = NoDauCong;
+  s.NoDauCongTo = NoDauCongTo;
+  s.NoBomb = NoBomb;
+  s.NoBombTo = NoBombTo;
+  s.NoRainbow = NoRainbow;
+  s.NoRainbowNgang = NoRainbowNgang;
+  s.NoRainbowDoc = NoRainbowDoc;
+  s.NoRainbowBomb = NoRainbowBomb;
+  s.NoRainbowRainbow = NoRainbowRainbow;
+  s.ClearBlockBySpecialSkill = ClearBlockBySpecialSkill;
+  s.CreateLaser = CreateLaser;
+  return s;
 }

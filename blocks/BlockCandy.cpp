@@ -3,10 +3,10 @@
 #include <nlohmann/json.hpp>
 
 #include "board/Cell.h"
+#include "board/CellItemBase.h"
 #include "board/GameplayControl.h"
 #include "board/Target.h"
 #include "engine/World.h"
-#include "obstacles/CellItemBase.h"
 
 void BlockCandy::Configure(const nlohmann::json& f) {
   BlockBase::Configure(f);

@@ -2,7 +2,7 @@
 // The candy block that keeps candy goals supplied.
 #include <string>
 
-#include "blocks/BlockBase.h"
+#include "board/BlockBase.h"
 
 class BlockCandy : public BlockBase {
  public:

@@ -5,11 +5,11 @@
 #include <nlohmann/json.hpp>
 
 #include "board/Cell.h"
+#include "board/CellItemBase.h"
 #include "board/GameplayControl.h"
 #include "core/Vocabulary.h"
 #include "engine/Tween.h"
 #include "engine/World.h"
-#include "obstacles/CellItemBase.h"
 
 namespace {
 

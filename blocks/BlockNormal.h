@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "blocks/BlockBase.h"
+#include "board/BlockBase.h"
 
 class BlockNormal : public BlockBase {
  public:

@@ -1,7 +1,7 @@
 #pragma once
 // What the four specials share: they fire at most once in a life, they pull the specials beside
 // the tapped one onto it, and they know which skill a merge leads to.
-#include "blocks/BlockBase.h"
+#include "board/BlockBase.h"
 #include "core/Enums.h"
 
 // The skill a tapped special fires for the strongest special beside it (0: none, 1: a rocket,

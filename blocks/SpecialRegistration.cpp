@@ -9,7 +9,6 @@
 #include "blocks/BombBigEffect.h"
 #include "blocks/DOCEffect.h"
 #include "blocks/Laser.h"
-#include "board/CharacterControl.h"
 #include "engine/Pool.h"
 
 void RegisterSpecialComponents() {
@@ -24,6 +23,6 @@ void RegisterSpecialComponents() {
     eng::RegisterComponent<DOCEffect>("DOCEffect");
     eng::RegisterComponent<BombEffect>("BombEffect");
     eng::RegisterComponent<BombBigEffect>("BombBigEffect");
-    eng::RegisterComponent<CharacterControl>("CharacterControl");
+    BlockBase::SetSkills(SpecialSkills());
   });
 }

@@ -4,13 +4,13 @@
 
 #include <nlohmann/json.hpp>
 
-#include "blocks/BlockBase.h"
+#include "board/BlockBase.h"
+#include "board/CellItemBase.h"
 #include "board/GameplayControl.h"
 #include "core/Vocabulary.h"
 #include "engine/Log.h"
 #include "engine/Tween.h"
 #include "engine/World.h"
-#include "obstacles/CellItemBase.h"
 
 namespace {
 

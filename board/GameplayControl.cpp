@@ -8,8 +8,10 @@
 
 #include <nlohmann/json.hpp>
 
-#include "blocks/BlockBase.h"
+#include "board/BlockBase.h"
 #include "board/Cell.h"
+#include "board/CellBubble.h"
+#include "board/CellItemBase.h"
 #include "board/GameLink.h"
 #include "board/Target.h"
 #include "core/AdsService.h"
@@ -22,8 +24,6 @@
 #include "engine/Resources.h"
 #include "engine/Tween.h"
 #include "engine/World.h"
-#include "obstacles/CellBubble.h"
-#include "obstacles/CellItemBase.h"
 
 // ---- The one controller of the running game ----
 

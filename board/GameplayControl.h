@@ -8,8 +8,8 @@
 #include <string_view>
 #include <vector>
 
-#include "blocks/ItemDatabase.h"
 #include "board/GamePrefapDatabase.h"
+#include "board/ItemDatabase.h"
 #include "board/NextBlockInstModule.h"
 #include "core/AudioClipType.h"
 #include "core/Enums.h"

@@ -1,9 +1,10 @@
 // GameplayControl: board-wide effects shared by skills, obstacles and the play flow: the paced
 // sweep of skill hits, the pumpkin spread, the hat release, the random block cell, the camera
 // shake and the mascot's next clip.
-#include "blocks/BlockBase.h"
+#include "board/BlockBase.h"
 #include "board/BoardEffects.h"
 #include "board/Cell.h"
+#include "board/CellItemBase.h"
 #include "board/GameLink.h"
 #include "board/GameplayControl.h"
 #include "core/Vocabulary.h"
@@ -11,7 +12,6 @@
 #include "engine/Random.h"
 #include "engine/Skeleton.h"
 #include "engine/World.h"
-#include "obstacles/CellItemBase.h"
 
 namespace {
 constexpr float kSweepStart = 1;

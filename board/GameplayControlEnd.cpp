@@ -8,8 +8,10 @@
 // later sweep or match check starts it again.
 #include <string>
 
-#include "blocks/BlockBase.h"
+#include "board/BlockBase.h"
 #include "board/Cell.h"
+#include "board/CellBubble.h"
+#include "board/CellItemBase.h"
 #include "board/GameLink.h"
 #include "board/GameplayControl.h"
 #include "board/Target.h"
@@ -19,8 +21,6 @@
 #include "engine/Log.h"
 #include "engine/Tween.h"
 #include "engine/World.h"
-#include "obstacles/CellBubble.h"
-#include "obstacles/CellItemBase.h"
 
 namespace {
 constexpr int kMovesBonus = 10;  // points per move left

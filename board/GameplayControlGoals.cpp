@@ -1,8 +1,9 @@
 // GameplayControl: moves, score and stars, and matching cleared things to goals.
 #include <string>
 
-#include "blocks/BlockBase.h"
+#include "board/BlockBase.h"
 #include "board/Cell.h"
+#include "board/CellItemBase.h"
 #include "board/GameLink.h"
 #include "board/GameplayControl.h"
 #include "board/Target.h"
@@ -10,7 +11,6 @@
 #include "core/Vocabulary.h"
 #include "engine/Tween.h"
 #include "engine/World.h"
-#include "obstacles/CellItemBase.h"
 
 namespace {
 constexpr float kScoreBarTime = 0.5f;

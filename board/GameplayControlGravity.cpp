@@ -2,8 +2,9 @@
 // settling step that runs when the last block has landed.
 #include <algorithm>
 
-#include "blocks/BlockBase.h"
+#include "board/BlockBase.h"
 #include "board/Cell.h"
+#include "board/CellItemBase.h"
 #include "board/GameLink.h"
 #include "board/GameplayControl.h"
 #include "board/Target.h"
@@ -12,7 +13,6 @@
 #include "engine/Random.h"
 #include "engine/Tween.h"
 #include "engine/World.h"
-#include "obstacles/CellItemBase.h"
 
 namespace {
 constexpr float kEffectPoll = 0.2f;

@@ -1,7 +1,7 @@
 // GameplayControl: the match check, the shuffle of a board without a move, and the hint.
 #include <algorithm>
 
-#include "blocks/BlockBase.h"
+#include "board/BlockBase.h"
 #include "board/Cell.h"
 #include "board/GameLink.h"
 #include "board/GameplayControl.h"

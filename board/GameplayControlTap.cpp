@@ -1,14 +1,14 @@
 // GameplayControl: resolving a tap on a group-kind block (a miss, a cleared group, a merge).
-#include "blocks/BlockBase.h"
-#include "blocks/CreateSpecialBlockEffect.h"
+#include "board/BlockBase.h"
 #include "board/Cell.h"
+#include "board/CellBubble.h"
+#include "board/CellItemBase.h"
+#include "board/CreateSpecialBlockEffect.h"
 #include "board/GameplayControl.h"
 #include "board/Target.h"
 #include "core/Vocabulary.h"
 #include "engine/Tween.h"
 #include "engine/World.h"
-#include "obstacles/CellBubble.h"
-#include "obstacles/CellItemBase.h"
 
 namespace {
 constexpr float kMissShakeTime = 0.5f;

@@ -2,20 +2,18 @@
 
 #include <mutex>
 
-#include "blocks/AttackBossEffect.h"
-#include "blocks/BlockBase.h"
-#include "blocks/BlockCandy.h"
-#include "blocks/BlockNormal.h"
-#include "blocks/CreateSpecialBlockEffect.h"
-#include "blocks/SpecialRegistration.h"
+#include "board/AttackBossEffect.h"
+#include "board/BlockBase.h"
 #include "board/Cell.h"
+#include "board/CellBubble.h"
+#include "board/CellItemBase.h"
+#include "board/CharacterControl.h"
+#include "board/CreateSpecialBlockEffect.h"
 #include "board/EffectEnd.h"
 #include "board/GameplayControl.h"
 #include "board/GoalDisplays.h"
 #include "board/Target.h"
 #include "engine/Pool.h"
-#include "obstacles/CellBubble.h"
-#include "obstacles/CellItemBase.h"
 
 void RegisterBoardComponents() {
   static std::once_flag once;
@@ -26,14 +24,12 @@ void RegisterBoardComponents() {
     eng::RegisterComponent<TargetControl>("TargetControl");
     eng::RegisterComponent<TargetEffect>("TargetEffect");
     eng::RegisterComponent<BlockBase>("BlockBase");
-    eng::RegisterComponent<BlockNormal>("BlockNormal");
-    eng::RegisterComponent<BlockCandy>("BlockCandy");
     eng::RegisterComponent<CreateSpecialBlockEffect>("CreateSpecialBlockEffect");
     eng::RegisterComponent<AttackBossEffect>("AttackBossEffect");
     eng::RegisterComponent<CellItemBase>("CellItemBase");
     eng::RegisterComponent<CellBubble>("CellBubble");
     eng::RegisterComponent<OnEnd>("OnEnd");
+    eng::RegisterComponent<CharacterControl>("CharacterControl");
   });
-  RegisterSpecialComponents();
   RegisterGoalComponents();
 }

@@ -3,8 +3,9 @@
 #include <fstream>
 #include <sstream>
 
-#include "blocks/BlockBase.h"
+#include "board/BlockBase.h"
 #include "board/Cell.h"
+#include "board/CellItemBase.h"
 #include "board/GameplayControl.h"
 #include "board/PlayScene.h"
 #include "board/Target.h"
@@ -12,7 +13,6 @@
 #include "core/LevelData.h"
 #include "core/Vocabulary.h"
 #include "engine/Log.h"
-#include "obstacles/CellItemBase.h"
 #include "ui/UiComponents.h"
 
 namespace {

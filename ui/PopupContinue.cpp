@@ -1,6 +1,6 @@
 #include "ui/PopupContinue.h"
 
-#include "blocks/BlockBase.h"
+#include "board/BlockBase.h"
 #include "board/Cell.h"
 #include "board/GameplayControl.h"
 #include "core/AdsService.h"

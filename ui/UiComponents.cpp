@@ -2,8 +2,10 @@
 
 #include <mutex>
 
+#include "blocks/BlockRegistration.h"
 #include "board/Registration.h"
 #include "engine/Pool.h"
+#include "obstacles/ObstacleRegistration.h"
 #include "ui/CameraDrag.h"
 #include "ui/HomeControl.h"
 #include "ui/LevelButton.h"
@@ -66,6 +68,8 @@ void RegisterGameComponents() {
   static std::once_flag once;
   std::call_once(once, [] {
     RegisterBoardComponents();
+    RegisterBlockComponents();
+    RegisterObstacleComponents();
     RegisterUiComponents();
   });
 }

@@ -6,9 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include "board/CellItemBase.h"
 #include "engine/Pool.h"
 #include "engine/World.h"
-#include "obstacles/CellItemBase.h"
 #include "specials_board.h"
 
 using namespace specials;

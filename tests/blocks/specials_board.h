@@ -18,7 +18,7 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
-#include "blocks/BlockBase.h"
+#include "board/BlockBase.h"
 #include "board/Cell.h"
 #include "board/GameplayControl.h"
 #include "board/Target.h"

@@ -7,9 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include "board/CellItemBase.h"
 #include "board/GamePrefapDatabase.h"
 #include "engine/World.h"
-#include "obstacles/CellItemBase.h"
 #include "specials_board.h"
 
 using namespace specials;

@@ -14,15 +14,15 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
-#include "blocks/BlockBase.h"
+#include "board/BlockBase.h"
 #include "board/Cell.h"
+#include "board/CellItemBase.h"
 #include "board/GameplayControl.h"
 #include "board/Target.h"
 #include "core/GameManager.h"
 #include "core/Vocabulary.h"
 #include "engine/Log.h"
 #include "engine/World.h"
-#include "obstacles/CellItemBase.h"
 #include "ui/Harness.h"
 
 namespace boardtest {

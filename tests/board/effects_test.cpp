@@ -8,11 +8,11 @@
 
 #include "../blocks/specials_board.h"
 #include "board/BoardEffects.h"
+#include "board/CellItemBase.h"
 #include "engine/Pool.h"
 #include "engine/Random.h"
 #include "engine/Skeleton.h"
 #include "engine/World.h"
-#include "obstacles/CellItemBase.h"
 
 using namespace specials;
 

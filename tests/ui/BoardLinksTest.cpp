@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "GameHarness.h"
-#include "blocks/BlockBase.h"
+#include "board/BlockBase.h"
 #include "board/Cell.h"
 #include "engine/Audio.h"
 #include "engine/Platform.h"

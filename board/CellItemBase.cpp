@@ -1,4 +1,4 @@
-#include "obstacles/CellItemBase.h"
+#include "board/CellItemBase.h"
 
 #include <cmath>
 

@@ -1,11 +1,11 @@
-#include "blocks/AttackBossEffect.h"
+#include "board/AttackBossEffect.h"
 
 #include <algorithm>
 
+#include "board/CellItemBase.h"
 #include "engine/Random.h"
 #include "engine/Tween.h"
 #include "engine/World.h"
-#include "obstacles/CellItemBase.h"
 
 void AttackBossEffect::Awake() { render = gameObject->GetComponent<eng::SpriteRenderer>(); }
 

@@ -1,4 +1,4 @@
-#include "obstacles/CellBubble.h"
+#include "board/CellBubble.h"
 
 #include "board/Cell.h"
 #include "board/GameplayControl.h"

@@ -1,4 +1,4 @@
-#include "blocks/ItemDatabase.h"
+#include "board/ItemDatabase.h"
 
 #include <nlohmann/json.hpp>
 

@@ -95,7 +95,8 @@ class BlockBase : public eng::Behaviour {
   void AttackBoss(CellItemBase* boss, float speed);
 
   // Area skills of the specials (rows, columns, areas, rainbow skills, the laser). Every block can
-  // run them (boosters run them on the block in the target cell); the specials define them.
+  // run them (boosters run them on the block in the target cell); the specials define them in
+  // blocks/, which plugs them in at start-up (SetSkills). Without them a call logs and does nothing.
   void NoNgang();
   void NoDoc();
   void NoDauCong();
@@ -118,6 +119,26 @@ class BlockBase : public eng::Behaviour {
     bool picked = false;
   };
   std::vector<SkillGatherMark> listBlockMarksForSpecialSkill;
+
+  // What the named skill entry points above run.
+  struct Skills {
+    using Skill = void (*)(BlockBase& self);
+    Skill NoNgang = nullptr;
+    Skill NoDoc = nullptr;
+    Skill NoDauCong = nullptr;
+    Skill NoDauCongTo = nullptr;
+    Skill NoBomb = nullptr;
+    Skill NoBombTo = nullptr;
+    Skill NoRainbow = nullptr;
+    Skill NoRainbowNgang = nullptr;
+    Skill NoRainbowDoc = nullptr;
+    Skill NoRainbowBomb = nullptr;
+    Skill NoRainbowRainbow = nullptr;
+    Skill ClearBlockBySpecialSkill = nullptr;
+    void (*CreateLaser)(BlockBase& self, eng::Vec3 startPos, eng::Vec3 endPos, float time, float lifeTime) = nullptr;
+  };
+  // Set once at start-up, before any world builds a board; the same for every running game.
+  static void SetSkills(const Skills& skills);
 
   // The block has left its cell for good (its clear started) and waits for the pool; a second
   // Clear does nothing. Reset on every spawn.

@@ -1,4 +1,4 @@
-#include "blocks/CreateSpecialBlockEffect.h"
+#include "board/CreateSpecialBlockEffect.h"
 
 #include "board/Cell.h"
 #include "board/GameplayControl.h"

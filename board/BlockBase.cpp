@@ -1,19 +1,19 @@
-#include "blocks/BlockBase.h"
+#include "board/BlockBase.h"
 
 #include <cmath>
 
 #include <nlohmann/json.hpp>
 
-#include "blocks/AttackBossEffect.h"
+#include "board/AttackBossEffect.h"
 #include "board/Cell.h"
+#include "board/CellBubble.h"
+#include "board/CellItemBase.h"
 #include "board/GameplayControl.h"
 #include "board/Target.h"
 #include "core/Vocabulary.h"
 #include "engine/Log.h"
 #include "engine/Tween.h"
 #include "engine/World.h"
-#include "obstacles/CellBubble.h"
-#include "obstacles/CellItemBase.h"
 
 namespace {
 constexpr float kFallStep = 0.05f;      // one cell of a plain fall
@@ -27,7 +27,41 @@ constexpr float kBigFallSpeed = 10;     // world units per second
 bool IsChain(const Cell* c) {
   return c && c->cellItemBase && c->cellItemBase->CellType() == CellType::CHAIN;
 }
+
+BlockBase::Skills& TheSkills() {
+  static BlockBase::Skills skills;
+  return skills;
+}
+
+void NoSkill(const char* name) { eng::LogWarning("BlockBase: no skill ", name, " is plugged in; nothing happens"); }
+
+void RunSkill(BlockBase& self, BlockBase::Skills::Skill BlockBase::Skills::*which, const char* name) {
+  if (auto skill = TheSkills().*which) skill(self);
+  else NoSkill(name);
+}
 }  // namespace
+
+// ---- Skills ----
+
+void BlockBase::SetSkills(const Skills& skills) { TheSkills() = skills; }
+
+void BlockBase::NoNgang() { RunSkill(*this, &Skills::NoNgang, "NoNgang"); }
+void BlockBase::NoDoc() { RunSkill(*this, &Skills::NoDoc, "NoDoc"); }
+void BlockBase::NoDauCong() { RunSkill(*this, &Skills::NoDauCong, "NoDauCong"); }
+void BlockBase::NoDauCongTo() { RunSkill(*this, &Skills::NoDauCongTo, "NoDauCongTo"); }
+void BlockBase::NoBomb() { RunSkill(*this, &Skills::NoBomb, "NoBomb"); }
+void BlockBase::NoBombTo() { RunSkill(*this, &Skills::NoBombTo, "NoBombTo"); }
+void BlockBase::NoRainbow() { RunSkill(*this, &Skills::NoRainbow, "NoRainbow"); }
+void BlockBase::NoRainbowNgang() { RunSkill(*this, &Skills::NoRainbowNgang, "NoRainbowNgang"); }
+void BlockBase::NoRainbowDoc() { RunSkill(*this, &Skills::NoRainbowDoc, "NoRainbowDoc"); }
+void BlockBase::NoRainbowBomb() { RunSkill(*this, &Skills::NoRainbowBomb, "NoRainbowBomb"); }
+void BlockBase::NoRainbowRainbow() { RunSkill(*this, &Skills::NoRainbowRainbow, "NoRainbowRainbow"); }
+void BlockBase::ClearBlockBySpecialSkill() { RunSkill(*this, &Skills::ClearBlockBySpecialSkill, "ClearBlockBySpecialSkill"); }
+
+void BlockBase::CreateLaser(eng::Vec3 startPos, eng::Vec3 endPos, float time, float lifeTime) {
+  if (auto* skill = TheSkills().CreateLaser) skill(*this, startPos, endPos, time, lifeTime);
+  else NoSkill("CreateLaser");
+}
 
 // ---- Properties ----
 

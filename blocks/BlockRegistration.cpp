@@ -1,0 +1,17 @@
+#include "blocks/BlockRegistration.h"
+
+#include <mutex>
+
+#include "blocks/BlockCandy.h"
+#include "blocks/BlockNormal.h"
+#include "blocks/SpecialRegistration.h"
+#include "engine/Pool.h"
+
+void RegisterBlockComponents() {
+  static std::once_flag once;
+  std::call_once(once, [] {
+    eng::RegisterComponent<BlockNormal>("BlockNormal");
+    eng::RegisterComponent<BlockCandy>("BlockCandy");
+  });
+  RegisterSpecialComponents();
+}
