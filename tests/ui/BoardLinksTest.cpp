@@ -1,5 +1,6 @@
-// The board inside the whole game: its sounds obey the sound switch, and every screen that empties
-// the pool after a level leaves no cell or hint pointing at a returned block.
+// The board inside the whole game: its sounds obey the sound switch and reach only its own world's
+// managers, and every screen that empties the pool after a level leaves no cell or hint pointing at
+// a returned block.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -12,8 +13,11 @@
 #include "GameHarness.h"
 #include "board/BlockBase.h"
 #include "board/Cell.h"
+#include "core/PopupOpener.h"
+#include "core/SoundOutput.h"
 #include "engine/Audio.h"
 #include "engine/Platform.h"
+#include "ui/Harness.h"
 #include "ui/PopupLose.h"
 #include "ui/PopupWin.h"
 #include "ui/SoundManager.h"
@@ -87,6 +91,47 @@ TEST(BoardSound, EffectsAndMusicFollowTheSwitches) {
     }
     EXPECT_GT(boardSounds, 0) << "the tap made no board sound at all";
   }
+}
+
+// Sounds belong to one running game: a headless board beside a whole game on the same thread plays
+// on its own world's audio, and the game's board through the game's manager and its switch.
+TEST(BoardSound, EachBoardPlaysThroughItsOwnWorld) {
+  SoundGame game;
+  game.g.world.Step();  // the manager reads its switches
+  SoundManager::instance->ChangeSoundStatus();  // sound off in the whole game
+  VolumeAudio headlessAudio;
+  HarnessOptions o;
+  o.platform = std::make_unique<VolumePlatform>(&headlessAudio);
+  Harness board(std::move(o));
+  headlessAudio.effects.clear();
+  game.audio.effects.clear();
+
+  PlayBoardSound(board.world(), AudioClipType::S_CLICK);
+  ASSERT_EQ(headlessAudio.effects.size(), 1u);
+  EXPECT_EQ(headlessAudio.effects[0].first, "S_CLICK");
+  EXPECT_GT(headlessAudio.effects[0].second, 0) << "the other game's sound switch reached this board";
+  EXPECT_TRUE(game.audio.effects.empty()) << "a headless board's sound went to the other game";
+
+  PlayBoardSound(game.g.world, AudioClipType::S_CLICK);
+  ASSERT_EQ(game.audio.effects.size(), 1u);
+  EXPECT_EQ(game.audio.effects[0].second, 0) << "the game's board sound did not go through its manager";
+  EXPECT_EQ(headlessAudio.effects.size(), 1u);
+}
+
+// The scene's managers are the sound output and popup opener of their own world, and leave with it.
+TEST(BoardLinks, TheManagersServeTheirWorldAndLeaveWithIt) {
+  const eng::World* gone = nullptr;
+  {
+    GameHarness g;
+    gone = &g.world;
+    EXPECT_EQ(SoundOutput::Of(gone), static_cast<SoundOutput*>(g.scene.sound));
+    EXPECT_EQ(PopupOpener::Of(gone), static_cast<PopupOpener*>(g.scene.popups));
+    eng::World other;
+    EXPECT_EQ(SoundOutput::Of(&other), nullptr);
+    EXPECT_EQ(PopupOpener::Of(&other), nullptr);
+  }
+  EXPECT_EQ(SoundOutput::Of(gone), nullptr);
+  EXPECT_EQ(PopupOpener::Of(gone), nullptr);
 }
 
 // Every way the game empties the pool after a level.
