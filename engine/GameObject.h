@@ -21,6 +21,19 @@ namespace eng {
 class World;
 class GameObject;
 
+// Makes `world` the current one (World::current()) for a scope, then restores the one before: a
+// component is built and awoken in its own world, whichever world the caller had current.
+class WorldScope {
+ public:
+  explicit WorldScope(World* world);
+  ~WorldScope();
+  WorldScope(const WorldScope&) = delete;
+  WorldScope& operator=(const WorldScope&) = delete;
+
+ private:
+  World* outer_;
+};
+
 class Component {
  public:
   virtual ~Component() = default;
@@ -131,12 +144,14 @@ class GameObject {
   // Components.
   template <class T, class... A>
   T* AddComponent(A&&... args) {
+    WorldScope scope(world_);
     auto c = std::make_unique<T>(std::forward<A>(args)...);
     T* raw = c.get();
     Attach(std::move(c));
     return raw;
   }
   Component* AddComponent(std::unique_ptr<Component> c) {
+    WorldScope scope(world_);
     Component* raw = c.get();
     Attach(std::move(c));
     return raw;

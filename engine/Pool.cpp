@@ -379,6 +379,7 @@ GameObject* Templates::Instantiate(const std::string& name, GameObject* parent) 
     return nullptr;
   }
   if (!CheckTypes(*data, name)) return nullptr;
+  WorldScope scope(world_);
   const bool outer = !world_->instantiating;
   world_->instantiating = true;
   std::vector<Component*> created;
@@ -398,6 +399,7 @@ GameObject* Templates::Instantiate(const std::string& name, GameObject* parent, 
     return nullptr;
   }
   if (!CheckTypes(*data, name)) return nullptr;
+  WorldScope scope(world_);
   if (!parent) parent = world_->root();
   const bool outer = !world_->instantiating;
   world_->instantiating = true;

@@ -12,6 +12,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/Components.h"
+#include "engine/GameLocals.h"
 #include "engine/Log.h"
 #include "engine/PrefStore.h"
 #include "engine/Resources.h"
@@ -92,6 +93,7 @@ World::World(WorldOptions options)
     std::filesystem::create_directories(dataDir_, ec);
     if (ec) LogWarning("World: cannot create the data folder ", dataDir_.string(), ": ", ec.message());
   }
+  locals_ = std::make_unique<GameLocals>();
   random_.Seed(options.seed);
   effectsRandom_.Seed(options.seed ^ 0x5eed0f1ec75ull);
   {
@@ -160,6 +162,7 @@ World::~World() {
 
   if (prefs_ && prefs_->dirty()) prefs_->Save();
   web_.reset();
+  locals_.reset();  // after every object: their destructors may still reach the game's state
   if (ownsDataDir_) {
     std::error_code ec;
     std::filesystem::remove_all(dataDir_, ec);
@@ -175,6 +178,9 @@ World::~World() {
 World* World::current() { return t_current; }
 
 void World::MakeCurrent() { t_current = this; }
+
+WorldScope::WorldScope(World* world) : outer_(t_current) { t_current = world; }
+WorldScope::~WorldScope() { t_current = outer_; }
 
 // --- Objects ---
 

@@ -50,6 +50,7 @@
 
 namespace eng {
 
+class GameLocals;
 class PrefStore;
 class Resources;
 class WebClient;
@@ -134,6 +135,8 @@ class World {
   Settings& settings();
   const std::filesystem::path& assetsDir() const { return assetsDir_; }
   const std::filesystem::path& dataDir() const { return dataDir_; }
+  // What belongs to this running game rather than to the engine (engine/GameLocals.h).
+  GameLocals& locals() const { return *locals_; }
 
   // Runs a frame loop in the window until it is closed (or `maxFrames` frames, when positive).
   void Run(int maxFrames = 0);
@@ -215,6 +218,7 @@ class World {
   std::unique_ptr<Resources> resources_;
   std::unique_ptr<WebClient> web_;
   std::unique_ptr<Settings> settings_;
+  std::unique_ptr<GameLocals> locals_;
   GameObject* pressedButton_ = nullptr;
   std::uint64_t lastId_ = 0;
   std::uint64_t invokeSeq_ = 0;
