@@ -170,7 +170,7 @@ int Play(const PlayOptions& o) {
   if (o.greedy) {
     const Harness::PlayResult r = h.PlayGreedy();
     nlohmann::ordered_json j;
-    j["result"] = std::string(GameStateName(GameManager::state));
+    j["result"] = std::string(GameStateName(GameManager::state()));
     j["finished"] = r.finished;
     j["taps"] = r.taps;
     j["frames"] = r.frames;

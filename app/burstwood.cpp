@@ -139,7 +139,7 @@ class DevKeys : public eng::Behaviour {
   void Update() override {
     auto& in = world().input();
     GameplayControl* gc = GameplayControl::instance();
-    if (!gc || GameManager::state != GameState::Playing) return;
+    if (!gc || GameManager::state() != GameState::Playing) return;
     if (in.GetKeyDown(eng::Key::F2)) {
       for (Target* t : gc->Targets()) {
         if (t->Amount() <= 0) continue;

@@ -1,5 +1,6 @@
 #include "core/GameManager.h"
 
+#include <cstdlib>
 #include <memory>
 #include <utility>
 
@@ -12,23 +13,6 @@
 #include "engine/Skeleton.h"
 #include "engine/Web.h"
 #include "engine/World.h"
-
-thread_local GameState GameManager::state = GameState::Home;
-thread_local eng::Event<> GameManager::OnHeartChanged;
-thread_local bool GameManager::showNewLevelEffect = false;
-thread_local DataSaveModule GameManager::dataSave = DataSaveModule::Fresh();
-thread_local LevelsInfoModule GameManager::levelsInfo;
-thread_local GameManager* GameManager::instance = nullptr;
-thread_local std::map<int, LevelDataModule> GameManager::levelDataDict;
-thread_local int GameManager::_currentLevel = 0;
-thread_local int GameManager::levelBefore = 0;
-thread_local eng::Event<int> GameManager::onLoadLevelOnlineCompleted;
-thread_local eng::Event<int> GameManager::onLoadLevelFailed;
-thread_local std::function<bool()> GameManager::isLevelButtonGroupActive;
-thread_local std::function<void()> GameManager::openHomeWindow;
-thread_local int GameManager::targetFrameRate = 0;
-thread_local double GameManager::downloadTimeoutSeconds = GameManager::kDownloadTimeoutSeconds;
-thread_local std::function<eng::Vec2(const std::string&)> GameManager::spriteNativeSize;
 
 namespace {
 
@@ -44,20 +28,15 @@ std::string StoreUrl(const eng::Settings& settings) {
 
 // ---- Life cycle ----
 
-GameManager::~GameManager() {
-  if (instance == this) ResetStatics();
-}
-
 void GameManager::Awake() {
-  instance = this;
   LoadData();
-  levelDataDict.clear();
+  levelDataDict().clear();
 }
 
 void GameManager::Start() {
-  targetFrameRate = kTargetFrameRate;
-  if (openHomeWindow) openHomeWindow();
-  state = GameState::Home;
+  targetFrameRate() = kTargetFrameRate;
+  if (auto& open = openHomeWindow()) open();
+  state() = GameState::Home;
 }
 
 void GameManager::OnApplicationQuit() {
@@ -73,26 +52,17 @@ void GameManager::OnApplicationFocus(bool focused) {
   }
 }
 
-void GameManager::ResetStatics() {
-  state = GameState::Home;
-  OnHeartChanged.Clear();
-  showNewLevelEffect = false;
-  dataSave = DataSaveModule::Fresh();
-  levelsInfo = {};
-  instance = nullptr;
-  levelDataDict.clear();
-  _currentLevel = 0;
-  levelBefore = 0;
-  onLoadLevelOnlineCompleted.Clear();
-  onLoadLevelFailed.Clear();
-  isLevelButtonGroupActive = nullptr;
-  openHomeWindow = nullptr;
-  targetFrameRate = 0;
-  downloadTimeoutSeconds = kDownloadTimeoutSeconds;
-  spriteNativeSize = nullptr;
+GameManager::RunState& GameManager::run() {
+  eng::World* w = eng::World::current();
+  if (!w) {
+    // Every caller runs inside a game; reaching here is a bug in the caller, not bad input.
+    eng::LogError("GameManager: no running game on this thread");
+    std::abort();
+  }
+  return w->locals().Get<RunState>();
 }
 
-eng::World* GameManager::GameWorld() { return instance ? &instance->world() : eng::World::current(); }
+eng::World* GameManager::GameWorld() { return eng::World::current(); }
 
 // ---- Save record ----
 
@@ -105,10 +75,10 @@ void GameManager::LoadData() {
   eng::PrefStore& prefs = w->prefs();
   const std::string text = prefs.GetString(kSaveKey, "");
   if (text.empty()) {
-    dataSave = DataSaveModule::Fresh();
+    dataSave() = DataSaveModule::Fresh();
   } else {
     SaveRecordRead read = ReadDataSave(text);
-    dataSave = std::move(read.record);
+    dataSave() = std::move(read.record);
     if (read.status != SaveRecordStatus::Ok) {
       // Keep what was stored, so a repair never silently loses the player's progress.
       prefs.SetString(kSaveBackupKey, text);
@@ -119,32 +89,32 @@ void GameManager::LoadData() {
     }
   }
 
-  levelsInfo = {};
+  levelsInfo() = {};
   if (auto info = w->resources().LoadText(kLevelsInfoResourcePath)) {
-    if (auto parsed = ParseLevelsInfo(*info, std::string(kLevelsInfoResourcePath) + ".json")) levelsInfo = std::move(*parsed);
+    if (auto parsed = ParseLevelsInfo(*info, std::string(kLevelsInfoResourcePath) + ".json")) levelsInfo() = std::move(*parsed);
   } else {
     eng::LogWarning("GameManager: no level catalogue at ", kLevelsInfoResourcePath);
   }
-  SetCurrentLevel(dataSave.levelMax);
+  SetCurrentLevel(dataSave().levelMax);
 }
 
 void GameManager::SaveData() {
   eng::World* w = GameWorld();
   if (!w) return;
-  w->prefs().SetString(kSaveKey, WriteDataSave(dataSave));
-  if (GameManager* gm = instance) gm->Invoke("SavePrefs", kSavePrefsDelay, [gm] { gm->SavePrefs(); });
+  w->prefs().SetString(kSaveKey, WriteDataSave(dataSave()));
+  if (GameManager* gm = instance()) gm->Invoke("SavePrefs", kSavePrefsDelay, [gm] { gm->SavePrefs(); });
 }
 
 void GameManager::SavePrefs() { world().prefs().Save(); }
 
-int GameManager::HeartCount() { return dataSave.heartCount; }
+int GameManager::HeartCount() { return dataSave().heartCount; }
 
 void GameManager::SetHeartCount(int value) {
   eng::World* w = GameWorld();
   HeartRegeneration* regen = HeartRegeneration::Of(w);
   LivesFullNotification* note = LivesFullNotification::Of(w);
   if (value < kMaxHeartCount) {
-    if (dataSave.heartCount == kMaxHeartCount && regen) regen->StartNewCount();
+    if (dataSave().heartCount == kMaxHeartCount && regen) regen->StartNewCount();
     if (note) {
       note->Cancel();
       if (regen) note->Schedule(static_cast<double>(regen->PeriodSeconds()) * (kMaxHeartCount - value));
@@ -155,36 +125,36 @@ void GameManager::SetHeartCount(int value) {
     if (regen) regen->StopCount();
     if (value > kMaxHeartCount) return;
   }
-  dataSave.heartCount = value;
-  OnHeartChanged.Invoke();
+  dataSave().heartCount = value;
+  OnHeartChanged().Invoke();
   SaveData();
 }
 
-int GameManager::CurrentLevel() { return _currentLevel; }
+int GameManager::CurrentLevel() { return run().currentLevel; }
 
 void GameManager::SetCurrentLevel(int value) {
-  levelBefore = _currentLevel;
-  _currentLevel = value;
+  levelBefore() = run().currentLevel;
+  run().currentLevel = value;
 }
 
 // ---- Level loading ----
 
 bool GameManager::AddToCache(int level, LevelDataModule record) {
   // The first completed load wins; a later one for the same level changes nothing.
-  return levelDataDict.emplace(level, std::move(record)).second;
+  return levelDataDict().emplace(level, std::move(record)).second;
 }
 
 void GameManager::NotifyCompleted(int level) {
-  if (level != _currentLevel) {
-    eng::LogDebug("GameManager: level ", level, " loaded after the player moved on to level ", _currentLevel);
+  if (level != run().currentLevel) {
+    eng::LogDebug("GameManager: level ", level, " loaded after the player moved on to level ", run().currentLevel);
     return;
   }
-  onLoadLevelOnlineCompleted.Invoke(level);
+  onLoadLevelOnlineCompleted().Invoke(level);
 }
 
 void GameManager::NotifyFailed(int level) {
-  if (level != _currentLevel) return;
-  onLoadLevelFailed.Invoke(level);
+  if (level != run().currentLevel) return;
+  onLoadLevelFailed().Invoke(level);
 }
 
 bool GameManager::HasLevelStore() {
@@ -202,20 +172,21 @@ bool GameManager::HasLevelStore() {
 }
 
 void GameManager::LoadLevelOnline() {
-  if (isLevelButtonGroupActive && isLevelButtonGroupActive()) {
+  if (auto& groupActive = isLevelButtonGroupActive(); groupActive && groupActive()) {
     LoadLevelOffline();
     return;
   }
-  if (!instance || !HasLevelStore()) {
+  GameManager* gm = instance();
+  if (!gm || !HasLevelStore()) {
     LoadLevelOffline();
     return;
   }
-  instance->StartCoroutine(instance->LoadLevelOnlineCrt(_currentLevel));
+  gm->StartCoroutine(gm->LoadLevelOnlineCrt(run().currentLevel));
 }
 
 void GameManager::LoadLevelOffline() {
-  const int n = _currentLevel;
-  if (levelDataDict.count(n)) {
+  const int n = run().currentLevel;
+  if (levelDataDict().count(n)) {
     NotifyCompleted(n);
     return;
   }
@@ -237,7 +208,7 @@ void GameManager::LoadLevelOffline() {
 }
 
 eng::Routine GameManager::LoadLevelOnlineCrt(int level) {
-  if (levelDataDict.count(level)) {
+  if (levelDataDict().count(level)) {
     NotifyCompleted(level);
     co_return;
   }
@@ -247,7 +218,7 @@ eng::Routine GameManager::LoadLevelOnlineCrt(int level) {
   eng::WebRequest request;
   request.method = "GET";
   request.url = StoreUrl(settings);
-  request.timeoutSeconds = downloadTimeoutSeconds;
+  request.timeoutSeconds = downloadTimeoutSeconds();
   request.headers = {
       {"Authorization", "Bearer " + settings.GetOr(kLevelStoreTokenSetting, "")},
       {"Content-Type", "text/plain; charset=utf-8"},
@@ -313,7 +284,8 @@ void GameManager::SetNativeSize(eng::Image* img, float widthSize, float heightSi
     eng::LogWarning("GameManager.SetNativeSize: no image");
     return;
   }
-  eng::Vec2 native = spriteNativeSize ? spriteNativeSize(img->sprite) : eng::Vec2{0, 0};
+  const auto& nativeSize = spriteNativeSize();
+  eng::Vec2 native = nativeSize ? nativeSize(img->sprite) : eng::Vec2{0, 0};
   SetNativeSize(img, native, widthSize, heightSize);
 }
 
@@ -336,11 +308,12 @@ void GameManager::SetNativeSize(eng::Image* img, eng::Vec2 native, float widthSi
 }
 
 void GameManager::ShowNoAds() {
-  if (!instance || !instance->NoAdsDialog) {
+  GameManager* gm = instance();
+  if (!gm || !gm->NoAdsDialog) {
     eng::LogWarning("GameManager.ShowNoAds: no dialog");
     return;
   }
-  if (!instance->NoAdsDialog->activeSelf()) instance->NoAdsDialog->SetActive(true);
+  if (!gm->NoAdsDialog->activeSelf()) gm->NoAdsDialog->SetActive(true);
 }
 
 void GameManager::ChangeDataAsset(eng::SkeletonAnimation* ani, const std::string& skeleton) {

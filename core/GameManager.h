@@ -1,8 +1,8 @@
 #pragma once
 // The run-wide game state: save record, level catalogue, level cache, current level, game state
-// and the level-load callbacks. The members that the game reaches as statics are thread_local, so
-// each running game (one per thread) has its own; they are reset when the GameManager object goes
-// away, so the next game on the thread starts fresh.
+// and the level-load callbacks. The game reaches them as GameManager::state() and so on; they live
+// in the running game's World (one RunState each), so every game, also side by side on threads,
+// has its own, and a fresh world starts from a fresh state.
 #include <functional>
 #include <map>
 #include <string>
@@ -11,6 +11,7 @@
 #include "core/Enums.h"
 #include "core/LevelData.h"
 #include "engine/Event.h"
+#include "engine/GameLocals.h"
 #include "engine/GameObject.h"
 #include "engine/Routine.h"
 
@@ -20,7 +21,7 @@ class SkeletonAnimation;
 class World;
 }  // namespace eng
 
-class GameManager : public eng::Behaviour {
+class GameManager : public eng::Behaviour, public eng::GameInstance<GameManager> {
  public:
   static constexpr const char* kSaveKey = "Data";
   static constexpr const char* kSaveBackupKey = "DataBackup";  // an unreadable stored record is kept here
@@ -30,37 +31,55 @@ class GameManager : public eng::Behaviour {
   static constexpr const char* kLevelStoreUrlSetting = "level_store_url";
   static constexpr const char* kLevelStoreTokenSetting = "level_store_token";
   static constexpr double kDownloadTimeoutSeconds = 10;
-  // Time-out of a level download (tests shorten it).
-  static thread_local double downloadTimeoutSeconds;
 
-  // ---- Static state, in declaration order ----
-  static thread_local GameState state;
-  static thread_local eng::Event<> OnHeartChanged;
-  static thread_local bool showNewLevelEffect;
-  static thread_local DataSaveModule dataSave;
-  static thread_local LevelsInfoModule levelsInfo;
-  static thread_local GameManager* instance;
-  static thread_local std::map<int, LevelDataModule> levelDataDict;
-  static thread_local int _currentLevel;
-  static thread_local int levelBefore;
+  // The state of one running game, in declaration order. Owned by its World.
+  struct RunState {
+    GameState state = GameState::Home;
+    eng::Event<> OnHeartChanged;
+    bool showNewLevelEffect = false;
+    DataSaveModule dataSave = DataSaveModule::Fresh();
+    LevelsInfoModule levelsInfo;
+    std::map<int, LevelDataModule> levelDataDict;
+    int currentLevel = 0;
+    int levelBefore = 0;
+    eng::Event<int> onLoadLevelOnlineCompleted;
+    eng::Event<int> onLoadLevelFailed;
+    std::function<bool()> isLevelButtonGroupActive;
+    std::function<void()> openHomeWindow;
+    int targetFrameRate = 0;
+    double downloadTimeoutSeconds = kDownloadTimeoutSeconds;
+    std::function<eng::Vec2(const std::string& sprite)> spriteNativeSize;
+  };
+  // The state of the game running on this thread (World::current()); there must be one.
+  static RunState& run();
+
+  // ---- Static state ----
+  static GameState& state() { return run().state; }
+  static eng::Event<>& OnHeartChanged() { return run().OnHeartChanged; }
+  static bool& showNewLevelEffect() { return run().showNewLevelEffect; }
+  static DataSaveModule& dataSave() { return run().dataSave; }
+  static LevelsInfoModule& levelsInfo() { return run().levelsInfo; }
+  static std::map<int, LevelDataModule>& levelDataDict() { return run().levelDataDict; }
+  static int& levelBefore() { return run().levelBefore; }
   // Invoked with the level number, and only while that level is still CurrentLevel: a load that
   // completes after the player moved on to another level notifies nobody (the record is cached).
-  static thread_local eng::Event<int> onLoadLevelOnlineCompleted;
-  static thread_local eng::Event<int> onLoadLevelFailed;
+  static eng::Event<int>& onLoadLevelOnlineCompleted() { return run().onLoadLevelOnlineCompleted; }
+  static eng::Event<int>& onLoadLevelFailed() { return run().onLoadLevelFailed; }
 
   // Set by the level map: whether its group of level buttons is active (then the built-in file is
   // read at once). Unset: false.
-  static thread_local std::function<bool()> isLevelButtonGroupActive;
+  static std::function<bool()>& isLevelButtonGroupActive() { return run().isLevelButtonGroupActive; }
   // Set by the window manager: opens the home window with no fade (first frame of GameManager).
-  static thread_local std::function<void()> openHomeWindow;
+  static std::function<void()>& openHomeWindow() { return run().openHomeWindow; }
 
   // The engine's frame rate target (set to kTargetFrameRate on the first frame; 0 before).
-  static thread_local int targetFrameRate;
+  static int& targetFrameRate() { return run().targetFrameRate; }
+  // Time-out of a level download (tests shorten it).
+  static double& downloadTimeoutSeconds() { return run().downloadTimeoutSeconds; }
 
   eng::GameObject* NoAdsDialog = nullptr;
 
-  ~GameManager() override;
-  void Awake() override;  // LoadData, empty level cache, instance
+  void Awake() override;  // LoadData, empty level cache
   void Start() override;  // 60 frames per second, home window, state Home
   void OnApplicationQuit() override;               // flushes the record
   void OnApplicationFocus(bool focused) override;  // flushes when the app goes to the background
@@ -88,15 +107,13 @@ class GameManager : public eng::Behaviour {
 
   // ---- Presentation helpers ----
   // Native size of the image's sprite in pixels, as the renderer knows it ({0,0}: unknown).
-  static thread_local std::function<eng::Vec2(const std::string& sprite)> spriteNativeSize;
+  static std::function<eng::Vec2(const std::string& sprite)>& spriteNativeSize() { return run().spriteNativeSize; }
   static void SetNativeSize(eng::Image* img, float widthSize, float heightSize);
   static void SetNativeSize(eng::Image* img, eng::Vec2 nativeSize, float widthSize, float heightSize);
   static void ShowNoAds();
   static void ChangeDataAsset(eng::SkeletonAnimation* ani, const std::string& skeleton);
 
-  // Back to the state of a fresh start (the destructor of the instance calls it).
-  static void ResetStatics();
-  // The world the static operations work in: the instance's, else the current one.
+  // The world the static operations work in: the current one.
   static eng::World* GameWorld();
 
  private:

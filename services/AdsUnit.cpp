@@ -37,7 +37,7 @@ void AdsUnit::Awake() {
   AndroidVideoID = s.GetOr(settings_keys::kAdsVideoId, local ? "local-video" : "");
   secondNetworkIds["Android"] = s.GetOr(settings_keys::kAdsSecondGameId, second_->isStandIn() ? "local-game" : "");
   if (!currentLevel) currentLevel = [] { return GameManager::CurrentLevel(); };
-  if (!removeAds) removeAds = [] { return GameManager::dataSave.isRemoveAds; };
+  if (!removeAds) removeAds = [] { return GameManager::dataSave().isRemoveAds; };
   if (!showNoAds) showNoAds = [] { GameManager::ShowNoAds(); };
 }
 

@@ -31,7 +31,7 @@ class Flow {
         Step("level 1 popup ready", 5, [this] { return PopupReady(); }) &&
         Do("Play", [this] { return ClickButton(Popup(PopupName::POPUP_LEVEL), "Board/bPlay"); }) &&
         Step("level 1 playing", 20, [] {
-          return GameManager::state == GameState::Playing && WindowManager::IsShown(GameWindow::GW_PLAY);
+          return GameManager::state() == GameState::Playing && WindowManager::IsShown(GameWindow::GW_PLAY);
         }) &&
         Do("goals completed", [this] { return CompleteGoals(); }) &&
         Step("win popup", 40, [this] { return Ready(PopupName::POPUP_WIN, "Board/bContinue"); }) &&
@@ -39,11 +39,11 @@ class Flow {
         Step("map window again", 5, [] { return WindowManager::IsShown(GameWindow::GW_SELECT_LEVEL); }) &&
         Check("level 2 open", [] {
           LevelButton* two = SelectLevelControl::instance ? SelectLevelControl::instance->FindButton(2) : nullptr;
-          return GameManager::dataSave.levelMax == 2 && two && !two->showsLocked();
+          return GameManager::dataSave().levelMax == 2 && two && !two->showsLocked();
         }) &&
         Step("level 2 popup ready", 8, [this] { return GameManager::CurrentLevel() == 2 && PopupReady(); });
-    out_ << "flow: " << (ok ? "ok" : "FAILED") << " (levelMax " << GameManager::dataSave.levelMax << ", lives "
-         << GameManager::HeartCount() << ", stars of level 1 " << GameManager::dataSave.listLevelStars[1] << ")\n";
+    out_ << "flow: " << (ok ? "ok" : "FAILED") << " (levelMax " << GameManager::dataSave().levelMax << ", lives "
+         << GameManager::HeartCount() << ", stars of level 1 " << GameManager::dataSave().listLevelStars[1] << ")\n";
     return ok ? 0 : 1;
   }
 

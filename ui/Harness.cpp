@@ -44,14 +44,14 @@ bool Harness::LoadLevel(int level) {
   world_->MakeCurrent();
   GameManager::SetCurrentLevel(level);
   GameManager::LoadLevelOffline();
-  return GameManager::levelDataDict.count(level) != 0;
+  return GameManager::levelDataDict().count(level) != 0;
 }
 
 bool Harness::LoadLevelText(const std::string& text, const std::string& fileName, int level) {
   world_->MakeCurrent();
   auto record = ParseLevelData(text, fileName);
   if (!record) return false;
-  GameManager::levelDataDict[level] = std::move(*record);
+  GameManager::levelDataDict()[level] = std::move(*record);
   GameManager::SetCurrentLevel(level);
   return true;
 }
@@ -69,16 +69,16 @@ bool Harness::LoadLevelFile(const std::filesystem::path& file, int level) {
 
 bool Harness::Start() {
   world_->MakeCurrent();
-  if (!GameManager::levelDataDict.count(GameManager::CurrentLevel())) return false;
-  GameManager::state = GameState::Map;  // the level popup's Play button is pressed on the map
+  if (!GameManager::levelDataDict().count(GameManager::CurrentLevel())) return false;
+  GameManager::state() = GameState::Map;  // the level popup's Play button is pressed on the map
   control_->StartNewGame();
-  return GameManager::state == GameState::Playing || GameManager::state == GameState::ShowingMission;
+  return GameManager::state() == GameState::Playing || GameManager::state() == GameState::ShowingMission;
 }
 
 bool Harness::IsQuiet() const { return control_->IsBoardQuiet(); }
 
 bool Harness::AcceptsTaps() const {
-  return GameManager::state == GameState::Playing && control_->canClick && control_->MoveCount() > 0 &&
+  return GameManager::state() == GameState::Playing && control_->canClick && control_->MoveCount() > 0 &&
          control_->IsBoardQuiet();
 }
 
@@ -96,7 +96,7 @@ void Harness::StepFrames(int frames) {
 }
 
 bool Harness::LevelOver() const {
-  const GameState s = GameManager::state;
+  const GameState s = GameManager::state();
   if (s == GameState::Lose || s == GameState::MoreMove) return true;
   // A won level is over once its score is final (the moves bonus counted); the board then empties.
   if (s == GameState::Win) return control_->winStarted && !control_->WinSequenceRunning();
@@ -108,7 +108,7 @@ int Harness::RunUntilQuiet(int maxFrames) {
   world_->MakeCurrent();
   for (int frames = 0; frames < maxFrames; ++frames) {
     if (AcceptsTaps() || LevelOver()) return frames;
-    if (GameManager::state != GameState::ShowingMission && GameManager::state != GameState::Tutorial &&
+    if (GameManager::state() != GameState::ShowingMission && GameManager::state() != GameState::Tutorial &&
         control_->IsBoardQuiet() && control_->canClick)
       return frames;
     world_->Step();
@@ -118,7 +118,7 @@ int Harness::RunUntilQuiet(int maxFrames) {
 
 nlohmann::ordered_json Harness::State() const {
   nlohmann::ordered_json j;
-  j["state"] = std::string(GameStateName(GameManager::state));
+  j["state"] = std::string(GameStateName(GameManager::state()));
   j["moves"] = control_->MoveCount();
   j["score"] = control_->Score();
   j["stars"] = control_->Star;

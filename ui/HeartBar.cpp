@@ -21,7 +21,7 @@ HeartBar::~HeartBar() {
 void HeartBar::Unsubscribe() {
   if (!subscribed_) return;
   subscribed_ = false;
-  GameManager::OnHeartChanged.Remove(heartToken_);
+  GameManager::OnHeartChanged().Remove(heartToken_);
   // The counter's module goes with the counter: only touch it while that still lives.
   if (heartTimeCounter && counter_ && TimeCounter::instance() == counter_) {
     heartTimeCounter->onCounter.Remove(counterToken_);
@@ -37,7 +37,7 @@ void HeartBar::Awake() {
 }
 
 void HeartBar::Start() {
-  heartToken_ = GameManager::OnHeartChanged.Add([this] { OnHeartChanged(); });
+  heartToken_ = GameManager::OnHeartChanged().Add([this] { OnHeartChanged(); });
   subscribed_ = true;
   counter_ = TimeCounter::instance();
   heartTimeCounter = TimeCounter::Get(CountDownName::HeartTime);

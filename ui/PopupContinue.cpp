@@ -26,7 +26,7 @@ void PopupContinue::Awake() {
 }
 
 void PopupContinue::OnEnable() {
-  GameManager::state = GameState::MoreMove;
+  GameManager::state() = GameState::MoreMove;
   offer_ = std::make_shared<bool>(true);
   SetCountDown(kCountDownStart);
   if (iCountdownAmount) iCountdownAmount->fillAmount = 1;
@@ -84,7 +84,7 @@ void PopupContinue::OnAddMoreMove() {
     eng::LogWarning("PopupContinue: no board to give the moves to");
   }
   PopupManager::HidePopup(PopupName::POPUP_CONTINUE, kHideTime);
-  GameManager::state = GameState::Playing;
+  GameManager::state() = GameState::Playing;
   if (GameplayControl* gc = GameplayControl::instance()) gc->SetCharacterAnimation("idling", false, 0);
   Analytics().MoreMove(GameManager::CurrentLevel());
 }
@@ -100,7 +100,7 @@ void PopupContinue::Close() {
   if (!offer_) return;  // already closed (the button and the countdown's end)
   EndOffer();
   StopCoroutine(countDownCrt_);
-  GameManager::state = GameState::Lose;
+  GameManager::state() = GameState::Lose;
   PopupManager::HidePopup(PopupName::POPUP_CONTINUE, kHideTime);
   if (Ads().haveReadyInterstitial()) {
     // Not owned by the popup, which is going away.

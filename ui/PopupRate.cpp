@@ -128,12 +128,12 @@ void PopupRate::OnClickStar(int id) {
 void PopupRate::OK() {
   SoundManager::PlaySound(AudioClipType::S_CLICK);
   if (rateStar == 0) return;
-  GameManager::dataSave.rateStar = rateStar;
+  GameManager::dataSave().rateStar = rateStar;
   if (rateStar < 5) {
     PopupManager::HidePopup(PopupName::POPUP_RATE, kHideTime);
   } else {
     OpenUrl();
-    GameManager::dataSave.isRated = true;
+    GameManager::dataSave().isRated = true;
   }
   GameManager::SaveData();
 }
@@ -148,7 +148,7 @@ void PopupRate::OpenUrl() {
 void PopupRate::NotNow() { PopupManager::HidePopup(PopupName::POPUP_RATE, kHideTime); }
 
 void PopupRate::Never() {
-  GameManager::dataSave.isRated = true;
+  GameManager::dataSave().isRated = true;
   GameManager::SaveData();
   PopupManager::HidePopup(PopupName::POPUP_RATE, kHideTime);
 }

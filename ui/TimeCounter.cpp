@@ -32,7 +32,7 @@ TimeCounter::~TimeCounter() {
   if (!gameObject) return;
   PerWorld<TimeCounter>::Clear(&gameObject->world(), this);
   HeartRegeneration::Unregister(&gameObject->world(), this);
-  if (subscribed_) GameManager::OnHeartChanged.Remove(heartChangedToken_);
+  if (subscribed_) GameManager::OnHeartChanged().Remove(heartChangedToken_);
 }
 
 void TimeCounter::Configure(const nlohmann::json& fields) {
@@ -104,7 +104,7 @@ void TimeCounter::InitHeartTimeCounter() {
     heart_->onCountComplete.Add([this] { OnHeartTimeCountComplete(); });
     heart_->onStartNewCount.Add([this] { StartNewHeartTimeCount(); });
     // A stock below 5 always has a period running.
-    heartChangedToken_ = GameManager::OnHeartChanged.Add([this] {
+    heartChangedToken_ = GameManager::OnHeartChanged().Add([this] {
       if (!crediting_ && heart_ && GameManager::HeartCount() < kMaxHeartCount && heart_->countValue <= 0)
         StartNewHeartTimeCount();
     });
@@ -114,7 +114,7 @@ void TimeCounter::InitHeartTimeCounter() {
 void TimeCounter::CreditElapsed(bool startup) {
   const double now = Now();
   const int P = heart_->startCountValue;
-  auto& record = GameManager::dataSave;
+  auto& record = GameManager::dataSave();
   if (GameManager::HeartCount() >= kMaxHeartCount) {
     heart_->countValue = 0;  // full: nothing counts down
     if (startup) {
@@ -153,7 +153,7 @@ void TimeCounter::CreditElapsed(bool startup) {
 void TimeCounter::StartNewHeartTimeCount() {
   if (!heart_) return;
   heart_->countValue = heart_->startCountValue;
-  GameManager::dataSave.timeAddHeart = ToTicks(Now() + heart_->startCountValue);
+  GameManager::dataSave().timeAddHeart = ToTicks(Now() + heart_->startCountValue);
   // Stored at once: a restart must not find the previous, passed due time and credit early.
   Store();
 }
@@ -168,7 +168,7 @@ void TimeCounter::Counter() {
     if (m.countValue <= 0) continue;
     if (&m == heart_) {
       // From the stored due time, so a suspended game catches up at once.
-      const double left = ToUtcSeconds(GameManager::dataSave.timeAddHeart) - Now();
+      const double left = ToUtcSeconds(GameManager::dataSave().timeAddHeart) - Now();
       if (left > m.startCountValue) {
         CreditElapsed(false);  // the clock was set back while running
       } else {

@@ -18,7 +18,7 @@ TEST(GoalBoard, TapsAreAcceptedThreeAndAHalfSecondsAfterTheStart) {
   ASSERT_TRUE(game.g.h->LoadLevelText(MakeLevelText(sketch), "board.json", 40));  // no tutorial
   ASSERT_TRUE(game.g.h->Start());
   GameplayControl& gc = game.gc();
-  EXPECT_EQ(GameManager::state, GameState::ShowingMission);
+  EXPECT_EQ(GameManager::state(), GameState::ShowingMission);
   EXPECT_FALSE(gc.canClick);
   // A tap during the goal board does nothing.
   game.g.Step(60);
@@ -26,10 +26,10 @@ TEST(GoalBoard, TapsAreAcceptedThreeAndAHalfSecondsAfterTheStart) {
   EXPECT_EQ(gc.MoveCount(), 9);
   game.g.Step(kBoardFrames - 60 - 3);
   EXPECT_FALSE(gc.canClick);
-  EXPECT_EQ(GameManager::state, GameState::ShowingMission);
+  EXPECT_EQ(GameManager::state(), GameState::ShowingMission);
   game.g.Step(6);
   EXPECT_TRUE(gc.canClick);
-  EXPECT_EQ(GameManager::state, GameState::Playing);
+  EXPECT_EQ(GameManager::state(), GameState::Playing);
   EXPECT_FALSE(gc.missionBoard->gameObject->activeSelf());
   game.g.Tap(0, 0);
   EXPECT_EQ(gc.MoveCount(), 8);
@@ -70,7 +70,7 @@ TEST(GoalBoard, ATutorialLevelWaitsForItsPopupToClose) {
   ASSERT_TRUE(game.g.h->Start());
   GameplayControl& gc = game.gc();
   game.g.Step(kBoardFrames + 3);
-  EXPECT_EQ(GameManager::state, GameState::Tutorial);
+  EXPECT_EQ(GameManager::state(), GameState::Tutorial);
   EXPECT_FALSE(gc.canClick);
   ASSERT_EQ(game.popups->Count(PopupName::POPUP_TUTORIAL), 1);
   EXPECT_FLOAT_EQ(game.popups->opened.back().second, 0.5f);
@@ -82,7 +82,7 @@ TEST(GoalBoard, ATutorialLevelWaitsForItsPopupToClose) {
   auto* popup = go->GetComponent<PopupTutorial>();
   ASSERT_NE(popup, nullptr);
   popup->Close();
-  EXPECT_EQ(GameManager::state, GameState::Playing);
+  EXPECT_EQ(GameManager::state(), GameState::Playing);
   EXPECT_TRUE(gc.canClick);
   game.g.Tap(0, 0);
   EXPECT_EQ(gc.MoveCount(), 8);
@@ -95,7 +95,7 @@ TEST(GoalBoard, WithoutATutorialPopupTheLevelIsPlayed) {
   ASSERT_TRUE(game.g.h->LoadLevelText(MakeLevelText(RedRow(2, 9, kThreeGoals)), "tutorial.json", level));
   ASSERT_TRUE(game.g.h->Start());
   game.g.Step(kBoardFrames + 3);
-  EXPECT_EQ(GameManager::state, GameState::Playing);
+  EXPECT_EQ(GameManager::state(), GameState::Playing);
   EXPECT_TRUE(game.gc().canClick);
 }
 
@@ -104,9 +104,9 @@ TEST(GoalBoard, ALevelLeftDuringTheBoardDoesNotGetItsTapsBack) {
   ASSERT_TRUE(game.g.h->LoadLevelText(MakeLevelText(RedRow(2, 9, kThreeGoals)), "board.json", 40));
   ASSERT_TRUE(game.g.h->Start());
   game.g.Step(60);
-  GameManager::state = GameState::Lose;  // left through the pause popup, say
+  GameManager::state() = GameState::Lose;  // left through the pause popup, say
   game.g.Step(kBoardFrames);
-  EXPECT_EQ(GameManager::state, GameState::Lose);
+  EXPECT_EQ(GameManager::state(), GameState::Lose);
   EXPECT_FALSE(game.gc().canClick);
 }
 

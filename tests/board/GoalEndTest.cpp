@@ -117,7 +117,7 @@ TEST(Win, TenPointsPerMoveLeftOneStepAFrame) {
   game.g.Tap(0, 0);
   ASSERT_EQ(gc.MoveCount(), 7);
   ASSERT_TRUE(game.StepUntil([&] { return gc.winStarted; }, 200));
-  EXPECT_EQ(GameManager::state, GameState::Win);
+  EXPECT_EQ(GameManager::state(), GameState::Win);
   EXPECT_FALSE(gc.canClick);
   const int before = gc.Score();
   EXPECT_TRUE(before == 2 || before == 2 + 10) << "two cleared blocks, at most the first bonus step: " << before;
@@ -207,7 +207,7 @@ TEST(Win, NoLossWhenTheLastMoveReservesEveryGoal) {
   game.g.Tap(0, 0);
   ASSERT_EQ(gc.MoveCount(), 0);
   // The board settles with no moves left while the icons are still flying.
-  ASSERT_TRUE(game.StepUntil([&] { return GameManager::state == GameState::Win; }, 120));
+  ASSERT_TRUE(game.StepUntil([&] { return GameManager::state() == GameState::Win; }, 120));
   EXPECT_FALSE(gc.winStarted) << "the win itself waits for the last icon";
   EXPECT_GT(gc.Targets()[0]->Amount(), 0);
   gc.CheckLose();
@@ -229,7 +229,7 @@ TEST(Win, AReservedUnitThatNeverArrivesDoesNotHoldTheLevel) {
   t->realTimeAmount = 0;
   gc.SetMoveCount(0);
   gc.OnAllBlockMoveCompleted();  // the settling step with no moves left: every goal is reserved
-  ASSERT_EQ(GameManager::state, GameState::Win);
+  ASSERT_EQ(GameManager::state(), GameState::Win);
   ASSERT_TRUE(game.StepUntil([&] { return gc.winStarted; }, 60 * 5));
   EXPECT_LE(t->Amount(), 0);
   EXPECT_EQ(gc.loseCalls, 0);
@@ -256,11 +256,11 @@ TEST(Win, TheLastIconLandingDuringAPauseWinsWhenPlayResumes) {
   GameplayControl& gc = game.gc();
   game.g.Tap(0, 0);
   game.g.Step(5);
-  GameManager::state = GameState::Pause;
+  GameManager::state() = GameState::Pause;
   ASSERT_TRUE(game.StepUntil([&] { return game.target(0)->Amount() == 0; }, 200));
   game.g.Step(60 * 2);
   EXPECT_FALSE(gc.winStarted) << "no win sequence under the pause popup";
-  GameManager::state = GameState::Playing;
+  GameManager::state() = GameState::Playing;
   ASSERT_TRUE(game.StepUntil([&] { return gc.winStarted; }, 60 * 4));
 }
 
@@ -272,7 +272,7 @@ TEST(Lose, OutOfMovesOffersTheContinueOnceThenEndsTheLevel) {
   GameplayControl& gc = game.gc();
   game.g.Tap(0, 0);
   ASSERT_TRUE(game.StepUntil([&] { return game.popups->Count(PopupName::POPUP_CONTINUE) == 1; }, 60 * 10));
-  EXPECT_EQ(GameManager::state, GameState::MoreMove);
+  EXPECT_EQ(GameManager::state(), GameState::MoreMove);
   EXPECT_FALSE(gc.canShowContinuePopupUp);
   EXPECT_FALSE(gc.canClick) << "taps are off while the offer is open";
   EXPECT_TRUE(game.analytics.fails.empty()) << "the offer is not a failed level";
@@ -286,18 +286,18 @@ TEST(Lose, OutOfMovesOffersTheContinueOnceThenEndsTheLevel) {
 
   // The offer is taken: 8 more moves and the level is played again.
   gc.SetMoveCount(8);
-  GameManager::state = GameState::Playing;
+  GameManager::state() = GameState::Playing;
   ASSERT_TRUE(game.StepUntil([&] { return game.g.h->AcceptsTaps(); }, 60 * 8))
       << "taps come back: canClick " << gc.canClick << " quiet " << gc.IsBoardQuiet();
   for (int i = 0; i < 8 && gc.MoveCount() > 0; ++i) {
-    ASSERT_TRUE(game.StepUntil([&] { return game.g.h->AcceptsTaps() || GameManager::state != GameState::Playing; }, 60 * 20));
-    if (GameManager::state != GameState::Playing) break;
+    ASSERT_TRUE(game.StepUntil([&] { return game.g.h->AcceptsTaps() || GameManager::state() != GameState::Playing; }, 60 * 20));
+    if (GameManager::state() != GameState::Playing) break;
     auto m = game.g.h->GreedyMove();
     ASSERT_TRUE(m.has_value());
     game.g.Tap(m->x, m->y);
   }
   ASSERT_TRUE(game.StepUntil([&] { return game.popups->Count(PopupName::POPUP_LOSE) == 1; }, 60 * 20));
-  EXPECT_EQ(GameManager::state, GameState::Lose);
+  EXPECT_EQ(GameManager::state(), GameState::Lose);
   EXPECT_EQ(game.popups->Count(PopupName::POPUP_CONTINUE), 1) << "offered once per level";
   ASSERT_EQ(game.analytics.fails.size(), 1u);
   EXPECT_EQ(game.analytics.fails[0], LevelFailType::Out_Of_Move);
@@ -315,7 +315,7 @@ TEST(Lose, NoMoveAfterTheLastShuffleEndsTheLevelWithMovesLeft) {
   gc.shuffleBoardCount = gc.shuffleBoardMax;
   gc.CheckHaveMatch();
   ASSERT_TRUE(game.StepUntil([&] { return game.popups->Count(PopupName::POPUP_LOSE) == 1; }, 60 * 5));
-  EXPECT_EQ(GameManager::state, GameState::Lose);
+  EXPECT_EQ(GameManager::state(), GameState::Lose);
   EXPECT_FALSE(gc.canClick);
   EXPECT_EQ(game.popups->Count(PopupName::POPUP_CONTINUE), 0) << "no offer after the shuffles";
   ASSERT_EQ(game.analytics.fails.size(), 1u);
@@ -335,10 +335,10 @@ TEST(Lose, ATimeBombLosesOnlyWhilePlayingAndNeverDuringAWin) {
   GoalGame game;
   ASSERT_TRUE(game.g.Start(RedRow(2, 9, RedGoal(2))));
   GameplayControl& gc = game.gc();
-  GameManager::state = GameState::Pause;
+  GameManager::state() = GameState::Pause;
   gc.ForceLose();
   EXPECT_EQ(gc.loseCalls, 0) << "outside Playing";
-  GameManager::state = GameState::Playing;
+  GameManager::state() = GameState::Playing;
   game.g.Tap(0, 0);
   game.g.Step(2);
   ASSERT_LE(game.target(0)->realTimeAmount, 0);
@@ -348,7 +348,7 @@ TEST(Lose, ATimeBombLosesOnlyWhilePlayingAndNeverDuringAWin) {
   ASSERT_TRUE(game.StepUntil([&] { return gc.winStarted; }, 200));
   gc.Lose(false);
   EXPECT_EQ(gc.loseCalls, 0);
-  EXPECT_EQ(GameManager::state, GameState::Win);
+  EXPECT_EQ(GameManager::state(), GameState::Win);
 }
 
 TEST(Lose, NoWinWhileTheLevelIsBeingLost) {
@@ -356,7 +356,7 @@ TEST(Lose, NoWinWhileTheLevelIsBeingLost) {
   ASSERT_TRUE(game.g.Start(RedRow(2, 9, RedGoal(4))));
   GameplayControl& gc = game.gc();
   gc.ForceLose();
-  ASSERT_EQ(GameManager::state, GameState::MoreMove);
+  ASSERT_EQ(GameManager::state(), GameState::MoreMove);
   // Icons of the last clears still land while the offer is open.
   Target* t = game.target(0);
   t->realTimeAmount = 0;
@@ -364,7 +364,7 @@ TEST(Lose, NoWinWhileTheLevelIsBeingLost) {
   EXPECT_FALSE(gc.CheckWinRealtime());
   gc.Win();
   EXPECT_FALSE(gc.winStarted);
-  EXPECT_EQ(GameManager::state, GameState::MoreMove);
+  EXPECT_EQ(GameManager::state(), GameState::MoreMove);
 }
 
 }  // namespace

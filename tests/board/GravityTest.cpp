@@ -212,7 +212,7 @@ TEST(Settle, LastMoveWithAGoalLeftOpensTheContinueOffer) {
   ASSERT_TRUE(g.Start(sketch));
   g.Tap(0, 0);
   ASSERT_GE(g.Settle(), 0);
-  EXPECT_EQ(GameManager::state, GameState::MoreMove);
+  EXPECT_EQ(GameManager::state(), GameState::MoreMove);
   EXPECT_EQ(g.gc().loseCalls, 1);
   EXPECT_FALSE(g.gc().canShowContinuePopupUp);
 }
@@ -228,7 +228,7 @@ TEST(Settle, LastMoveReachingEveryGoalWins) {
   ASSERT_TRUE(g.Start(sketch));
   g.Tap(0, 0);
   ASSERT_GE(g.Settle(), 0);
-  EXPECT_EQ(GameManager::state, GameState::Win);
+  EXPECT_EQ(GameManager::state(), GameState::Win);
   EXPECT_EQ(g.gc().loseCalls, 0);
   EXPECT_TRUE(g.gc().winStarted);
 }
@@ -244,7 +244,7 @@ TEST(Settle, WinAddsTenPointsPerMoveLeft) {
   ASSERT_TRUE(g.Start(sketch));
   g.Tap(0, 0);
   ASSERT_GE(g.Settle(), 0);
-  EXPECT_EQ(GameManager::state, GameState::Win);
+  EXPECT_EQ(GameManager::state(), GameState::Win);
   EXPECT_EQ(g.gc().MoveCount(), 7);
   EXPECT_EQ(g.gc().Score(), 2 + 70);
   EXPECT_EQ(g.gc().Star, 3);

@@ -131,7 +131,7 @@ TEST(MatchCheck, TheSixthShuffleLoses) {
   EXPECT_EQ(g.gc().loseCalls, 1);
   EXPECT_FALSE(g.gc().IsInvoking("ShuffleBoard"));
   // The loss sets its state, so no later sweep or match check starts a second one.
-  EXPECT_EQ(GameManager::state, GameState::Lose);
+  EXPECT_EQ(GameManager::state(), GameState::Lose);
   EXPECT_TRUE(g.h->LevelOver());
 }
 
@@ -140,7 +140,7 @@ TEST(MatchCheck, NoShuffleOutsidePlaying) {
   LevelSketch sketch;
   sketch.rows = FilledRows();
   ASSERT_TRUE(g.Start(sketch));
-  GameManager::state = GameState::Pause;
+  GameManager::state() = GameState::Pause;
   g.gc().CheckHaveMatch();
   g.Step(70);
   EXPECT_EQ(g.gc().shuffleBoardCount, 0);

@@ -39,12 +39,12 @@ TEST_P(HintState, HintsOnlyInPlay) {
   ASSERT_GE(g.Settle(), 0);
   GameplayControl& gc = g.gc();
   gc.StopHint();
-  GameManager::state = c.state;
+  GameManager::state() = c.state;
   gc.OnAllBlockMoveCompleted();  // a settle schedules the hint
   g.Step(60 * 4);                // past the 3 s delay
   EXPECT_FALSE(gc.haveBlockHint) << "no hint is shown outside play";
   EXPECT_EQ(gc.IsInvoking("Hint"), c.scheduled);
-  GameManager::state = GameState::Playing;
+  GameManager::state() = GameState::Playing;
   g.Step(60 * 4);
   EXPECT_EQ(gc.haveBlockHint, c.shownLater);
 }
@@ -219,14 +219,14 @@ TEST(StartShuffle, ABoardWithoutAMoveIsShuffledOncePlayBeginsWithoutATap) {
     ASSERT_TRUE(g.Start(NoMoveLevel()));
     GameplayControl& gc = g.gc();
     if (goalBoardFirst) {
-      GameManager::state = GameState::ShowingMission;
+      GameManager::state() = GameState::ShowingMission;
       g.Step(60 * 5);
       EXPECT_EQ(gc.shuffleBoardCount, 0) << "no shuffle before play begins";
-      GameManager::state = GameState::Playing;
+      GameManager::state() = GameState::Playing;
     }
     g.Step(60 * 4);
     EXPECT_EQ(gc.shuffleBoardCount, 1);
-    EXPECT_EQ(GameManager::state, GameState::Playing);
+    EXPECT_EQ(GameManager::state(), GameState::Playing);
   }
 }
 
@@ -256,12 +256,12 @@ TEST(Hint, TheHintComesBackWhenTheContinueOfferIsTaken) {
   ASSERT_GE(game.g.Settle(), 0);
   game.g.Tap(0, 0);
   ASSERT_TRUE(game.StepUntil([&] { return game.popups->Count(PopupName::POPUP_CONTINUE) == 1; }, 60 * 10));
-  ASSERT_EQ(GameManager::state, GameState::MoreMove);
+  ASSERT_EQ(GameManager::state(), GameState::MoreMove);
   game.g.Step(60 * 4);
   EXPECT_FALSE(gc.haveBlockHint) << "no hint under the offer";
   // The offer is taken and the player waits.
   gc.SetMoveCount(8);
-  GameManager::state = GameState::Playing;
+  GameManager::state() = GameState::Playing;
   ASSERT_TRUE(game.StepUntil([&] { return gc.haveBlockHint; }, 60 * 5)) << "the idle player gets a hint again";
 }
 

@@ -90,7 +90,7 @@ TEST(Determinism, ReplayInTheSameWorld) {
     ASSERT_TRUE(g.h->LoadLevel(1));
     ASSERT_TRUE(g.h->Start()) << "game " << i;
     const auto r = g.h->PlayGreedy(60 * 600);
-    EXPECT_TRUE(r.finished) << "game " << i << " state " << GameStateName(GameManager::state) << " canClick "
+    EXPECT_TRUE(r.finished) << "game " << i << " state " << GameStateName(GameManager::state()) << " canClick "
                             << g.gc().canClick << " quiet " << g.h->IsQuiet() << " moves " << g.gc().MoveCount()
                             << " refills " << g.gc().pendingRefills << " clears " << g.gc().pendingClears
                             << " flying " << g.gc().flyingEffects << " sweeps " << g.gc().runningSkillSweeps
@@ -102,7 +102,7 @@ TEST(Determinism, ReplayInTheSameWorld) {
                         << " moving " << (c->block && c->block->isMoving) << " effecting "
                         << (c->block && c->block->isEffecting) << " inst " << c->isInstCell << " up "
                         << (c->cellUp != nullptr) << " spawned " << (c->block && c->block->gameObject->isSpawned());
-    results.push_back(std::to_string(r.taps) + " " + std::string(GameStateName(GameManager::state)));
+    results.push_back(std::to_string(r.taps) + " " + std::string(GameStateName(GameManager::state())));
   }
   EXPECT_GT(results.size(), 0u);
 }

@@ -274,7 +274,7 @@ TEST(Tap, NeighbourHitsInTheFirstSecondAreLost) {
   ASSERT_TRUE(g.Start(sketch));
   // At once, before any goal board lets taps in: the leaf appeared less than a second ago.
   g.gc().canClick = true;
-  GameManager::state = GameState::Playing;
+  GameManager::state() = GameState::Playing;
   g.Tap(0, 0);
   ASSERT_EQ(g.block(0, 0), nullptr);  // the pair was cleared
   g.Step(10);

@@ -66,10 +66,10 @@ TEST(PacedSweep, TapsStayOffWhenTheLevelEndedDuringTheSweep) {
   ASSERT_TRUE(board.ok);
   board.gc().ClearBlockBySpecialSkill({board.block(0, 6)}, board.cell(4, 4));
   board.Step(30);
-  GameManager::state = GameState::Win;
+  GameManager::state() = GameState::Win;
   board.Step(60);
   EXPECT_FALSE(board.gc().canClick);
-  GameManager::state = GameState::Playing;
+  GameManager::state() = GameState::Playing;
 }
 
 // ---- Pumpkin spread ----

@@ -68,8 +68,8 @@ struct Game {
     if (!world) NewWorld();
     gm = world->Create("GameManager")->AddComponent<GameManager>();
     world->Step();
-    GameManager::onLoadLevelOnlineCompleted.Add([this](int n) { completed.push_back(n); });
-    GameManager::onLoadLevelFailed.Add([this](int n) { failed.push_back(n); });
+    GameManager::onLoadLevelOnlineCompleted().Add([this](int n) { completed.push_back(n); });
+    GameManager::onLoadLevelFailed().Add([this](int n) { failed.push_back(n); });
   }
   ~Game() {
     gm = nullptr;
@@ -112,27 +112,27 @@ struct FakeNotification : LivesFullNotification {
 
 TEST(GameManager, FreshInstall) {
   Game game;
-  EXPECT_EQ(GameManager::instance, game.gm);
-  EXPECT_EQ(GameManager::state, GameState::Home);
-  EXPECT_EQ(GameManager::targetFrameRate, 60);
-  EXPECT_EQ(GameManager::dataSave.levelMax, 1);
+  EXPECT_EQ(GameManager::instance(), game.gm);
+  EXPECT_EQ(GameManager::state(), GameState::Home);
+  EXPECT_EQ(GameManager::targetFrameRate(), 60);
+  EXPECT_EQ(GameManager::dataSave().levelMax, 1);
   EXPECT_EQ(GameManager::HeartCount(), 5);
-  EXPECT_TRUE(GameManager::dataSave.isSoundOn);
-  EXPECT_TRUE(GameManager::dataSave.isMusicOn);
-  EXPECT_EQ(GameManager::dataSave.listLevelStars.size(), 2000u);
+  EXPECT_TRUE(GameManager::dataSave().isSoundOn);
+  EXPECT_TRUE(GameManager::dataSave().isMusicOn);
+  EXPECT_EQ(GameManager::dataSave().listLevelStars.size(), 2000u);
   EXPECT_EQ(GameManager::CurrentLevel(), 1);
-  EXPECT_EQ(GameManager::levelBefore, 0);
-  EXPECT_EQ(GameManager::levelsInfo.TypeOf(2), LevelType::Boss);
-  EXPECT_TRUE(GameManager::levelDataDict.empty());
+  EXPECT_EQ(GameManager::levelBefore(), 0);
+  EXPECT_EQ(GameManager::levelsInfo().TypeOf(2), LevelType::Boss);
+  EXPECT_TRUE(GameManager::levelDataDict().empty());
   EXPECT_FALSE(game.world->prefs().HasKey("Data")) << "nothing is stored before the first change";
 }
 
 TEST(GameManager, CurrentLevelKeepsTheOneBefore) {
   Game game;
   GameManager::SetCurrentLevel(7);
-  EXPECT_EQ(GameManager::levelBefore, 1);
+  EXPECT_EQ(GameManager::levelBefore(), 1);
   GameManager::SetCurrentLevel(7);
-  EXPECT_EQ(GameManager::levelBefore, 7);
+  EXPECT_EQ(GameManager::levelBefore(), 7);
   EXPECT_EQ(GameManager::CurrentLevel(), 7);
 }
 
@@ -140,7 +140,7 @@ TEST(GameManager, TenStoresFlushOnceHalfASecondAfterTheLast) {
   Game game;
   const fs::path file = game.data.path / "prefs.json";
   for (int k = 0; k < 10; ++k) {
-    GameManager::dataSave.rateStar = k;
+    GameManager::dataSave().rateStar = k;
     GameManager::SaveData();
     // Written to the store at once...
     EXPECT_NE(game.world->prefs().GetString("Data").find("\"rateStar\":" + std::to_string(k)), std::string::npos);
@@ -167,24 +167,25 @@ TEST(GameManager, TenStoresFlushOnceHalfASecondAfterTheLast) {
 
 TEST(GameManager, RecordSurvivesARestart) {
   Game game;
-  GameManager::dataSave.levelMax = 6;
-  GameManager::dataSave.listLevelStars[5] = 3;
+  GameManager::dataSave().levelMax = 6;
+  GameManager::dataSave().listLevelStars[5] = 3;
   GameManager::SaveData();
   game.world->StepSeconds(0.6);
-  game.world.reset();  // the statics go with the game
-  EXPECT_EQ(GameManager::instance, nullptr);
-  EXPECT_EQ(GameManager::dataSave.levelMax, 1);
+  game.world.reset();  // the state goes with the game
+  EXPECT_EQ(GameManager::instance(), nullptr);
+  game.NewWorld();
+  EXPECT_EQ(GameManager::dataSave().levelMax, 1) << "a new game starts fresh until it reads the record";
 
   game.Start();
-  EXPECT_EQ(GameManager::dataSave.levelMax, 6);
-  EXPECT_EQ(GameManager::dataSave.listLevelStars[5], 3);
+  EXPECT_EQ(GameManager::dataSave().levelMax, 6);
+  EXPECT_EQ(GameManager::dataSave().listLevelStars[5], 3);
   EXPECT_EQ(GameManager::CurrentLevel(), 6);
-  EXPECT_EQ(GameManager::levelBefore, 0);
+  EXPECT_EQ(GameManager::levelBefore(), 0);
 }
 
 TEST(GameManager, QuitFlushesTheRecord) {
   Game game;
-  GameManager::dataSave.levelMax = 4;
+  GameManager::dataSave().levelMax = 4;
   GameManager::SaveData();
   game.world->NotifyQuit();
   EXPECT_TRUE(fs::exists(game.data.path / "prefs.json"));
@@ -215,10 +216,10 @@ TEST(GameManager, CorruptRecordIsKeptAsideAndDoesNotCrash) {
     }
     LogCapture log;
     game.Start();
-    EXPECT_EQ(GameManager::dataSave.levelMax, c.levelMax);
+    EXPECT_EQ(GameManager::dataSave().levelMax, c.levelMax);
     EXPECT_EQ(GameManager::HeartCount(), c.heartCount);
-    EXPECT_EQ(GameManager::dataSave.listLevelStars.size(), 2000u);
-    EXPECT_EQ(GameManager::dataSave.listLevelStars[2], c.star2);
+    EXPECT_EQ(GameManager::dataSave().listLevelStars.size(), 2000u);
+    EXPECT_EQ(GameManager::dataSave().listLevelStars[2], c.star2);
     EXPECT_EQ(game.world->prefs().GetString(GameManager::kSaveBackupKey), c.stored);
     EXPECT_TRUE(log.Contains(GameManager::kSaveBackupKey));
     // The backup reaches the disk with the next store.
@@ -252,9 +253,9 @@ TEST(GameManager, HeartCountWriteRule) {
     FakeNotification note;
     HeartRegeneration::Register(game.world.get(), &regen);
     LivesFullNotification::Register(game.world.get(), &note);
-    GameManager::dataSave.heartCount = c.stored;
+    GameManager::dataSave().heartCount = c.stored;
     int changed = 0;
-    GameManager::OnHeartChanged.Add([&] { ++changed; });
+    GameManager::OnHeartChanged().Add([&] { ++changed; });
     GameManager::SetHeartCount(c.written);
     EXPECT_EQ(GameManager::HeartCount(), c.expectStored);
     EXPECT_EQ(regen.starts, c.starts);
@@ -292,7 +293,7 @@ TEST(GameManager, SetNativeSize) {
     EXPECT_FLOAT_EQ(img->size.x, c.expect.x);
     EXPECT_FLOAT_EQ(img->size.y, c.expect.y);
   }
-  GameManager::spriteNativeSize = [](const std::string&) { return eng::Vec2{300, 150}; };
+  GameManager::spriteNativeSize() = [](const std::string&) { return eng::Vec2{300, 150}; };
   GameManager::SetNativeSize(img, -1, 100);
   EXPECT_FLOAT_EQ(img->size.x, 200);
 }
@@ -327,12 +328,12 @@ TEST(GameManagerLevels, BuiltInLevelIsReadOnce) {
   GameManager::SetCurrentLevel(2);
   GameManager::LoadLevelOnline();  // no level store set up: built-in file, nothing sent
   ASSERT_EQ(game.completed, (std::vector<int>{2}));
-  ASSERT_TRUE(GameManager::levelDataDict.count(2));
-  EXPECT_EQ(GameManager::levelDataDict[2].limitMove, 102);
+  ASSERT_TRUE(GameManager::levelDataDict().count(2));
+  EXPECT_EQ(GameManager::levelDataDict()[2].limitMove, 102);
   WriteFile(game.assets.path / "Levels" / "Level_2.json", LevelText(55));
   GameManager::LoadLevelOffline();
   EXPECT_EQ(game.completed, (std::vector<int>{2, 2}));
-  EXPECT_EQ(GameManager::levelDataDict[2].limitMove, 102) << "the cache is used, not the file";
+  EXPECT_EQ(GameManager::levelDataDict()[2].limitMove, 102) << "the cache is used, not the file";
 }
 
 TEST(GameManagerLevels, MissingOrBrokenBuiltInFileFails) {
@@ -344,7 +345,7 @@ TEST(GameManagerLevels, MissingOrBrokenBuiltInFileFails) {
     LogCapture log;
     GameManager::LoadLevelOffline();
     EXPECT_EQ(game.failed.back(), n);
-    EXPECT_FALSE(GameManager::levelDataDict.count(n)) << "nothing half-parsed is cached";
+    EXPECT_FALSE(GameManager::levelDataDict().count(n)) << "nothing half-parsed is cached";
     EXPECT_FALSE(log.lines.empty());
   }
   EXPECT_TRUE(game.completed.empty());
@@ -361,7 +362,7 @@ TEST(GameManagerLevels, LevelButtonGroupShownReadsTheBuiltInFile) {
   LevelStoreServer server({store.path, "tok"});
   ASSERT_TRUE(server.Start());
   game.UseStore(server.url(), "tok");
-  GameManager::isLevelButtonGroupActive = [] { return true; };
+  GameManager::isLevelButtonGroupActive() = [] { return true; };
   GameManager::LoadLevelOnline();
   EXPECT_EQ(game.completed, (std::vector<int>{1}));
   EXPECT_EQ(server.requestCount(), 0);
@@ -379,7 +380,7 @@ struct StoreGame : Game {
     UseStore(server->url(), token);
     GameManager::SetCurrentLevel(3);
     // Far above a local answer even on a loaded machine; the time-out case sets its own.
-    GameManager::downloadTimeoutSeconds = 5;
+    GameManager::downloadTimeoutSeconds() = 5;
   }
   bool Load() {
     const std::size_t before = completed.size() + failed.size();
@@ -392,7 +393,7 @@ TEST(GameManagerStore, DownloadsTheOnlineFileOncePerRun) {
   StoreGame game;
   ASSERT_TRUE(game.Load());
   EXPECT_EQ(game.completed, (std::vector<int>{3}));
-  EXPECT_EQ(GameManager::levelDataDict[3].limitMove, 777);
+  EXPECT_EQ(GameManager::levelDataDict()[3].limitMove, 777);
   auto seen = game.server->requests();
   ASSERT_EQ(seen.size(), 1u);
   EXPECT_EQ(seen[0].method, "GET");
@@ -404,7 +405,7 @@ TEST(GameManagerStore, DownloadsTheOnlineFileOncePerRun) {
   // A changed online file is not seen again in the same run.
   WriteFile(game.storeDir.path / "Level_3.json", LevelText(888));
   ASSERT_TRUE(game.Load());
-  EXPECT_EQ(GameManager::levelDataDict[3].limitMove, 777);
+  EXPECT_EQ(GameManager::levelDataDict()[3].limitMove, 777);
   EXPECT_EQ(game.server->requestCount(), 1);
 }
 
@@ -428,12 +429,12 @@ TEST(GameManagerStore, RefusalsAndFailuresFallBackToTheBuiltInFile) {
     StoreGame game(c.token);
     if (std::string(c.what) == "store down") game.server->Stop();
     game.server->SetMode(c.mode);
-    if (c.mode == LevelStoreServer::Mode::Slow) GameManager::downloadTimeoutSeconds = 0.5;
+    if (c.mode == LevelStoreServer::Mode::Slow) GameManager::downloadTimeoutSeconds() = 0.5;
     game.server->SetSlowSeconds(3);
     LogCapture log;
     ASSERT_TRUE(game.Load());
     EXPECT_EQ(game.completed, (std::vector<int>{3}));
-    EXPECT_EQ(GameManager::levelDataDict[3].limitMove, 103) << "the built-in file";
+    EXPECT_EQ(GameManager::levelDataDict()[3].limitMove, 103) << "the built-in file";
     const bool reached = c.mode != LevelStoreServer::Mode::Slow && std::string(c.what) != "store down";
     if (reached) {
       EXPECT_EQ(game.server->requestCount(), 1);
@@ -447,21 +448,21 @@ TEST(GameManagerStore, MissingEverywhereFails) {
   GameManager::SetCurrentLevel(12);  // neither online nor built in
   ASSERT_TRUE(game.Load());
   EXPECT_EQ(game.failed, (std::vector<int>{12}));
-  EXPECT_FALSE(GameManager::levelDataDict.count(12));
+  EXPECT_FALSE(GameManager::levelDataDict().count(12));
 }
 
 TEST(GameManagerStore, ACompletionBelongsToTheLevelItWasStartedFor) {
   StoreGame game;
   game.server->SetMode(LevelStoreServer::Mode::Slow);
   game.server->SetSlowSeconds(0.2);
-  GameManager::downloadTimeoutSeconds = 5;
+  GameManager::downloadTimeoutSeconds() = 5;
   GameManager::LoadLevelOnline();  // level 3, slow
   GameManager::SetCurrentLevel(4);  // the player moved on before it arrived
   GameManager::LoadLevelOnline();  // level 4: not online (409), so built in
-  ASSERT_TRUE(game.StepUntil([] { return GameManager::levelDataDict.count(3) && GameManager::levelDataDict.count(4); }));
+  ASSERT_TRUE(game.StepUntil([] { return GameManager::levelDataDict().count(3) && GameManager::levelDataDict().count(4); }));
   EXPECT_EQ(game.completed, (std::vector<int>{4})) << "level 3's late completion must not pass for level 4's";
-  EXPECT_EQ(GameManager::levelDataDict[3].limitMove, 777);
-  EXPECT_EQ(GameManager::levelDataDict[4].limitMove, 104);
+  EXPECT_EQ(GameManager::levelDataDict()[3].limitMove, 777);
+  EXPECT_EQ(GameManager::levelDataDict()[4].limitMove, 104);
 }
 
 TEST(GameManagerStore, WithoutSettingsNothingIsSent) {
@@ -477,7 +478,7 @@ TEST(GameManagerStore, WithoutSettingsNothingIsSent) {
     SCOPED_TRACE(url + " / " + c.token);
     GameManager::LoadLevelOnline();
     EXPECT_EQ(game.completed, (std::vector<int>{3}));
-    EXPECT_EQ(GameManager::levelDataDict[3].limitMove, 103);
+    EXPECT_EQ(GameManager::levelDataDict()[3].limitMove, 103);
     EXPECT_EQ(game.server->requestCount(), 0);
   }
 }
@@ -486,12 +487,12 @@ TEST(GameManagerStore, GameGoingAwayMidDownloadIsSafe) {
   StoreGame game;
   game.server->SetMode(LevelStoreServer::Mode::Slow);
   game.server->SetSlowSeconds(0.3);
-  GameManager::downloadTimeoutSeconds = 5;
+  GameManager::downloadTimeoutSeconds() = 5;
   GameManager::LoadLevelOnline();
   game.world->StepFrames(3);
   game.world.reset();
   EXPECT_TRUE(game.completed.empty());
-  EXPECT_EQ(GameManager::instance, nullptr);
+  EXPECT_EQ(GameManager::instance(), nullptr);
 }
 
 // The request carries its three headers in this order (an ordinary server forgets the order).
@@ -528,7 +529,7 @@ TEST(GameManagerStore, HeadersAreSentInOrder) {
   serve.join();
   ::close(fd);
   ASSERT_TRUE(done);
-  EXPECT_EQ(GameManager::levelDataDict[2].limitMove, 321);
+  EXPECT_EQ(GameManager::levelDataDict()[2].limitMove, 321);
   EXPECT_EQ(raw.rfind("GET /2/files/download HTTP/1.1\r\n", 0), 0u) << raw;
   const auto a = raw.find("\r\nAuthorization: Bearer tok-42\r\n");
   const auto b = raw.find("\r\nContent-Type: text/plain; charset=utf-8\r\n");
@@ -556,8 +557,8 @@ TEST(GameManager, GamesOnTwoThreadsDoNotShareState) {
       GameManager::LoadLevelOffline();
       game.world->Step();
     }
-    *seenMax = GameManager::dataSave.levelMax;
-    *seenMoves = GameManager::levelDataDict.size() == 1 ? GameManager::levelDataDict.begin()->second.limitMove : -1;
+    *seenMax = GameManager::dataSave().levelMax;
+    *seenMoves = GameManager::levelDataDict().size() == 1 ? GameManager::levelDataDict().begin()->second.limitMove : -1;
   };
   int maxA = 0, maxB = 0, movesA = 0, movesB = 0;
   std::thread a(play, 5, 2, &maxA, &movesA);
@@ -568,5 +569,5 @@ TEST(GameManager, GamesOnTwoThreadsDoNotShareState) {
   EXPECT_EQ(maxB, 9);
   EXPECT_EQ(movesA, 20);
   EXPECT_EQ(movesB, 30);
-  EXPECT_EQ(GameManager::instance, nullptr) << "this thread has no game";
+  EXPECT_EQ(GameManager::instance(), nullptr) << "this thread has no game";
 }

@@ -173,13 +173,13 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         ClearCase{"LosePopupOpens",
                   [](GameHarness& g) {
-                    GameManager::state = GameState::Lose;
+                    GameManager::state() = GameState::Lose;
                     PopupManager::ShowPopup(PopupName::POPUP_LOSE, 0);
                     g.StepUntil([&] { return PopupManager::IsOpen(PopupName::POPUP_LOSE); }, 1);
                   }},
         ClearCase{"WinPopupCloses",
                   [](GameHarness& g) {
-                    GameManager::state = GameState::Win;
+                    GameManager::state() = GameState::Win;
                     auto* win = PopupManager::ShowPopup<PopupWin>(PopupName::POPUP_WIN, 0);
                     g.StepUntil([&] { return PopupManager::IsOpen(PopupName::POPUP_WIN); }, 1);
                     if (win) win->Close();
@@ -192,7 +192,7 @@ INSTANTIATE_TEST_SUITE_P(
                   }},
         ClearCase{"PlayWindowLeftForTheMap",
                   [](GameHarness& g) {
-                    GameManager::state = GameState::Lose;
+                    GameManager::state() = GameState::Lose;
                     WindowManager::OpenWindow(GameWindow::GW_SELECT_LEVEL, 2);
                     g.StepUntil([&] { return g.WindowShown(GameWindow::GW_SELECT_LEVEL); }, 2);
                   }}),

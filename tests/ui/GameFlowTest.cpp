@@ -16,11 +16,11 @@ namespace {
 TEST(GameFlow, NewPlayerWinsLevelOneAndTheMapOpensLevelTwo) {
   GameHarness g;
   g.world.Step();
-  EXPECT_EQ(GameManager::state, GameState::Home);
+  EXPECT_EQ(GameManager::state(), GameState::Home);
   ASSERT_TRUE(g.StepUntil([&] { return g.WindowShown(GameWindow::GW_HOME); }, 1));
   // The loading bar fills in 1 s after 0.5 s, then the map fades in.
   ASSERT_TRUE(g.StepUntil([&] { return g.WindowShown(GameWindow::GW_SELECT_LEVEL); }, 4));
-  EXPECT_EQ(GameManager::state, GameState::Map);
+  EXPECT_EQ(GameManager::state(), GameState::Map);
   // A first start gets level 1's popup by itself.
   ASSERT_TRUE(g.StepUntil([&] { return g.PopupReady(PopupName::POPUP_LEVEL, "Board/bPlay"); }, 4));
   EXPECT_EQ(GameManager::CurrentLevel(), 1);
@@ -29,13 +29,13 @@ TEST(GameFlow, NewPlayerWinsLevelOneAndTheMapOpensLevelTwo) {
   EXPECT_EQ(GameManager::HeartCount(), 4);
 
   g.CompleteGoals();
-  ASSERT_EQ(GameManager::state, GameState::Win);
+  ASSERT_EQ(GameManager::state(), GameState::Win);
   // Progress is stored the moment the win is decided, before any popup.
   g.world.Step();
-  EXPECT_EQ(GameManager::dataSave.levelMax, 2);
+  EXPECT_EQ(GameManager::dataSave().levelMax, 2);
   ASSERT_TRUE(g.StepUntil([&] { return g.PopupReady(PopupName::POPUP_WIN, "Board/bContinue"); }, 30));
   EXPECT_EQ(GameManager::HeartCount(), 5);  // the life comes back, once
-  EXPECT_EQ(GameManager::dataSave.levelMax, 2);
+  EXPECT_EQ(GameManager::dataSave().levelMax, 2);
 
   ASSERT_TRUE(g.Click(PopupName::POPUP_WIN, "Board/bContinue"));
   ASSERT_TRUE(g.StepUntil([&] { return g.WindowShown(GameWindow::GW_SELECT_LEVEL); }, 4));
@@ -78,7 +78,7 @@ TEST(GameFlow, LosingKeepsTheLifeSpentAndLeadsBackToTheMap) {
   // Replay brings the same level's popup back after the map has faded in.
   ASSERT_TRUE(g.StepUntil([&] { return g.PopupReady(PopupName::POPUP_LEVEL, "Board/bPlay"); }, 4));
   EXPECT_EQ(GameManager::CurrentLevel(), 1);
-  EXPECT_EQ(GameManager::dataSave.levelMax, 1);
+  EXPECT_EQ(GameManager::dataSave().levelMax, 1);
   EXPECT_EQ(GameManager::HeartCount(), 4);
 }
 
@@ -86,12 +86,12 @@ TEST(LevelPopup, PlaySpendsExactlyOneLifeAndOnlyOnTheMap) {
   GameHarness g;
   ASSERT_TRUE(g.ReachLevelPopup());
   // Outside the Map state the level cannot start: no life is spent, nothing starts.
-  GameManager::state = GameState::Pause;
+  GameManager::state() = GameState::Pause;
   EXPECT_TRUE(g.Click(PopupName::POPUP_LEVEL, "Board/bPlay"));
   g.world.StepFrames(5);
   EXPECT_EQ(GameManager::HeartCount(), 5);
   EXPECT_TRUE(g.WindowShown(GameWindow::GW_SELECT_LEVEL));
-  GameManager::state = GameState::Map;
+  GameManager::state() = GameState::Map;
   // Two taps start the level once and spend one life.
   EXPECT_TRUE(g.Click(PopupName::POPUP_LEVEL, "Board/bPlay"));
   g.Click(PopupName::POPUP_LEVEL, "Board/bPlay");
@@ -103,10 +103,10 @@ TEST(LevelPopup, PlaySpendsExactlyOneLifeAndOnlyOnTheMap) {
 TEST(LevelPopup, NoLivesClosesThePopupWithoutStarting) {
   GameHarness g;
   ASSERT_TRUE(g.ReachLevelPopup());
-  GameManager::dataSave.heartCount = 0;
+  GameManager::dataSave().heartCount = 0;
   EXPECT_TRUE(g.Click(PopupName::POPUP_LEVEL, "Board/bPlay"));
   ASSERT_TRUE(g.StepUntil([&] { return !PopupManager::IsOpen(PopupName::POPUP_LEVEL); }, 2));
-  EXPECT_EQ(GameManager::state, GameState::Map);
+  EXPECT_EQ(GameManager::state(), GameState::Map);
   EXPECT_EQ(GameManager::HeartCount(), 0);
 }
 
@@ -141,15 +141,15 @@ TEST(WinRecord, RaisesLevelMaxOnlyForTheHighestLevelAndKeepsTheBestStars) {
   for (const Case& c : cases) {
     GameHarness g;
     g.world.Step();
-    GameManager::dataSave.levelMax = c.levelMax;
-    GameManager::dataSave.listLevelStars[c.level] = c.storedStars;
-    GameManager::dataSave.heartCount = 3;
+    GameManager::dataSave().levelMax = c.levelMax;
+    GameManager::dataSave().listLevelStars[c.level] = c.storedStars;
+    GameManager::dataSave().heartCount = 3;
     PopupWin::ForgetRecordedWin();
     PopupWin::RecordWin(c.level, c.wonStars);
     PopupWin::RecordWin(c.level, c.wonStars);  // the popup records the same win again
-    EXPECT_EQ(GameManager::dataSave.levelMax, c.wantLevelMax) << "level " << c.level;
-    EXPECT_EQ(GameManager::dataSave.listLevelStars[c.level], c.wantStars) << "level " << c.level;
-    EXPECT_EQ(GameManager::showNewLevelEffect, c.wantEffect) << "level " << c.level;
+    EXPECT_EQ(GameManager::dataSave().levelMax, c.wantLevelMax) << "level " << c.level;
+    EXPECT_EQ(GameManager::dataSave().listLevelStars[c.level], c.wantStars) << "level " << c.level;
+    EXPECT_EQ(GameManager::showNewLevelEffect(), c.wantEffect) << "level " << c.level;
     EXPECT_EQ(GameManager::HeartCount(), 4) << "one life back, once";
   }
 }
@@ -165,9 +165,9 @@ TEST(WinRecord, WithAFullStockTheLivesStayAtFive) {
 TEST(LevelMap, LockOpenAndStarsFollowTheSaveRecord) {
   GameHarness g;
   g.world.Step();
-  GameManager::dataSave.levelMax = 4;
-  GameManager::dataSave.listLevelStars[1] = 3;
-  GameManager::dataSave.listLevelStars[2] = 1;
+  GameManager::dataSave().levelMax = 4;
+  GameManager::dataSave().listLevelStars[1] = 3;
+  GameManager::dataSave().listLevelStars[2] = 1;
   GameManager::SetCurrentLevel(4);
   ASSERT_TRUE(g.StepUntil([&] { return g.WindowShown(GameWindow::GW_SELECT_LEVEL); }, 4));
   g.world.StepFrames(2);
@@ -199,14 +199,14 @@ TEST(LevelMap, LockOpenAndStarsFollowTheSaveRecord) {
 TEST(LevelMap, ProgressBeyondTheMapIsClampedForDisplayOnly) {
   GameHarness g;
   g.world.Step();
-  GameManager::dataSave.levelMax = 500;
+  GameManager::dataSave().levelMax = 500;
   ASSERT_TRUE(g.StepUntil([&] { return g.WindowShown(GameWindow::GW_SELECT_LEVEL); }, 4));
   g.world.StepFrames(2);
   auto* map = SelectLevelControl::instance;
   const int buttons = static_cast<int>(map->levelsButton.size());
   EXPECT_EQ(map->DisplayLevelMax(), buttons);
   EXPECT_EQ(GameManager::CurrentLevel(), buttons);
-  EXPECT_EQ(GameManager::dataSave.levelMax, 500);  // the stored progress is never lowered
+  EXPECT_EQ(GameManager::dataSave().levelMax, 500);  // the stored progress is never lowered
 }
 
 TEST(LevelMap, TappingALockedLevelDoesNothing) {
@@ -229,7 +229,7 @@ TEST(PausePopup, ContinueAndBackKeyResumePlay) {
   for (int round = 0; round < 2; ++round) {
     ASSERT_TRUE(ClickButton(ui, "PauseButton"));
     ASSERT_TRUE(g.StepUntil([&] { return PopupManager::IsOpen(PopupName::POPUP_PAUSE); }, 1));
-    EXPECT_EQ(GameManager::state, GameState::Pause);
+    EXPECT_EQ(GameManager::state(), GameState::Pause);
     EXPECT_FALSE(g.scene.gameplay->canClick);
     if (round == 0) {
       ASSERT_TRUE(g.Click(PopupName::POPUP_PAUSE, "Board/bContinue"));
@@ -239,7 +239,7 @@ TEST(PausePopup, ContinueAndBackKeyResumePlay) {
       g.world.input().KeyUp(eng::Key::Escape);
     }
     ASSERT_TRUE(g.StepUntil([&] { return !PopupManager::IsOpen(PopupName::POPUP_PAUSE); }, 1));
-    EXPECT_EQ(GameManager::state, GameState::Playing);
+    EXPECT_EQ(GameManager::state(), GameState::Playing);
     EXPECT_TRUE(g.scene.gameplay->canClick);
   }
 }
@@ -251,7 +251,7 @@ TEST(PausePopup, HomeLeavesTheLevelWithTheLifeSpent) {
   ASSERT_TRUE(ClickButton(g.scene.playWindow, "PauseButton"));
   ASSERT_TRUE(g.StepUntil([&] { return g.PopupReady(PopupName::POPUP_PAUSE, "Board/bHome"); }, 1));
   ASSERT_TRUE(g.Click(PopupName::POPUP_PAUSE, "Board/bHome"));
-  EXPECT_EQ(GameManager::state, GameState::Lose);
+  EXPECT_EQ(GameManager::state(), GameState::Lose);
   // The lost-life popup (or, without it, the map) follows.
   ASSERT_TRUE(g.StepUntil([&] {
     return PopupManager::IsOpen(PopupName::POPUP_LOSE_HEART) || g.WindowShown(GameWindow::GW_SELECT_LEVEL);

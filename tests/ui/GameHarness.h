@@ -50,7 +50,7 @@ struct GameHarness {
 
   bool StartLevel() {
     return Click(PopupName::POPUP_LEVEL, "Board/bPlay") &&
-           StepUntil([&] { return GameManager::state == GameState::Playing && WindowShown(GameWindow::GW_PLAY); });
+           StepUntil([&] { return GameManager::state() == GameState::Playing && WindowShown(GameWindow::GW_PLAY); });
   }
 
   // Finishes every goal of the running level through the board's own goal path.

@@ -58,7 +58,7 @@ eng::WorldOptions WithConfig(const std::filesystem::path& dir, const std::string
 TEST(PopupContinue, CountsDownFiveStepsAndClosesToTheLosePopup) {
   ContinueGame c;
   ASSERT_TRUE(c.LoseOnce());
-  EXPECT_EQ(GameManager::state, GameState::MoreMove);
+  EXPECT_EQ(GameManager::state(), GameState::MoreMove);
   EXPECT_EQ(c.popup->CountDown(), 5);
   EXPECT_EQ(c.popup->tCountDown->text, "5");
   const double opened = c.g.world.time();
@@ -74,7 +74,7 @@ TEST(PopupContinue, CountsDownFiveStepsAndClosesToTheLosePopup) {
   EXPECT_TRUE(c.popup->offerOpen());
   ASSERT_TRUE(c.g.StepUntil([&] { return PopupManager::IsOpen(PopupName::POPUP_LOSE); }, 1));
   EXPECT_NEAR(c.g.world.time() - opened, 7.0, 0.25);  // "some 7 s": a frame or two per step
-  EXPECT_EQ(GameManager::state, GameState::Lose);
+  EXPECT_EQ(GameManager::state(), GameState::Lose);
   EXPECT_EQ(c.Count("Level_Fail"), 0);  // not on this path
 }
 
@@ -86,7 +86,7 @@ TEST(PopupContinue, OutOfMovesTheRewardGivesExactlyEightMoves) {
   // The game's time stands still while the video is on screen: the countdown waits.
   for (int i = 0; i < 60; ++i) c.g.world.Step();
   EXPECT_EQ(c.popup->CountDown(), 3);
-  ASSERT_TRUE(c.g.StepUntil([&] { return GameManager::state == GameState::Playing; }, 10));
+  ASSERT_TRUE(c.g.StepUntil([&] { return GameManager::state() == GameState::Playing; }, 10));
   EXPECT_EQ(c.g.scene.gameplay->MoveCount(), PopupContinue::kExtraMoves);
   EXPECT_FALSE(c.popup->offerOpen());
   ASSERT_TRUE(c.g.StepUntil([&] { return !PopupManager::IsOpen(PopupName::POPUP_CONTINUE); }, 1));
@@ -94,7 +94,7 @@ TEST(PopupContinue, OutOfMovesTheRewardGivesExactlyEightMoves) {
   EXPECT_EQ(c.events().back().parameters, (std::vector<AnalyticsParam>{{"Level", std::int64_t{1}}}));
   // The countdown is over: nothing closes the level later.
   c.g.world.StepSeconds(8);
-  EXPECT_EQ(GameManager::state, GameState::Playing);
+  EXPECT_EQ(GameManager::state(), GameState::Playing);
   EXPECT_FALSE(PopupManager::IsOpen(PopupName::POPUP_LOSE));
 }
 
@@ -111,7 +111,7 @@ TEST(PopupContinue, ARewardAfterTheCountdownClosedTheOfferIsRefused) {
     c.g.world.StepSeconds(3);
     EXPECT_EQ(c.first->videoScript.shows, 1);
     EXPECT_EQ(c.g.scene.gameplay->MoveCount(), 0);
-    EXPECT_EQ(GameManager::state, GameState::Lose);
+    EXPECT_EQ(GameManager::state(), GameState::Lose);
     EXPECT_EQ(c.Count("More_Move"), 0);
     EXPECT_TRUE(PopupManager::IsOpen(PopupName::POPUP_LOSE));
   }
@@ -139,7 +139,7 @@ TEST(PopupContinue, WithoutAVideoTheButtonChangesNothing) {
   EXPECT_EQ(c.first->videoScript.shows + c.second->script.shows, shown);
   EXPECT_EQ(c.g.scene.gameplay->MoveCount(), 0);
   ASSERT_TRUE(c.g.StepUntil([&] { return PopupManager::IsOpen(PopupName::POPUP_LOSE); }, 10));
-  EXPECT_EQ(GameManager::state, GameState::Lose);
+  EXPECT_EQ(GameManager::state(), GameState::Lose);
 }
 
 TEST(PopupContinue, GivingUpShowsTheInterstitialFirstWhenOneIsAllowed) {
@@ -148,7 +148,7 @@ TEST(PopupContinue, GivingUpShowsTheInterstitialFirstWhenOneIsAllowed) {
     ASSERT_TRUE(c.LoseOnce(0));
     GameManager::SetCurrentLevel(level);  // interstitials from level 5 on
     ASSERT_TRUE(c.g.Click(PopupName::POPUP_CONTINUE, "Board/bClose"));
-    EXPECT_EQ(GameManager::state, GameState::Lose);
+    EXPECT_EQ(GameManager::state(), GameState::Lose);
     c.g.world.StepSeconds(0.5);
     auto* ads = ServiceHub::Get<AdsUnit>();
     if (level < 5) {
@@ -192,7 +192,7 @@ TEST(PopupContinue, AnalyticsOfAWonAndALostLevel) {
     ContinueGame c;
     ASSERT_TRUE(c.LoseOnce(0));
     ASSERT_TRUE(c.Watch());
-    ASSERT_TRUE(c.g.StepUntil([&] { return GameManager::state == GameState::Playing; }, 10));
+    ASSERT_TRUE(c.g.StepUntil([&] { return GameManager::state() == GameState::Playing; }, 10));
     EXPECT_EQ(c.Count("More_Move"), 1);
     EXPECT_EQ(c.Count("Level_Fail"), 0);  // the offer was taken
     c.g.scene.gameplay->SetMoveCount(0);

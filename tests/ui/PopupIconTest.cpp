@@ -56,7 +56,7 @@ TEST(GiftPopup, ClosingOnTheMapGivesTheBoardNoTaps) {
   ASSERT_TRUE(g.ReachLevelPopup());
   PopupManager::HidePopup(PopupName::POPUP_LEVEL, 0);
   g.world.StepFrames(2);
-  ASSERT_EQ(GameManager::state, GameState::Map);
+  ASSERT_EQ(GameManager::state(), GameState::Map);
   auto* popup = PopupManager::ShowPopup<PopupRewardedBooster>(PopupName::POPUP_REWARD_BOOSTER, 0);
   ASSERT_NE(popup, nullptr);
   g.world.StepFrames(2);

@@ -118,8 +118,8 @@ TEST(PopupRate, ThreeThenFiveOpensTheStorePage) {
   ASSERT_TRUE(r.g.Click(PopupName::POPUP_RATE, "Board/bOk"));
   ASSERT_EQ(r.opened.size(), 1u);
   EXPECT_EQ(r.opened[0], "https://store.example/details?id=com.example.burstwood");
-  EXPECT_TRUE(GameManager::dataSave.isRated);
-  EXPECT_EQ(GameManager::dataSave.rateStar, 5);
+  EXPECT_TRUE(GameManager::dataSave().isRated);
+  EXPECT_EQ(GameManager::dataSave().rateStar, 5);
   EXPECT_TRUE(r.Closing());
 }
 
@@ -132,8 +132,8 @@ TEST(PopupRate, FiveThenThreeOnlyCloses) {
   EXPECT_EQ(fourth->color, r.rate->black);
   ASSERT_TRUE(r.g.Click(PopupName::POPUP_RATE, "Board/bOk"));
   EXPECT_TRUE(r.opened.empty());
-  EXPECT_FALSE(GameManager::dataSave.isRated);
-  EXPECT_EQ(GameManager::dataSave.rateStar, 3);
+  EXPECT_FALSE(GameManager::dataSave().isRated);
+  EXPECT_EQ(GameManager::dataSave().rateStar, 3);
   EXPECT_TRUE(r.Closing());
 }
 
@@ -150,7 +150,7 @@ TEST(PopupRate, FeedbackOpensTheMailAndNeverMarksRated) {
   ASSERT_TRUE(r.g.StepUntil([&] { return r.g.PopupReady(PopupName::POPUP_RATE, "Board/bNever"); }, 2));
   EXPECT_EQ(r.rate->rateStar, 0);  // every opening starts over
   ASSERT_TRUE(r.g.Click(PopupName::POPUP_RATE, "Board/bNever"));
-  EXPECT_TRUE(GameManager::dataSave.isRated);
+  EXPECT_TRUE(GameManager::dataSave().isRated);
   EXPECT_TRUE(r.Closing());
 }
 
@@ -183,13 +183,13 @@ TEST(PopupSetting, LeadsToRateAndExitAndExitStoresTheRecordBeforeQuitting) {
   // The sound switch flips the record's switch.
   PopupManager::ShowPopup(PopupName::POPUP_SETTING, 0.4f);
   ASSERT_TRUE(r.g.StepUntil([&] { return r.g.PopupReady(PopupName::POPUP_SETTING, "Board/bSound"); }, 2));
-  const bool soundWas = GameManager::dataSave.isSoundOn;
+  const bool soundWas = GameManager::dataSave().isSoundOn;
   ASSERT_TRUE(r.g.Click(PopupName::POPUP_SETTING, "Board/bSound"));
-  EXPECT_NE(GameManager::dataSave.isSoundOn, soundWas);
+  EXPECT_NE(GameManager::dataSave().isSoundOn, soundWas);
 
   ASSERT_TRUE(r.g.Click(PopupName::POPUP_SETTING, "Board/bExit"));
   ASSERT_TRUE(r.g.StepUntil([&] { return r.g.PopupReady(PopupName::POPUP_EXIT, "Board/bExit"); }, 2));
-  GameManager::dataSave.levelMax = 7;
+  GameManager::dataSave().levelMax = 7;
   GameManager::SaveData();  // a change still waiting for the delayed flush
   ASSERT_TRUE(r.g.Click(PopupName::POPUP_EXIT, "Board/bExit"));
   EXPECT_TRUE(r.g.world.quitRequested);

@@ -126,7 +126,7 @@ TEST_F(MapCamera, ASwipeLongerThanTwentyPixelsNeverOpensALevel) {
 }
 
 TEST_F(MapCamera, ScrollingStaysBetweenItsLimitsAndIsPulledBackAboveTheSoftLimit) {
-  GameManager::dataSave.levelMax = 120;  // the soft limit far up: the hard one bounds the drag
+  GameManager::dataSave().levelMax = 120;  // the soft limit far up: the hard one bounds the drag
   map->InitLevelButtonGroup();
   const float lo = drag->Lo(), hi = drag->Hi();
   ASSERT_LT(lo, hi);
@@ -150,7 +150,7 @@ TEST_F(MapCamera, ScrollingStaysBetweenItsLimitsAndIsPulledBackAboveTheSoftLimit
   EXPECT_GT(g.world.camera.position.y, 30.0f);  // it did scroll up
 
   // With little progress the soft limit sits low: above it the camera is pulled back down.
-  GameManager::dataSave.levelMax = 1;
+  GameManager::dataSave().levelMax = 1;
   map->InitLevelButtonGroup();
   drag->target.y = drag->Soft() + 20;
   g.world.StepSeconds(3);
@@ -187,7 +187,7 @@ TEST(SoundSwitches, AreStoredShownOnEveryButtonAndRestoredAfterARestart) {
     SoundManager::AddMusicButton(&m);
     EXPECT_EQ(a.sprite, sm->sprButtonOn);
     sm->ChangeSoundStatus();
-    EXPECT_FALSE(GameManager::dataSave.isSoundOn);
+    EXPECT_FALSE(GameManager::dataSave().isSoundOn);
     EXPECT_FLOAT_EQ(sm->AS_SOUND.volume, 0);
     EXPECT_EQ(a.sprite, sm->sprButtonOff);
     EXPECT_EQ(b.sprite, sm->sprButtonOff);  // every button shows the change
@@ -211,8 +211,8 @@ TEST(SoundSwitches, AreStoredShownOnEveryButtonAndRestoredAfterARestart) {
     o.dataDir = dir;
     GameHarness g(std::move(o));
     g.world.StepFrames(2);
-    EXPECT_FALSE(GameManager::dataSave.isSoundOn);
-    EXPECT_FALSE(GameManager::dataSave.isMusicOn);
+    EXPECT_FALSE(GameManager::dataSave().isSoundOn);
+    EXPECT_FALSE(GameManager::dataSave().isMusicOn);
     EXPECT_FLOAT_EQ(SoundManager::instance->AS_SOUND.volume, 0);
     EXPECT_FLOAT_EQ(g.world.audio().musicVolume, 0);
   }
@@ -307,12 +307,12 @@ TEST(MapGift, OpensOnceFromLevelEightAndStaysOpened) {
     bool opens;
   };
   for (const Case& c : {Case{6, false}, Case{7, false}, Case{8, true}}) {
-    GameManager::dataSave.levelMax = c.levelMax;
+    GameManager::dataSave().levelMax = c.levelMax;
     gift->InitAnimation();
     EXPECT_EQ(gift->ani->GetCurrent(0)->animationName, c.levelMax >= 7 ? "gift-jump" : "gift-normal");
     gift->OnClick();
     g.world.StepSeconds(1.5);
-    EXPECT_EQ(GameManager::dataSave.mapGiftBoxOpened, c.opens) << "levelMax " << c.levelMax;
+    EXPECT_EQ(GameManager::dataSave().mapGiftBoxOpened, c.opens) << "levelMax " << c.levelMax;
     EXPECT_EQ(PopupManager::IsOpen(PopupName::POPUP_REWARD_BOOSTER), c.opens) << "levelMax " << c.levelMax;
   }
   // Once opened it never opens again, and it stops inviting.

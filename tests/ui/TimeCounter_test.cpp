@@ -49,7 +49,7 @@ struct LivesGame {
 
   int hearts() const { return GameManager::HeartCount(); }
   int left() const { return counter->heart()->countValue; }
-  double due() const { return TimeCounter::ToUtcSeconds(GameManager::dataSave.timeAddHeart); }
+  double due() const { return TimeCounter::ToUtcSeconds(GameManager::dataSave().timeAddHeart); }
   std::string shown() const { return bar->tTimeCount->text; }
   // What a restart would read from the disk right now.
   DataSaveModule onDisk() {
@@ -112,7 +112,7 @@ TEST_P(StartUpCredit, CreditsThePeriodsThatPassed) {
   EXPECT_EQ(g.bar->tHeartAmount->text, std::to_string(c.expectHearts));
   // What was worked out is stored at once.
   EXPECT_EQ(g.onDisk().heartCount, c.expectHearts);
-  EXPECT_EQ(g.onDisk().timeAddHeart, GameManager::dataSave.timeAddHeart);
+  EXPECT_EQ(g.onDisk().timeAddHeart, GameManager::dataSave().timeAddHeart);
 }
 
 INSTANTIATE_TEST_SUITE_P(
