@@ -3,7 +3,6 @@
 #include "board/GameplayControl.h"
 
 #include <algorithm>
-#include <atomic>
 #include <cmath>
 
 #include <nlohmann/json.hpp>
@@ -16,7 +15,6 @@
 #include "board/Target.h"
 #include "core/AdsService.h"
 #include "core/AnalyticsEvents.h"
-#include "core/PerWorld.h"
 #include "core/SoundOutput.h"
 #include "core/Vocabulary.h"
 #include "engine/Log.h"
@@ -28,12 +26,6 @@
 // ---- The one controller of the running game ----
 
 namespace {
-// Bumped whenever a controller registers or leaves, so each thread's cached lookup is refreshed.
-std::atomic<std::uint64_t> gInstanceGeneration{1};
-thread_local const eng::World* tlWorld = nullptr;
-thread_local GameplayControl* tlInstance = nullptr;
-thread_local std::uint64_t tlGeneration = 0;
-
 // Whether a kind's template is a 2 by 2 block or item (authored in the template's fields).
 bool TemplateFlag(const eng::Templates& templates, const std::string& name, const char* flag) {
   const nlohmann::json* t = templates.Get(name);
@@ -46,34 +38,17 @@ bool TemplateFlag(const eng::Templates& templates, const std::string& name, cons
 }
 }  // namespace
 
-GameplayControl* GameplayControl::instance() {
-  const eng::World* w = eng::World::current();
-  const std::uint64_t gen = gInstanceGeneration.load(std::memory_order_acquire);
-  if (w != tlWorld || gen != tlGeneration) {
-    tlWorld = w;
-    tlGeneration = gen;
-    tlInstance = PerWorld<GameplayControl>::Get(w);
-  }
-  return tlInstance;
-}
-
 void GameplayControl::Awake() {
   listCellInstID.clear();
-  PerWorld<GameplayControl>::Set(&world(), this);
-  gInstanceGeneration.fetch_add(1, std::memory_order_acq_rel);
   prefapDatabase.Load(world().templates());
   if (auto text = world().resources().LoadText("databases/ItemDatabase")) itemDatabase.Load(*text);
 }
 
-void GameplayControl::OnDestroy() {
-  PerWorld<GameplayControl>::Clear(&world(), this);
-  gInstanceGeneration.fetch_add(1, std::memory_order_acq_rel);
-}
+// A destroyed controller is nobody's board, also while the rest of its world is torn down.
+void GameplayControl::OnDestroy() { ResignInstance(); }
 
 GameplayControl::~GameplayControl() {
   StopAllCoroutines();  // their frames count in our fields
-  if (gameObject) PerWorld<GameplayControl>::Clear(&gameObject->world(), this);
-  gInstanceGeneration.fetch_add(1, std::memory_order_acq_rel);
 }
 
 void GameplayControl::Start() {
@@ -138,7 +113,7 @@ void GameplayControl::ClearPool() {
 }
 
 void GameplayControl::ClearPool(eng::World& world) {
-  if (GameplayControl* gc = PerWorld<GameplayControl>::Get(&world)) gc->ClearPool();
+  if (GameplayControl* gc = instanceIn(world)) gc->ClearPool();
   else world.pool().ClearAll();
 }
 

@@ -15,6 +15,7 @@
 #include "core/Enums.h"
 #include "engine/Components.h"
 #include "engine/Event.h"
+#include "engine/GameLocals.h"
 #include "engine/GameObject.h"
 #include "engine/Routine.h"
 #include "engine/Skeleton.h"
@@ -30,7 +31,7 @@ class BoosterItem;
 // (the headless harness) by the identifier's name on the world's audio.
 void PlayBoardSound(eng::World& world, AudioClipType type);
 
-class GameplayControl : public eng::Behaviour {
+class GameplayControl : public eng::Behaviour, public eng::GameInstance<GameplayControl> {
  public:
   // ---- Fields, in the documented order ----
   eng::Canvas* GamePlayTopCanvas = nullptr;
@@ -95,9 +96,6 @@ class GameplayControl : public eng::Behaviour {
   int shuffleBoardMax = 5;
   std::vector<BlockBase*> listBlockHint;
   bool haveBlockHint = false;  // listBlockHint is "not null"
-
-  // ---- The one controller of the running game ----
-  static GameplayControl* instance();
 
   // ---- Set-up ----
   void StartNewGame();

@@ -5,7 +5,7 @@
 #include <functional>
 #include <string_view>
 
-#include "core/PerWorld.h"
+#include "engine/GameLocals.h"
 #include "engine/World.h"
 
 class AdsService {
@@ -21,9 +21,15 @@ class AdsService {
   virtual void ShowReadyInterstitial(std::function<void()> onClose) = 0;
   virtual void ShowBanner() = 0;
 
-  static void Register(const eng::World* world, AdsService* ads) { PerWorld<AdsService>::Set(world, ads); }
-  static void Unregister(const eng::World* world, const AdsService* ads) { PerWorld<AdsService>::Clear(world, ads); }
-  static AdsService* Of(const eng::World* world) { return PerWorld<AdsService>::Get(world); }
+  static void Register(const eng::World* world, AdsService* ads) {
+    if (world) world->locals().SetInstance<AdsService>(ads);
+  }
+  static void Unregister(const eng::World* world, const AdsService* ads) {
+    if (world) world->locals().ClearInstance<AdsService>(ads);
+  }
+  static AdsService* Of(const eng::World* world) {
+    return world ? world->locals().Instance<AdsService>() : nullptr;
+  }
 };
 
 namespace detail {

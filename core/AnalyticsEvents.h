@@ -5,7 +5,7 @@
 #include <string_view>
 
 #include "core/Enums.h"
-#include "core/PerWorld.h"
+#include "engine/GameLocals.h"
 #include "engine/World.h"
 
 class AnalyticsEvents {
@@ -25,11 +25,15 @@ class AnalyticsEvents {
   virtual void UseBooster(std::string_view itemName, int level) = 0;
   virtual void Rating(int level, int star) = 0;
 
-  static void Register(const eng::World* world, AnalyticsEvents* events) { PerWorld<AnalyticsEvents>::Set(world, events); }
-  static void Unregister(const eng::World* world, const AnalyticsEvents* events) {
-    PerWorld<AnalyticsEvents>::Clear(world, events);
+  static void Register(const eng::World* world, AnalyticsEvents* events) {
+    if (world) world->locals().SetInstance<AnalyticsEvents>(events);
   }
-  static AnalyticsEvents* Of(const eng::World* world) { return PerWorld<AnalyticsEvents>::Get(world); }
+  static void Unregister(const eng::World* world, const AnalyticsEvents* events) {
+    if (world) world->locals().ClearInstance<AnalyticsEvents>(events);
+  }
+  static AnalyticsEvents* Of(const eng::World* world) {
+    return world ? world->locals().Instance<AnalyticsEvents>() : nullptr;
+  }
 };
 
 namespace detail {

@@ -2,7 +2,7 @@
 // What GameManager.HeartCount needs from the lives counter and from the local notifications. The
 // lives Part and the service layer implement these and register them for their world; without
 // them the count is still kept within 0..5 and nothing else happens.
-#include "core/PerWorld.h"
+#include "engine/GameLocals.h"
 
 namespace eng {
 class World;
@@ -16,9 +16,15 @@ class HeartRegeneration {
   virtual void StartNewCount() = 0;       // onStartNewCount: a life was spent from a full stock
   virtual void StopCount() = 0;           // countValue = 0, then onCounter
 
-  static void Register(const eng::World* w, HeartRegeneration* h) { PerWorld<HeartRegeneration>::Set(w, h); }
-  static void Unregister(const eng::World* w, const HeartRegeneration* h) { PerWorld<HeartRegeneration>::Clear(w, h); }
-  static HeartRegeneration* Of(const eng::World* w) { return PerWorld<HeartRegeneration>::Get(w); }
+  static void Register(const eng::World* w, HeartRegeneration* h) {
+    if (w) w->locals().SetInstance<HeartRegeneration>(h);
+  }
+  static void Unregister(const eng::World* w, const HeartRegeneration* h) {
+    if (w) w->locals().ClearInstance<HeartRegeneration>(h);
+  }
+  static HeartRegeneration* Of(const eng::World* w) {
+    return w ? w->locals().Instance<HeartRegeneration>() : nullptr;
+  }
 };
 
 // The "lives are full" local notification.
@@ -28,9 +34,13 @@ class LivesFullNotification {
   virtual void Cancel() = 0;
   virtual void Schedule(double seconds) = 0;
 
-  static void Register(const eng::World* w, LivesFullNotification* n) { PerWorld<LivesFullNotification>::Set(w, n); }
-  static void Unregister(const eng::World* w, const LivesFullNotification* n) {
-    PerWorld<LivesFullNotification>::Clear(w, n);
+  static void Register(const eng::World* w, LivesFullNotification* n) {
+    if (w) w->locals().SetInstance<LivesFullNotification>(n);
   }
-  static LivesFullNotification* Of(const eng::World* w) { return PerWorld<LivesFullNotification>::Get(w); }
+  static void Unregister(const eng::World* w, const LivesFullNotification* n) {
+    if (w) w->locals().ClearInstance<LivesFullNotification>(n);
+  }
+  static LivesFullNotification* Of(const eng::World* w) {
+    return w ? w->locals().Instance<LivesFullNotification>() : nullptr;
+  }
 };

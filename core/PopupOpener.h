@@ -1,8 +1,8 @@
 #pragma once
 // How the board opens popups by name (win, lose, continue, pause, tutorial): the popup manager
 // implements this and registers it for its world. Without one a request logs and gives nothing.
-#include "core/PerWorld.h"
 #include "core/PopupName.h"
+#include "engine/GameLocals.h"
 #include "engine/Log.h"
 #include "engine/World.h"
 
@@ -18,9 +18,15 @@ class PopupOpener {
   // when the name is not authored.
   virtual eng::Behaviour* DoShowPopup(PopupName name, float delay) = 0;
 
-  static void Register(const eng::World* w, PopupOpener* p) { PerWorld<PopupOpener>::Set(w, p); }
-  static void Unregister(const eng::World* w, const PopupOpener* p) { PerWorld<PopupOpener>::Clear(w, p); }
-  static PopupOpener* Of(const eng::World* w) { return PerWorld<PopupOpener>::Get(w); }
+  static void Register(const eng::World* w, PopupOpener* p) {
+    if (w) w->locals().SetInstance<PopupOpener>(p);
+  }
+  static void Unregister(const eng::World* w, const PopupOpener* p) {
+    if (w) w->locals().ClearInstance<PopupOpener>(p);
+  }
+  static PopupOpener* Of(const eng::World* w) {
+    return w ? w->locals().Instance<PopupOpener>() : nullptr;
+  }
 };
 
 // Opens a popup of the current world; without a popup manager it logs which one and gives null.

@@ -3,7 +3,7 @@
 // its world, so its switches apply. A world without one (the headless harness) plays by the
 // identifier's name on the engine's audio; the board decides that, not this interface.
 #include "core/AudioClipType.h"
-#include "core/PerWorld.h"
+#include "engine/GameLocals.h"
 
 namespace eng {
 class World;
@@ -18,7 +18,13 @@ class SoundOutput {
   virtual void DoPlayMusic(AudioClipType type, bool isLoop) = 0;
   virtual void DoStopMusic() = 0;
 
-  static void Register(const eng::World* w, SoundOutput* s) { PerWorld<SoundOutput>::Set(w, s); }
-  static void Unregister(const eng::World* w, const SoundOutput* s) { PerWorld<SoundOutput>::Clear(w, s); }
-  static SoundOutput* Of(const eng::World* w) { return PerWorld<SoundOutput>::Get(w); }
+  static void Register(const eng::World* w, SoundOutput* s) {
+    if (w) w->locals().SetInstance<SoundOutput>(s);
+  }
+  static void Unregister(const eng::World* w, const SoundOutput* s) {
+    if (w) w->locals().ClearInstance<SoundOutput>(s);
+  }
+  static SoundOutput* Of(const eng::World* w) {
+    return w ? w->locals().Instance<SoundOutput>() : nullptr;
+  }
 };

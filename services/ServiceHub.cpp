@@ -1,6 +1,5 @@
 #include "services/ServiceHub.h"
 
-#include "core/PerWorld.h"
 #include "engine/World.h"
 #include "services/AdNetworks.h"
 #include "services/AdUnitIds.h"
@@ -19,14 +18,8 @@ ServiceHub::ServiceHub(std::unique_ptr<ServiceDependencies> dependencies) : depe
   if (!dependencies_) dependencies_ = std::make_unique<ServiceDependencies>();
 }
 
-ServiceHub::~ServiceHub() {
-  if (gameObject) PerWorld<ServiceHub>::Clear(&gameObject->world(), this);
-}
-
-ServiceHub* ServiceHub::Instance() { return PerWorld<ServiceHub>::Get(eng::World::current()); }
-
 ServiceHub* ServiceHub::Create(eng::World& world, ServiceHubOptions options) {
-  if (ServiceHub* existing = PerWorld<ServiceHub>::Get(&world)) return existing;
+  if (ServiceHub* existing = instanceIn(world)) return existing;
   eng::GameObject* go = world.Create("ServiceHub");
   // The units start in the order they are added here.
   go->AddComponent<AdsUnit>(std::move(options.firstNetwork), std::move(options.secondNetwork));
@@ -41,15 +34,13 @@ ServiceHub* ServiceHub::Create(eng::World& world, ServiceHubOptions options) {
 }
 
 void ServiceHub::Awake() {
-  eng::World& w = world();
-  if (ServiceHub* existing = PerWorld<ServiceHub>::Get(&w); existing && existing != this) {
+  if (!isInstance()) {
     // The game scene was built again: the first hub stays.
     isDuplicate_ = true;
     eng::LogDebug("ServiceHub: a second service hub was destroyed");
-    w.Destroy(gameObject);
+    world().Destroy(gameObject);
     return;
   }
-  PerWorld<ServiceHub>::Set(&w, this);
   units.clear();
   for (auto& c : gameObject->components())
     if (auto* u = dynamic_cast<ServiceUnit*>(c.get())) units.push_back(u);

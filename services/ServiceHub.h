@@ -7,6 +7,7 @@
 #include <typeinfo>
 #include <vector>
 
+#include "engine/GameLocals.h"
 #include "engine/GameObject.h"
 #include "engine/Log.h"
 #include "services/MainThreadQueue.h"
@@ -32,10 +33,9 @@ struct ServiceHubOptions {
   std::unique_ptr<NotificationService> notifications;
 };
 
-class ServiceHub : public eng::Behaviour {
+class ServiceHub : public eng::Behaviour, public eng::GameInstance<ServiceHub, eng::InstanceRule::FirstStays> {
  public:
   explicit ServiceHub(std::unique_ptr<ServiceDependencies> dependencies = nullptr);
-  ~ServiceHub() override;
 
   // Builds the hub object "ServiceHub" with its units, which start in this order: AdsUnit,
   // AnalyticsUnit, RemoteConfig, LocalNotifications, AdUnitIds. A second hub in the same world is
@@ -43,7 +43,7 @@ class ServiceHub : public eng::Behaviour {
   static ServiceHub* Create(eng::World& world, ServiceHubOptions options = {});
 
   // The hub of the current world (null when none was created).
-  static ServiceHub* Instance();
+  static ServiceHub* Instance() { return instance(); }
 
   // The unit of exactly type T (a derived type does not match), or null.
   template <class T>

@@ -5,7 +5,6 @@
 
 #include <nlohmann/json.hpp>
 
-#include "core/PerWorld.h"
 #include "engine/Components.h"
 #include "engine/Draw.h"
 #include "engine/Log.h"
@@ -44,12 +43,6 @@ void FullVideoAds::Close() {
   if (VideoAds* v = VideoAds::instance()) v->Close();
 }
 
-VideoAds* VideoAds::instance() { return PerWorld<VideoAds>::Get(eng::World::current()); }
-
-VideoAds::~VideoAds() {
-  if (gameObject) PerWorld<VideoAds>::Clear(&gameObject->world(), this);
-}
-
 std::optional<AdsModule> VideoAds::ParseBundle(std::string_view text, std::string* why) {
   auto fail = [why](const char* reason) -> std::optional<AdsModule> {
     if (why) *why = reason;
@@ -83,7 +76,6 @@ std::optional<AdsModule> VideoAds::ParseBundle(std::string_view text, std::strin
 }
 
 void VideoAds::Awake() {
-  PerWorld<VideoAds>::Set(&world(), this);
   objAds = world().Create("objAds", gameObject);
   objAds->AddComponent<eng::Canvas>()->sortingOrder = 800;
   auto* dim = objAds->AddComponent<eng::Image>();

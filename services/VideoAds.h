@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/GameLocals.h"
 #include "engine/GameObject.h"
 
 namespace eng {
@@ -51,7 +52,7 @@ class MiniVideoAds : public eng::Behaviour {
   }
 };
 
-class VideoAds : public eng::Behaviour {
+class VideoAds : public eng::Behaviour, public eng::GameInstance<VideoAds> {
  public:
   static constexpr const char* kBundleFile = "videoplayer";
   static constexpr std::size_t kMaxBundleBytes = 2 * 1024 * 1024;
@@ -61,11 +62,9 @@ class VideoAds : public eng::Behaviour {
   eng::GameObject* objAds = nullptr;  // the full-screen panel
   std::vector<VideoAdsModule> listAds;
 
-  static VideoAds* instance();
   // The bundle read and checked; nullopt (and `why`) if it is not usable.
   static std::optional<AdsModule> ParseBundle(std::string_view text, std::string* why);
 
-  ~VideoAds() override;
   void Awake() override;
   void Start() override;
 

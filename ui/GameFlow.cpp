@@ -38,7 +38,7 @@ class Flow {
         Do("Continue", [this] { return ClickButton(Popup(PopupName::POPUP_WIN), "Board/bContinue"); }) &&
         Step("map window again", 5, [] { return WindowManager::IsShown(GameWindow::GW_SELECT_LEVEL); }) &&
         Check("level 2 open", [] {
-          LevelButton* two = SelectLevelControl::instance ? SelectLevelControl::instance->FindButton(2) : nullptr;
+          LevelButton* two = SelectLevelControl::instance() ? SelectLevelControl::instance()->FindButton(2) : nullptr;
           return GameManager::dataSave().levelMax == 2 && two && !two->showsLocked();
         }) &&
         Step("level 2 popup ready", 8, [this] { return GameManager::CurrentLevel() == 2 && PopupReady(); });
@@ -69,7 +69,7 @@ class Flow {
   bool Check(const char* what, const std::function<bool()>& test) { return Do(what, test); }
 
   eng::GameObject* Popup(PopupName n) const {
-    PopupModule* m = PopupManager::instance ? PopupManager::instance->Find(n) : nullptr;
+    PopupModule* m = PopupManager::instance() ? PopupManager::instance()->Find(n) : nullptr;
     return m ? m->PopupObj : nullptr;
   }
   bool Ready(PopupName n, const char* button) const {

@@ -4,19 +4,13 @@
 
 #include "core/AdsService.h"
 #include "core/GameManager.h"
-#include "core/PerWorld.h"
 #include "engine/World.h"
 #include "ui/PopupManager.h"
 #include "ui/SoundManager.h"
 #include "ui/TimeCounter.h"
 #include "ui/UiButtons.h"
 
-HeartBar* HeartBar::instance() { return PerWorld<HeartBar>::Get(eng::World::current()); }
-
-HeartBar::~HeartBar() {
-  Unsubscribe();
-  if (gameObject) PerWorld<HeartBar>::Clear(&gameObject->world(), this);
-}
+HeartBar::~HeartBar() { Unsubscribe(); }
 
 void HeartBar::Unsubscribe() {
   if (!subscribed_) return;
@@ -30,7 +24,6 @@ void HeartBar::Unsubscribe() {
 }
 
 void HeartBar::Awake() {
-  PerWorld<HeartBar>::Set(&world(), this);
   tHeartAmount = FindComponent<eng::TextRenderer>(gameObject, "tHeartAmount");
   tTimeCount = FindComponent<eng::TextRenderer>(gameObject, "tTimeCount");
   if (gameObject->Find("bMoreHeart")) BindButton(gameObject, "bMoreHeart", [this] { OnClickMoreHeart(); });

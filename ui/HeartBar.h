@@ -5,19 +5,18 @@
 #include <string>
 
 #include "engine/Components.h"
+#include "engine/GameLocals.h"
 #include "engine/GameObject.h"
 #include "ui/CountDownModule.h"
 
 class TimeCounter;
 
-class HeartBar : public eng::Behaviour {
+// One bar per running game: HeartBar::instance() (null when none is shown).
+class HeartBar : public eng::Behaviour, public eng::GameInstance<HeartBar> {
  public:
   eng::TextRenderer* tHeartAmount = nullptr;
   eng::TextRenderer* tTimeCount = nullptr;
   CountDownModule* heartTimeCounter = nullptr;
-
-  // The bar of the current world (null when none is shown).
-  static HeartBar* instance();
 
   ~HeartBar() override;
   void Awake() override;

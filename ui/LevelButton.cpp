@@ -46,14 +46,15 @@ void LevelButton::OnEnable() {
   if (canInitLevel) InitLevel();
   InitStar();
   const float y = gameObject->position().y;
-  if (level == lvMax && y >= 3 && SelectLevelControl::instance && SelectLevelControl::instance->cameraDrag)
-    SelectLevelControl::instance->cameraDrag->target = eng::Vec3(SelectLevelControl::instance->MapX(), y, -10);
+  auto* map = SelectLevelControl::instance();
+  if (level == lvMax && y >= 3 && map && map->cameraDrag) map->cameraDrag->target = eng::Vec3(map->MapX(), y, -10);
 }
 
 void LevelButton::InitLevel() {
   if (level > kLastStarSlot) return;
   const int t = static_cast<int>(uilink::LevelTypeOf(level));
-  const int levelMax = SelectLevelControl::instance ? SelectLevelControl::instance->DisplayLevelMax() : uilink::LevelMax();
+  const auto* map = SelectLevelControl::instance();
+  const int levelMax = map ? map->DisplayLevelMax() : uilink::LevelMax();
   if (shelfRender && listButtonShelfSprites.size() >= 2)
     shelfRender->sprite = listButtonShelfSprites[uilink::LevelTypeOf(level) == LevelType::Boss ? 1 : 0];
   const bool builtIn = world().resources().Exists("Levels/Level_" + std::to_string(level));
@@ -74,7 +75,7 @@ bool LevelButton::showsLocked() const {
 void LevelButton::InitStar() {
   if (level > kLastStarSlot || !uilink::HasGame()) return;
   star = uilink::LevelStars(level);
-  auto* map = SelectLevelControl::instance;
+  auto* map = SelectLevelControl::instance();
   if (map && level == map->DisplayLevelMax() && uilink::ShowNewLevelEffect()) map->WalkAvatarTo(this);
   if (starGroup) starGroup->SetActive(star != 0);
   for (std::size_t i = 0; i < listStars.size(); ++i) listStars[i]->enabled = static_cast<int>(i) < star;
@@ -86,7 +87,7 @@ void LevelButton::OnClick() {
   if (!WindowManager::IsShown(GameWindow::GW_SELECT_LEVEL) || PopupManager::IsOpen(PopupName::POPUP_LEVEL) ||
       PopupManager::IsOpen(PopupName::POPUP_REWARD_BOOSTER))
     return;
-  auto* map = SelectLevelControl::instance;
+  auto* map = SelectLevelControl::instance();
   if (uilink::HeartCount() >= 1) {
     const bool groupActive = map && map->levelGroup && map->levelGroup->activeInHierarchy();
     if (!groupActive || level <= uilink::LevelMax()) {

@@ -27,12 +27,7 @@ const char* StateName(GameState s) {
 }
 }  // namespace
 
-PlayScreen::~PlayScreen() {
-  if (instance == this) instance = nullptr;
-}
-
 void PlayScreen::Awake() {
-  instance = this;
   bottomBar = gameObject->Find("BottomBar");
   bannerSpace = gameObject->Find("BannerSpace");
   pauseButton = gameObject->Find("PauseButton");

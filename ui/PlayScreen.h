@@ -3,17 +3,15 @@
 // banner space, over the board's top bar and goal displays. It records a win as soon as the board
 // decides it (the board runs the win and loss sequences and opens their popups).
 #include "core/Enums.h"
+#include "engine/GameLocals.h"
 #include "engine/GameObject.h"
 
-class PlayScreen : public eng::Behaviour {
+class PlayScreen : public eng::Behaviour, public eng::GameInstance<PlayScreen> {
  public:
-  static inline thread_local PlayScreen* instance = nullptr;
-
   eng::GameObject* bottomBar = nullptr;
   eng::GameObject* bannerSpace = nullptr;
   eng::GameObject* pauseButton = nullptr;
 
-  ~PlayScreen() override;
   void Awake() override;
   void Update() override;
 

@@ -19,7 +19,6 @@ constexpr float kDimInTime = 0.2f;
 }  // namespace
 
 PopupManager::~PopupManager() {
-  if (instance == this) instance = nullptr;
   if (gameObject) PopupOpener::Unregister(&gameObject->world(), this);
 }
 
@@ -74,7 +73,6 @@ void PopupManager::Awake() {
     if (m.Board) m.boardRest = m.Board->localPosition;
     popupDict.push_back(std::move(m));
   }
-  instance = this;
   PopupOpener::Register(&world(), this);
 }
 

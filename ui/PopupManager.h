@@ -8,14 +8,15 @@
 // the root carries the dimming Image and the popup's controller (the first behaviour on the root);
 // the child named "Board" is the panel that slides.
 //
-// One manager per running game: `instance` is per thread (one World per thread) and cleared when
-// the manager goes away; the board reaches it as the PopupOpener of its world. With no manager the
-// static entry points log and do nothing.
+// One manager per running game (PopupManager::instance()), cleared when the manager goes away;
+// the board reaches it as the PopupOpener of its world. With no manager the static entry points
+// log and do nothing.
 #include <string>
 #include <vector>
 
 #include "core/PopupName.h"
 #include "core/PopupOpener.h"
+#include "engine/GameLocals.h"
 #include "engine/GameObject.h"
 #include "engine/Log.h"
 #include "engine/Tween.h"
@@ -38,10 +39,8 @@ struct PopupModule {
   eng::TweenPtr pop;          // the running opening animation
 };
 
-class PopupManager : public eng::Behaviour, public PopupOpener {
+class PopupManager : public eng::Behaviour, public PopupOpener, public eng::GameInstance<PopupManager> {
  public:
-  static inline thread_local PopupManager* instance = nullptr;
-
   struct DatabaseEntry {
     PopupName name;
     std::string templateName;
@@ -62,27 +61,33 @@ class PopupManager : public eng::Behaviour, public PopupOpener {
     return dynamic_cast<T*>(ShowPopupController(name, delay));
   }
   static eng::Behaviour* ShowPopupController(PopupName name, float delay) {
-    if (!instance) return NoManager("ShowPopup", name);
-    return instance->DoShowPopup(name, delay);
+    PopupManager* m = instance();
+    if (!m) return NoManager("ShowPopup", name);
+    return m->DoShowPopup(name, delay);
   }
   // Slides the popup's panel out over `time` seconds (0: on the next frame, silently); the popup
   // stays listed until the slide has finished. A popup that is not listed is left alone.
   static void HidePopup(PopupName name, float time = 0.3f) {
-    if (!instance) { NoManager("HidePopup", name); return; }
-    instance->DoHidePopup(name, time);
+    PopupManager* m = instance();
+    if (!m) { NoManager("HidePopup", name); return; }
+    m->DoHidePopup(name, time);
   }
 
   // Read by other screens (the map, the back key).
   static bool IsOpen(PopupName name) {
-    if (!instance) return false;
-    for (PopupName n : instance->listPopupOpening)
+    const PopupManager* m = instance();
+    if (!m) return false;
+    for (PopupName n : m->listPopupOpening)
       if (n == name) return true;
     return false;
   }
-  static bool AnyOpen() { return instance && !instance->listPopupOpening.empty(); }
+  static bool AnyOpen() {
+    const PopupManager* m = instance();
+    return m && !m->listPopupOpening.empty();
+  }
   // The back key: closes the last open popup when it is pause, level, settings or exit.
   static void OnBackKey() {
-    if (instance) instance->DoBackKey();
+    if (PopupManager* m = instance()) m->DoBackKey();
   }
 
   eng::Behaviour* DoShowPopup(PopupName name, float delay) override;

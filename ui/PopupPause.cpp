@@ -51,21 +51,22 @@ void PopupPause::Leave(bool replay) {
   // board routine keeps one (the later screens empty the pool again).
   GameplayControl::ClearPool(world());
   isReplay = replay;
-  if (!popupLoseHeartControl && PopupManager::instance)
-    if (PopupModule* m = PopupManager::instance->Find(PopupName::POPUP_LOSE_HEART))
+  PopupManager* popups = PopupManager::instance();
+  if (!popupLoseHeartControl && popups)
+    if (PopupModule* m = popups->Find(PopupName::POPUP_LOSE_HEART))
       popupLoseHeartControl = m->script<PopupLoseHeart>();
   if (popupLoseHeartControl) popupLoseHeartControl->isReplay = replay;
   SoundManager::PlaySound(AudioClipType::S_CLICK);
   PopupManager::HidePopup(PopupName::POPUP_PAUSE, 0.3f);
   // The popup's own object goes inactive with its slide; the manager carries the call.
-  eng::Behaviour* owner = PopupManager::instance ? static_cast<eng::Behaviour*>(PopupManager::instance) : this;
+  eng::Behaviour* owner = popups ? static_cast<eng::Behaviour*>(popups) : this;
   owner->DelayedCall(0.25f, [this] { ShowInterstitial(); });
 }
 
 void PopupPause::ShowInterstitial() {
   const bool replay = isReplay;
   auto openLostLife = [replay] {
-    if (PopupManager::instance && PopupManager::instance->Find(PopupName::POPUP_LOSE_HEART)) {
+    if (PopupManager* popups = PopupManager::instance(); popups && popups->Find(PopupName::POPUP_LOSE_HEART)) {
       // The lost-life popup reopens the level popup after the map when the player chose replay.
       if (auto* lost = PopupManager::ShowPopup<PopupLoseHeart>(PopupName::POPUP_LOSE_HEART, 0)) lost->isReplay = replay;
       return;

@@ -38,6 +38,5 @@ void PopupRewardedBooster::Close() {
   // Taps come back only to a level in play (the map's gift box opens this popup too).
   if (auto* gc = GameplayControl::instance(); gc && uilink::State() == GameState::Playing) gc->canClick = true;
   PopupManager::HidePopup(PopupName::POPUP_REWARD_BOOSTER, 0.3f);
-  if (SelectLevelControl::instance && SelectLevelControl::instance->mapGiftBox)
-    SelectLevelControl::instance->mapGiftBox->isOpening = false;
+  if (auto* map = SelectLevelControl::instance(); map && map->mapGiftBox) map->mapGiftBox->isOpening = false;
 }

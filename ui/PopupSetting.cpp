@@ -15,10 +15,10 @@ void PopupSetting::Awake() {
   BindButton(board, "bExit", [this] { Exit(); });
   BindButton(board, "bRate", [this] { Rate(); });
   BindButton(board, "bSound", [] {
-    if (SoundManager::instance) SoundManager::instance->ChangeSoundStatus();
+    if (SoundManager* sm = SoundManager::instance()) sm->ChangeSoundStatus();
   });
   BindButton(board, "bMusic", [] {
-    if (SoundManager::instance) SoundManager::instance->ChangeMusicStatus();
+    if (SoundManager* sm = SoundManager::instance()) sm->ChangeMusicStatus();
   });
   // Every switch of the game shows the same state.
   soundButton_ = FindComponent<eng::Image>(board, "bSound");

@@ -35,16 +35,11 @@ bool ReadXY(const nlohmann::json& e, float& x, float& y) {
 }
 }  // namespace
 
-SelectLevelControl::~SelectLevelControl() {
-  if (instance == this) instance = nullptr;
-}
-
 void SelectLevelControl::Configure(const nlohmann::json& f) {
   if (auto it = f.find("mapData"); it != f.end() && it->is_string()) mapData = it->get<std::string>();
 }
 
 void SelectLevelControl::Awake() {
-  instance = this;
   if (auto* cam = gameObject->Find("MapCamera")) cameraDrag = cam->GetComponent<CameraDrag>();
   avatar = gameObject->Find("avatar");
   levelGroup = gameObject->Find("levelGroup");
@@ -54,7 +49,8 @@ void SelectLevelControl::Awake() {
   comingSoonObj = gameObject->Find("comingSoonObj");
   if (cameraDrag) cameraDrag->limitPos = limitMapPos;
   uilink::SetLevelButtonGroupActive([] {
-    return instance && instance->levelGroup && instance->levelGroup->activeInHierarchy();
+    const SelectLevelControl* map = instance();
+    return map && map->levelGroup && map->levelGroup->activeInHierarchy();
   });
   eng::GameObject* ui = gameObject->Find("MapUI");
   BindButton(ui, "bSetting", [this] { ShowPopupSetting(); });
@@ -153,7 +149,7 @@ void SelectLevelControl::OnEnable() {
   eng::ShuffleList::Shuffle(listMapMusic, world().random());
   uilink::SetState(GameState::Map);
   InitCamera();
-  if (!instance) instance = this;
+  ClaimInstanceIfNone();
   InitLevelButtonGroup();
   SoundManager::PlayMusic(listMapMusic[0], true);
   UiTrace("map levelMax ", uilink::LevelMax(), " hearts ", uilink::HeartCount());
@@ -268,5 +264,5 @@ void SelectLevelControl::ShowPopupSetting() {
 
 void SelectLevelControl::OpenEditorScene() {
   SoundManager::PlaySound(AudioClipType::S_CLICK);
-  if (WindowManager::instance) WindowManager::instance->OpenEditorScene();
+  if (WindowManager* wm = WindowManager::instance()) wm->OpenEditorScene();
 }

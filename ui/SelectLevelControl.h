@@ -8,15 +8,15 @@
 #include <vector>
 
 #include "core/AudioClipType.h"
+#include "engine/GameLocals.h"
 #include "engine/GameObject.h"
 
 class MapGiftBox;
 class CameraDrag;
 class LevelButton;
 
-class SelectLevelControl : public eng::Behaviour {
+class SelectLevelControl : public eng::Behaviour, public eng::GameInstance<SelectLevelControl> {
  public:
-  static inline thread_local SelectLevelControl* instance = nullptr;
   // The map always shows this many world units across.
   static constexpr float kMapHalfWidth = 5.34375f;
 
@@ -33,7 +33,6 @@ class SelectLevelControl : public eng::Behaviour {
   eng::Vec3 currentLevelPos{};
   std::string mapData = "map/MapData";  // resource path of the authored map
 
-  ~SelectLevelControl() override;
   void Configure(const nlohmann::json& fields) override;
   void Awake() override;
   void Start() override;

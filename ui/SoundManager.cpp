@@ -12,7 +12,6 @@
 #include "ui/UiLink.h"
 
 SoundManager::~SoundManager() {
-  if (instance == this) instance = nullptr;
   if (gameObject) SoundOutput::Unregister(&gameObject->world(), this);
 }
 
@@ -23,7 +22,6 @@ void SoundManager::Configure(const nlohmann::json& f) {
 }
 
 void SoundManager::Awake() {
-  instance = this;
   SoundOutput::Register(&world(), this);
   AS_MUSIC.volume = kMusicOnVolume;
   AudioDic.clear();

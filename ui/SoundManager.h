@@ -4,7 +4,7 @@
 // "clip": "click"}, ...]}, a clip being a file name of assets/sounds without extension). The music
 // and effect switches live in the save record.
 //
-// One manager per running game (`instance` per thread); the board reaches it as the SoundOutput of
+// One manager per running game (SoundManager::instance()); the board reaches it as the SoundOutput of
 // its world. The static entry points do nothing without a manager.
 #include <map>
 #include <string>
@@ -12,6 +12,7 @@
 
 #include "core/AudioClipType.h"
 #include "core/SoundOutput.h"
+#include "engine/GameLocals.h"
 #include "engine/GameObject.h"
 
 namespace eng { class Image; }
@@ -30,10 +31,8 @@ struct AudioStruct {
   std::string clip;
 };
 
-class SoundManager : public eng::Behaviour, public SoundOutput {
+class SoundManager : public eng::Behaviour, public SoundOutput, public eng::GameInstance<SoundManager> {
  public:
-  static inline thread_local SoundManager* instance = nullptr;
-
   static constexpr float kSoundOnVolume = 1.0f;
   static constexpr float kMusicOnVolume = 0.3f;
 
@@ -53,32 +52,32 @@ class SoundManager : public eng::Behaviour, public SoundOutput {
 
   // The effect call used everywhere: volume -1 uses the source's volume; a delay plays it later.
   static void PlaySound(AudioClipType type, float volume = -1, float delay = 0) {
-    if (instance) instance->DoPlaySound(type, volume, delay);
+    if (SoundManager* m = instance()) m->DoPlaySound(type, volume, delay);
   }
   static void PlayMusic(AudioClipType type, bool isLoop = true) {
-    if (instance) instance->DoPlayMusic(type, isLoop);
+    if (SoundManager* m = instance()) m->DoPlayMusic(type, isLoop);
   }
   static void StopMusic() {
-    if (instance) instance->DoStopMusic();
+    if (SoundManager* m = instance()) m->DoStopMusic();
   }
   static void PlaySoundOnly(AudioClipType type) {
-    if (instance) instance->DoPlaySoundOnly(type);
+    if (SoundManager* m = instance()) m->DoPlaySoundOnly(type);
   }
   static void PlaySoundVolume(AudioClipType type, float volume) {
-    if (instance) instance->DoPlaySoundVolume(type, volume);
+    if (SoundManager* m = instance()) m->DoPlaySoundVolume(type, volume);
   }
   static void StopSound() {
-    if (instance) instance->DoStopSound();
+    if (SoundManager* m = instance()) m->DoStopSound();
   }
   // Registers an on/off button so it shows the switch (the settings popup's buttons).
   static void AddSoundButton(eng::Image* img) {
-    if (instance) instance->DoAddButton(img, false);
+    if (SoundManager* m = instance()) m->DoAddButton(img, false);
   }
   static void AddMusicButton(eng::Image* img) {
-    if (instance) instance->DoAddButton(img, true);
+    if (SoundManager* m = instance()) m->DoAddButton(img, true);
   }
   static void RemoveButton(eng::Image* img) {
-    if (instance) instance->DoRemoveButton(img);
+    if (SoundManager* m = instance()) m->DoRemoveButton(img);
   }
 
   const std::string* GetMusicClip(AudioClipType type) const;  // nullptr when missing

@@ -6,7 +6,6 @@
 #include <nlohmann/json.hpp>
 
 #include "core/GameManager.h"
-#include "core/PerWorld.h"
 #include "engine/Log.h"
 #include "engine/PrefStore.h"
 #include "engine/World.h"
@@ -19,8 +18,6 @@ double TimeCounter::ToUtcSeconds(std::int64_t ticks) {
   return static_cast<double>(ticks - kUnixEpochTicks) / static_cast<double>(kTicksPerSecond);
 }
 
-TimeCounter* TimeCounter::instance() { return PerWorld<TimeCounter>::Get(eng::World::current()); }
-
 CountDownModule* TimeCounter::Get(CountDownName name) {
   TimeCounter* tc = instance();
   if (!tc) return nullptr;
@@ -30,7 +27,6 @@ CountDownModule* TimeCounter::Get(CountDownName name) {
 
 TimeCounter::~TimeCounter() {
   if (!gameObject) return;
-  PerWorld<TimeCounter>::Clear(&gameObject->world(), this);
   HeartRegeneration::Unregister(&gameObject->world(), this);
   if (subscribed_) GameManager::OnHeartChanged().Remove(heartChangedToken_);
 }
@@ -69,7 +65,6 @@ void TimeCounter::Awake() {
   for (auto& m : countDownList) CountDownDict.emplace(m.name, &m);
   heart_ = CountDownDict[CountDownName::HeartTime];
   if (heart_) heart_->initMethod = [this] { InitHeartTimeCounter(); };
-  PerWorld<TimeCounter>::Set(&world(), this);
   HeartRegeneration::Register(&world(), this);
 }
 

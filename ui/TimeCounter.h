@@ -12,10 +12,11 @@
 #include <vector>
 
 #include "core/LivesHooks.h"
+#include "engine/GameLocals.h"
 #include "engine/GameObject.h"
 #include "ui/CountDownModule.h"
 
-class TimeCounter : public eng::Behaviour, public HeartRegeneration {
+class TimeCounter : public eng::Behaviour, public HeartRegeneration, public eng::GameInstance<TimeCounter> {
  public:
   static constexpr int kDefaultPeriod = 1800;
   static constexpr std::int64_t kTicksPerSecond = 10'000'000;
@@ -27,8 +28,7 @@ class TimeCounter : public eng::Behaviour, public HeartRegeneration {
   std::vector<CountDownModule> countDownList;                 // authored
   std::map<CountDownName, CountDownModule*> CountDownDict;    // first entry of a name wins
 
-  // The counters of the current world.
-  static TimeCounter* instance();
+  // The counters of the current world (TimeCounter::instance()).
   static CountDownModule* Get(CountDownName name);
 
   ~TimeCounter() override;

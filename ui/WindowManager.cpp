@@ -11,10 +11,6 @@
 #include "ui/UiLink.h"
 #include "ui/UiTrace.h"
 
-WindowManager::~WindowManager() {
-  if (instance == this) instance = nullptr;
-}
-
 void WindowManager::Configure(const nlohmann::json& f) {
   auto it = f.find("listWindows");
   if (it == f.end()) return;
@@ -43,7 +39,6 @@ void WindowManager::Configure(const nlohmann::json& f) {
 
 void WindowManager::Awake() {
   openingWindow = nullptr;
-  instance = this;
   uilink::SetOpenHomeWindow([] { OpenWindow(GameWindow::GW_HOME, 0); });
   if (auto* bg = gameObject->Find("FadeBg")) {
     iFadeBg = bg->GetComponent<eng::Image>();

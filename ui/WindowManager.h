@@ -8,13 +8,14 @@
 // by name when first needed (the play screen is built by the board's own code). The manager's
 // children "FadeBg" (backdrop) and "FadeBg/Fade" carry the two fade images.
 //
-// One manager per running game (`instance` per thread); the static entry points are inline and
+// One manager per running game (WindowManager::instance()); the static entry points are inline and
 // dispatch through virtual calls so lower libraries can switch windows without a link dependency.
 #include <functional>
 #include <map>
 #include <string>
 #include <vector>
 
+#include "engine/GameLocals.h"
 #include "engine/GameObject.h"
 #include "engine/Log.h"
 #include "ui/GameWindow.h"
@@ -27,10 +28,8 @@ struct WindowInfo {
   std::string templateName, objectName;  // where the window comes from (authored)
 };
 
-class WindowManager : public eng::Behaviour {
+class WindowManager : public eng::Behaviour, public eng::GameInstance<WindowManager> {
  public:
-  static inline thread_local WindowManager* instance = nullptr;
-
   eng::Image* iFadeBg = nullptr;
   eng::Image* iFade = nullptr;
   std::vector<WindowInfo> listWindows;
@@ -38,19 +37,19 @@ class WindowManager : public eng::Behaviour {
   // The window now shown; empty until the first switch.
   const WindowInfo* openingWindow = nullptr;
 
-  ~WindowManager() override;
   void Configure(const nlohmann::json& fields) override;
   void Awake() override;
   // The back key acts on the last open popup, on every screen.
   void Update() override;
 
   static void OpenWindow(GameWindow name, float fadeTime) {
-    if (instance) instance->DoOpenWindow(name, fadeTime);
+    if (WindowManager* m = instance()) m->DoOpenWindow(name, fadeTime);
     else eng::LogWarning("WindowManager: no window manager to open ", GameWindowName(name));
   }
   // The window now shown, if any.
   static bool IsShown(GameWindow w) {
-    return instance && instance->openingWindow && instance->openingWindow->gameWindow == w;
+    const WindowManager* m = instance();
+    return m && m->openingWindow && m->openingWindow->gameWindow == w;
   }
   // A switch is running (the backdrop is up).
   bool switching() const;

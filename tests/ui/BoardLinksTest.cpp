@@ -73,11 +73,11 @@ TEST(BoardSound, EffectsAndMusicFollowTheSwitches) {
     SoundGame s;
     GameHarness& g = s.g;
     ASSERT_TRUE(g.ReachLevelPopup());
-    ASSERT_NE(SoundManager::instance, nullptr);
-    if (!soundOn) SoundManager::instance->ChangeSoundStatus();
+    ASSERT_NE(SoundManager::instance(), nullptr);
+    if (!soundOn) SoundManager::instance()->ChangeSoundStatus();
     ASSERT_TRUE(g.StartLevel());
     // The level's music is started by the manager (it keeps the track it plays).
-    const std::string& music = SoundManager::instance->AS_MUSIC.clip;
+    const std::string& music = SoundManager::instance()->AS_MUSIC.clip;
     EXPECT_TRUE(music.rfind("M_GAME_", 0) == 0) << "music: " << music;
     ASSERT_TRUE(g.StepUntil([&] { return g.scene.gameplay->canClick; }, 5));
     s.audio.effects.clear();
@@ -98,7 +98,7 @@ TEST(BoardSound, EffectsAndMusicFollowTheSwitches) {
 TEST(BoardSound, EachBoardPlaysThroughItsOwnWorld) {
   SoundGame game;
   game.g.world.Step();  // the manager reads its switches
-  SoundManager::instance->ChangeSoundStatus();  // sound off in the whole game
+  SoundManager::instance()->ChangeSoundStatus();  // sound off in the whole game
   VolumeAudio headlessAudio;
   HarnessOptions o;
   o.platform = std::make_unique<VolumePlatform>(&headlessAudio);
@@ -120,18 +120,17 @@ TEST(BoardSound, EachBoardPlaysThroughItsOwnWorld) {
 
 // The scene's managers are the sound output and popup opener of their own world, and leave with it.
 TEST(BoardLinks, TheManagersServeTheirWorldAndLeaveWithIt) {
-  const eng::World* gone = nullptr;
   {
     GameHarness g;
-    gone = &g.world;
-    EXPECT_EQ(SoundOutput::Of(gone), static_cast<SoundOutput*>(g.scene.sound));
-    EXPECT_EQ(PopupOpener::Of(gone), static_cast<PopupOpener*>(g.scene.popups));
+    EXPECT_EQ(SoundOutput::Of(&g.world), static_cast<SoundOutput*>(g.scene.sound));
+    EXPECT_EQ(PopupOpener::Of(&g.world), static_cast<PopupOpener*>(g.scene.popups));
     eng::World other;
     EXPECT_EQ(SoundOutput::Of(&other), nullptr);
     EXPECT_EQ(PopupOpener::Of(&other), nullptr);
   }
-  EXPECT_EQ(SoundOutput::Of(gone), nullptr);
-  EXPECT_EQ(PopupOpener::Of(gone), nullptr);
+  eng::World next;  // the next game on this thread
+  EXPECT_EQ(SoundOutput::Of(eng::World::current()), nullptr);
+  EXPECT_EQ(PopupOpener::Of(eng::World::current()), nullptr);
 }
 
 // Every way the game empties the pool after a level.

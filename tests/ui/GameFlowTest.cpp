@@ -39,14 +39,14 @@ TEST(GameFlow, NewPlayerWinsLevelOneAndTheMapOpensLevelTwo) {
 
   ASSERT_TRUE(g.Click(PopupName::POPUP_WIN, "Board/bContinue"));
   ASSERT_TRUE(g.StepUntil([&] { return g.WindowShown(GameWindow::GW_SELECT_LEVEL); }, 4));
-  LevelButton* two = SelectLevelControl::instance->FindButton(2);
+  LevelButton* two = SelectLevelControl::instance()->FindButton(2);
   ASSERT_NE(two, nullptr);
   EXPECT_FALSE(two->showsLocked());
-  EXPECT_TRUE(SelectLevelControl::instance->FindButton(3)->showsLocked());
+  EXPECT_TRUE(SelectLevelControl::instance()->FindButton(3)->showsLocked());
   // The avatar walks to level 2 and its popup opens.
   ASSERT_TRUE(g.StepUntil([&] { return PopupManager::IsOpen(PopupName::POPUP_LEVEL); }, 6));
   EXPECT_EQ(GameManager::CurrentLevel(), 2);
-  eng::Vec3 avatar = SelectLevelControl::instance->avatar->position();
+  eng::Vec3 avatar = SelectLevelControl::instance()->avatar->position();
   EXPECT_NEAR(avatar.x, two->gameObject->position().x - 1.5f, 1e-3);
   EXPECT_NEAR(avatar.y, two->gameObject->position().y, 1e-3);
 }
@@ -171,7 +171,7 @@ TEST(LevelMap, LockOpenAndStarsFollowTheSaveRecord) {
   GameManager::SetCurrentLevel(4);
   ASSERT_TRUE(g.StepUntil([&] { return g.WindowShown(GameWindow::GW_SELECT_LEVEL); }, 4));
   g.world.StepFrames(2);
-  auto* map = SelectLevelControl::instance;
+  auto* map = SelectLevelControl::instance();
   ASSERT_NE(map, nullptr);
   ASSERT_GE(map->levelsButton.size(), 100u);
   struct Want {
@@ -202,7 +202,7 @@ TEST(LevelMap, ProgressBeyondTheMapIsClampedForDisplayOnly) {
   GameManager::dataSave().levelMax = 500;
   ASSERT_TRUE(g.StepUntil([&] { return g.WindowShown(GameWindow::GW_SELECT_LEVEL); }, 4));
   g.world.StepFrames(2);
-  auto* map = SelectLevelControl::instance;
+  auto* map = SelectLevelControl::instance();
   const int buttons = static_cast<int>(map->levelsButton.size());
   EXPECT_EQ(map->DisplayLevelMax(), buttons);
   EXPECT_EQ(GameManager::CurrentLevel(), buttons);
@@ -214,7 +214,7 @@ TEST(LevelMap, TappingALockedLevelDoesNothing) {
   ASSERT_TRUE(g.ReachLevelPopup());
   PopupManager::HidePopup(PopupName::POPUP_LEVEL, 0);
   g.world.StepFrames(3);
-  SelectLevelControl::instance->FindButton(7)->OnClick();
+  SelectLevelControl::instance()->FindButton(7)->OnClick();
   g.world.StepFrames(3);
   EXPECT_FALSE(PopupManager::IsOpen(PopupName::POPUP_LEVEL));
   EXPECT_EQ(GameManager::CurrentLevel(), 1);

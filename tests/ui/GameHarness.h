@@ -32,7 +32,7 @@ struct GameHarness {
 
   bool WindowShown(GameWindow w) const { return WindowManager::IsShown(w); }
   eng::GameObject* Popup(PopupName n) const {
-    PopupModule* m = PopupManager::instance ? PopupManager::instance->Find(n) : nullptr;
+    PopupModule* m = PopupManager::instance() ? PopupManager::instance()->Find(n) : nullptr;
     return m ? m->PopupObj : nullptr;
   }
   bool Click(PopupName n, const std::string& path) { return ClickButton(Popup(n), path); }

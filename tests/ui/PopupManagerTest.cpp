@@ -56,7 +56,7 @@ class PopupManagerTest : public ::testing::Test {
 };
 
 TEST_F(PopupManagerTest, BuildsTheDictionaryFromTheAuthoredList) {
-  EXPECT_EQ(PopupManager::instance, manager);
+  EXPECT_EQ(PopupManager::instance(), manager);
   ASSERT_NE(manager->Find(PopupName::POPUP_LEVEL), nullptr);
   EXPECT_EQ(manager->Find(PopupName::POPUP_LEVEL)->PopupObj->name, "TPopupLevel");
   EXPECT_EQ(manager->Find(PopupName::POPUP_TUTORIAL), nullptr);  // its template is missing
@@ -195,9 +195,9 @@ TEST(PopupManagerLifetime, InstanceIsClearedWithItsWorld) {
   {
     eng::World w;
     w.Create("Popups")->AddComponent<PopupManager>();
-    EXPECT_NE(PopupManager::instance, nullptr);
+    EXPECT_NE(PopupManager::instance(), nullptr);
   }
-  EXPECT_EQ(PopupManager::instance, nullptr);
+  EXPECT_EQ(PopupManager::instance(), nullptr);
   EXPECT_EQ(PopupManager::ShowPopup(PopupName::POPUP_WIN, 0), nullptr);
   EXPECT_FALSE(PopupManager::AnyOpen());
 }

@@ -34,7 +34,7 @@ TEST(WindowSwitch, FadesOutSwitchesAtTheQuarterAndClearsAtTheEnd) {
   EXPECT_EQ(Count(played, "S_LOADING_OUT"), 0);  // the start-up switch has no fade and no sound
   // A pooled object out before the switch from home stays out: only leaving play clears pools.
   ASSERT_NE(g.world.pool().Spawn("MapPathDot", {0, 0, 0}), nullptr);
-  WindowManager* wm = WindowManager::instance;
+  WindowManager* wm = WindowManager::instance();
   wm->DoOpenWindow(GameWindow::GW_SELECT_LEVEL, 2);
   EXPECT_EQ(Count(played, "S_LOADING_OUT"), 1);
   g.world.StepSeconds(0.4);
@@ -70,7 +70,7 @@ TEST(WindowSwitch, ASecondSwitchDuringTheFirstLeavesTheLastWindowShown) {
   g.world.StepSeconds(3);
   EXPECT_TRUE(g.WindowShown(GameWindow::GW_SELECT_LEVEL));
   EXPECT_FALSE(g.scene.playWindow->activeSelf());
-  EXPECT_FALSE(WindowManager::instance->switching());
+  EXPECT_FALSE(WindowManager::instance()->switching());
 }
 
 // The map's camera, driven by pointer events as the window would feed them.
@@ -80,7 +80,7 @@ class MapCamera : public ::testing::Test {
     ASSERT_TRUE(g.ReachLevelPopup());
     PopupManager::HidePopup(PopupName::POPUP_LEVEL, 0);
     g.world.StepFrames(3);
-    map = SelectLevelControl::instance;
+    map = SelectLevelControl::instance();
     drag = map->cameraDrag;
   }
   eng::Vec2 ScreenOf(int level) {
@@ -177,7 +177,7 @@ TEST(SoundSwitches, AreStoredShownOnEveryButtonAndRestoredAfterARestart) {
     o.dataDir = dir;
     GameHarness g(std::move(o));
     g.world.StepFrames(2);
-    SoundManager* sm = SoundManager::instance;
+    SoundManager* sm = SoundManager::instance();
     ASSERT_NE(sm, nullptr);
     EXPECT_FLOAT_EQ(sm->AS_SOUND.volume, 1);
     EXPECT_FLOAT_EQ(g.world.audio().musicVolume, 0.3f);
@@ -213,7 +213,7 @@ TEST(SoundSwitches, AreStoredShownOnEveryButtonAndRestoredAfterARestart) {
     g.world.StepFrames(2);
     EXPECT_FALSE(GameManager::dataSave().isSoundOn);
     EXPECT_FALSE(GameManager::dataSave().isMusicOn);
-    EXPECT_FLOAT_EQ(SoundManager::instance->AS_SOUND.volume, 0);
+    EXPECT_FLOAT_EQ(SoundManager::instance()->AS_SOUND.volume, 0);
     EXPECT_FLOAT_EQ(g.world.audio().musicVolume, 0);
   }
   std::filesystem::remove_all(dir);
@@ -221,7 +221,7 @@ TEST(SoundSwitches, AreStoredShownOnEveryButtonAndRestoredAfterARestart) {
 
 TEST(SoundDatabase, NamesAClipForEveryIdentifierAndEveryClipExists) {
   GameHarness g;
-  SoundManager* sm = SoundManager::instance;
+  SoundManager* sm = SoundManager::instance();
   ASSERT_NE(sm, nullptr);
   for (int i = 0; i < kAudioClipTypeCount; ++i) {
     const auto type = static_cast<AudioClipType>(i);
@@ -236,7 +236,7 @@ TEST(SoundDatabase, NamesAClipForEveryIdentifierAndEveryClipExists) {
 TEST(SoundManagerPlay, AMissingClipIsLoggedAndSkipped) {
   GameHarness g;
   g.world.StepFrames(2);
-  SoundManager* sm = SoundManager::instance;
+  SoundManager* sm = SoundManager::instance();
   sm->AudioDic.erase(AudioClipType::S_BUBBLE);
   std::vector<std::string> lines;
   eng::SetLogSink([&](eng::LogLevel, const std::string& l) { lines.push_back(l); });
@@ -257,16 +257,16 @@ TEST(SoundManagerPlay, AMissingClipIsLoggedAndSkipped) {
 TEST(HomeScreen, TheLoadingBarFillsInOneSecondAfterHalfASecondThenTheMapFollows) {
   GameHarness g;
   g.world.StepFrames(2);
-  eng::Image* bar = WindowManager::instance->Find(GameWindow::GW_HOME)->windowObject->GetComponent<HomeControl>()->iLoading;
+  eng::Image* bar = WindowManager::instance()->Find(GameWindow::GW_HOME)->windowObject->GetComponent<HomeControl>()->iLoading;
   ASSERT_NE(bar, nullptr);
   g.world.StepSeconds(0.4);
   EXPECT_FLOAT_EQ(bar->fillAmount, 0);
   g.world.StepSeconds(0.6);  // 1.0 s in: half full
   EXPECT_NEAR(bar->fillAmount, 0.5f, 0.05f);
-  EXPECT_FALSE(WindowManager::instance->switching());
+  EXPECT_FALSE(WindowManager::instance()->switching());
   g.world.StepSeconds(0.6);
   EXPECT_FLOAT_EQ(bar->fillAmount, 1);
-  EXPECT_TRUE(WindowManager::instance->switching());  // the map fades in
+  EXPECT_TRUE(WindowManager::instance()->switching());  // the map fades in
 }
 
 TEST(LoadingPicture, PicksAmongItsPicturesAndAlwaysShowsASingleOne) {
@@ -300,7 +300,7 @@ TEST(MapGift, OpensOnceFromLevelEightAndStaysOpened) {
   g.world.StepSeconds(2.5);  // the first level's popup opens by itself: close it
   PopupManager::HidePopup(PopupName::POPUP_LEVEL, 0);
   g.world.StepFrames(3);
-  MapGiftBox* gift = SelectLevelControl::instance->mapGiftBox;
+  MapGiftBox* gift = SelectLevelControl::instance()->mapGiftBox;
   ASSERT_NE(gift, nullptr);
   struct Case {
     int levelMax;
