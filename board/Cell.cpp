@@ -8,6 +8,7 @@
 #include "board/CellItemBase.h"
 #include "board/GameplayControl.h"
 #include "core/Vocabulary.h"
+#include "engine/GameLocals.h"
 #include "engine/Log.h"
 #include "engine/Tween.h"
 #include "engine/World.h"
@@ -216,10 +217,12 @@ void Cell::BorderInit() {
 }
 
 namespace {
-std::uint32_t NextMatchStamp() {
-  static thread_local std::uint32_t stamp = 0;
-  return ++stamp;
-}
+// Blocks keep the stamp of the last search that took them: one counter per game, like the blocks.
+struct MatchStamps {
+  std::uint32_t last = 0;
+};
+
+std::uint32_t NextMatchStamp(eng::World& world) { return ++world.locals().Get<MatchStamps>().last; }
 
 // Depth-first, in the order of the around cells; `stamp` marks the blocks already taken.
 void GroupAround(Cell* c, BlockBase* k, std::vector<BlockBase*>& list, std::uint32_t stamp) {
@@ -242,7 +245,7 @@ void Cell::GetNormalBlockAround(std::vector<BlockBase*>& list) {
   if (!k) return;
   const BlockType kt = k->BlockType();
   if (!IsTapGroupKind(kt) && kt != BlockType::JELLY_BIRD) return;
-  const std::uint32_t stamp = NextMatchStamp();
+  const std::uint32_t stamp = NextMatchStamp(world());
   for (BlockBase* b : list) b->matchStamp = stamp;
   GroupAround(this, k, list, stamp);
 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "board/GameplayControl.h"
+#include "engine/GameLocals.h"
 #include "engine/Tween.h"
 #include "engine/World.h"
 #include "ui/PopupManager.h"
@@ -15,11 +16,14 @@
 namespace {
 // The level whose win is recorded but whose popup has not opened yet: a second call for the same
 // win (the popup after the board) must neither clear the new-level effect nor return a 2nd life.
-thread_local int recordedWinLevel = 0;
+struct RecordedWin {
+  int level = 0;
+};
 }  // namespace
 
 void PopupWin::RecordWin(int level, int stars) {
   if (!uilink::HasGame()) return;
+  int& recordedWinLevel = eng::World::current()->locals().Get<RecordedWin>().level;
   if (recordedWinLevel != level) {
     recordedWinLevel = level;
     uilink::SetShowNewLevelEffect(false);
@@ -34,7 +38,10 @@ void PopupWin::RecordWin(int level, int stars) {
   uilink::SaveData();
 }
 
-void PopupWin::ForgetRecordedWin() { recordedWinLevel = 0; }
+void PopupWin::ForgetRecordedWin() {
+  if (eng::World* w = eng::World::current())
+    if (RecordedWin* win = w->locals().Find<RecordedWin>()) win->level = 0;
+}
 
 void PopupWin::Awake() {
   listStars.clear();

@@ -1,7 +1,7 @@
 #pragma once
 // Trace of the screens for the real-window test: windows shown, popups opened and closed, levels
-// started and ended. Nothing is written unless the game's entry installs a sink (it does when
-// BURSTWOOD_UI_TRACE names a file).
+// started and ended. Nothing is written unless the game's entry installs a sink for the running
+// game (it does when BURSTWOOD_UI_TRACE names a file).
 #include <functional>
 #include <string>
 

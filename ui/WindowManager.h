@@ -58,7 +58,7 @@ class WindowManager : public eng::Behaviour, public eng::GameInstance<WindowMana
   // The editor scene: fades out and hands over to the scene loader installed by the game's entry
   // (without a loader it only logs).
   virtual void OpenEditorScene();
-  static inline thread_local std::function<void(const std::string&)> loadScene;
+  std::function<void(const std::string&)> loadScene;
 
   WindowInfo* Find(GameWindow w);
 
