@@ -10,7 +10,7 @@
 #include "board/CellItemBase.h"
 #include "board/GamePrefapDatabase.h"
 #include "engine/World.h"
-#include "specials_board.h"
+#include "SpecialsBoard.h"
 
 using namespace specials;
 

@@ -9,7 +9,7 @@
 #include "board/CellItemBase.h"
 #include "engine/Pool.h"
 #include "engine/World.h"
-#include "specials_board.h"
+#include "SpecialsBoard.h"
 
 using namespace specials;
 

@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include "specials_board.h"
+#include "SpecialsBoard.h"
 
 using namespace specials;
 

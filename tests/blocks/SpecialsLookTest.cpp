@@ -5,7 +5,7 @@
 #include "blocks/Laser.h"
 #include "engine/Pool.h"
 #include "engine/World.h"
-#include "specials_board.h"
+#include "SpecialsBoard.h"
 
 using namespace specials;
 

@@ -6,7 +6,7 @@
 
 #include <gtest/gtest.h>
 
-#include "../blocks/specials_board.h"
+#include "../blocks/SpecialsBoard.h"
 #include "board/BoardEffects.h"
 #include "board/CellItemBase.h"
 #include "engine/Pool.h"

@@ -8,7 +8,7 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
-#include "specials_board.h"
+#include "SpecialsBoard.h"
 
 using namespace specials;
 
