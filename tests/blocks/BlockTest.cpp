@@ -11,8 +11,7 @@ using namespace boardtest;
 namespace {
 
 LevelSketch Filled() {
-  LevelSketch sketch;
-  sketch.rows = FilledRows();
+  LevelSketch sketch = LevelSketch::Filled();
   sketch.targets = {"1_0_1_20_1", "1_0_1_0_0", "1_0_1_0_0", "1_0_1_0_0"};
   return sketch;
 }
@@ -64,9 +63,7 @@ TEST(BlockClear, NothingRunsOnAPooledBlock) {
 
 TEST(BlockClear, ABlockClearedOnItsWayInLeavesNoTrace) {
   Game g;
-  LevelSketch sketch = Filled();
-  Put(sketch.rows, 4, 8, '.');
-  ASSERT_TRUE(g.Start(sketch));
+  ASSERT_TRUE(g.Start(Filled().Put(4, 8, ".")));
   g.gc().CreateNewBlock(g.cell(4, 8), 0);
   g.Step(2);
   BlockBase* incoming = g.block(4, 8);
@@ -115,9 +112,7 @@ INSTANTIATE_TEST_SUITE_P(Blocks, ClearRefill,
 TEST(BlockLevel, LevelZeroClearsOnlyTheOtherKinds) {
   Game g;
   AddBlockTemplate(*g.h, BlockType::BALLOON);
-  LevelSketch sketch = Filled();
-  sketch.overrides = {{1, 1, BlockType::BALLOON, 2, 1}, {3, 3, BlockType::NGANG, 2, 1}};
-  ASSERT_TRUE(g.Start(sketch));
+  ASSERT_TRUE(g.Start(Filled().Block(1, 1, BlockType::BALLOON, 2).Put(3, 3, "H2")));
   BlockBase* balloon = g.block(1, 1);
   BlockBase* rocket = g.block(3, 3);
   BlockBase* normal = g.block(5, 5);
@@ -188,9 +183,7 @@ TEST(BlockLooks, HintPulseAndHighlight) {
 TEST(BlockClear, SpecialSkillHitDoesNotHitNeighbours) {
   Game g;
   AddBlockTemplate(*g.h, BlockType::BALLOON);
-  LevelSketch sketch = Filled();
-  sketch.overrides = {{1, 0, BlockType::BALLOON, 1, 2}};  // colour 1 like (0, 0)
-  ASSERT_TRUE(g.Start(sketch));
+  ASSERT_TRUE(g.Start(Filled().Block(1, 0, BlockType::BALLOON, 1, 2)));  // colour 1 like (0, 0)
   BlockBase* balloon = g.block(1, 0);
   g.block(0, 0)->OnHitSpecialEffect(nullptr);
   EXPECT_EQ(balloon->BlockLevel(), 2);

@@ -19,30 +19,27 @@ namespace {
 constexpr int kRed = 4;
 
 // Red plain blocks spread over the board, none beside (4, 4) or (4, 5).
-const std::vector<Put> kReds = {{0, 0, "r"}, {1, 6, "r"}, {2, 2, "r"}, {6, 7, "r"}, {8, 1, "r"}};
+const std::vector<CellToken> kReds = {{0, 0, "4"}, {1, 6, "4"}, {2, 2, "4"}, {6, 7, "4"}, {8, 1, "4"}};
 
-std::vector<Put> With(std::vector<Put> a, const std::vector<Put>& b) {
+std::vector<CellToken> With(std::vector<CellToken> a, const std::vector<CellToken>& b) {
   a.insert(a.end(), b.begin(), b.end());
   return a;
 }
 
-LevelText Level(const std::vector<Put>& puts) {
-  LevelText lt;
-  lt.rows = Rows(puts);
-  lt.targets = {"1_1_2_20_0", "1_1_4_20_0", "1_1_5_20_4", "1_1_1_99_0"};  // rockets, bombs, red rainbows
-  return lt;
+LevelSketch Level(const std::vector<CellToken>& puts) {
+  return SpecialsLevel(puts, {"1_1_2_20_0", "1_1_4_20_0", "1_1_5_20_4", "1_1_1_99_0"});  // rockets, bombs, red rainbows
 }
 
 // Lets gtest show which cells differ.
-std::vector<std::pair<int, int>> Cells(const std::vector<Put>& puts) {
+std::vector<std::pair<int, int>> Cells(const std::vector<CellToken>& puts) {
   std::vector<std::pair<int, int>> v;
-  for (const Put& p : puts) v.emplace_back(p.x, p.y);
+  for (const CellToken& p : puts) v.emplace_back(p.x, p.y);
   return v;
 }
 
 TEST(Rainbow, PicksThePlainBlocksOfItsColourInBoardOrderThenHitsThem) {
   // A red rocket is not a plain block; a red block busy falling is skipped.
-  Board board(Level(With({{4, 4, "Wr"}, {0, 8, "Hr"}, {7, 3, "r"}}, kReds)));
+  Board board(Level(With({{4, 4, "W4"}, {0, 8, "H4"}, {7, 3, "4"}}, kReds)));
   ASSERT_TRUE(board.ok);
   board.block(7, 3)->isMoving = true;
   board.Tap(4, 4);
@@ -73,9 +70,9 @@ TEST(Rainbow, PicksThePlainBlocksOfItsColourInBoardOrderThenHitsThem) {
   const int hitFrame = frames.back() + 3 + 78;
   ASSERT_LT(steps, hitFrame);
   board.Step(hitFrame - 1 - steps);
-  for (const Put& p : kReds) EXPECT_FALSE(board.Cleared(p.x, p.y)) << "too early " << p.x << "," << p.y;
+  for (const CellToken& p : kReds) EXPECT_FALSE(board.Cleared(p.x, p.y)) << "too early " << p.x << "," << p.y;
   board.Step(1);
-  for (const Put& p : kReds) EXPECT_TRUE(board.Cleared(p.x, p.y)) << p.x << "," << p.y;
+  for (const CellToken& p : kReds) EXPECT_TRUE(board.Cleared(p.x, p.y)) << p.x << "," << p.y;
   ASSERT_GE(board.Settle(), 0);
   EXPECT_TRUE(board.Cleared(4, 4));
   EXPECT_FALSE(board.Cleared(0, 8)) << "the red rocket";
@@ -96,14 +93,14 @@ class RainbowVariant : public ::testing::TestWithParam<VariantCase> {};
 
 TEST_P(RainbowVariant, ConvertsEveryRedBlockAndFiresEachOnce) {
   const VariantCase& c = GetParam();
-  Board board(Level(With({{4, 4, c.tapped}, {4, 5, "Wr"}}, kReds)));
+  Board board(Level(With({{4, 4, c.tapped}, {4, 5, "W4"}}, kReds)));
   ASSERT_TRUE(board.ok);
   BlockBase* tapped = board.block(4, 4);
   board.Tap(4, 4);
   EXPECT_EQ(tapped->BlockID(), kRed) << "takes the rainbow's colour";
   // The scan starts 0.5 s after the tap and converts one block every 0.05 s.
   board.StepSeconds(0.5 + 0.05 * kReds.size() + 0.02);
-  for (const Put& p : kReds) {
+  for (const CellToken& p : kReds) {
     EXPECT_TRUE(board.Cleared(p.x, p.y));
     BlockBase* now = board.block(p.x, p.y);
     ASSERT_NE(now, nullptr) << p.x << "," << p.y;
@@ -127,17 +124,17 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(Rainbow, TheColumnVariantMakesMostlyVerticalRockets) {
   // Twenty red blocks in the two leftmost columns and the bottom rows.
-  std::vector<Put> puts = {{4, 4, "V"}, {4, 5, "Wr"}};
-  for (int y = 0; y < 9; ++y) puts.push_back({0, y, "r"});
-  for (int x = 1; x < 8; x += 2) puts.push_back({x, 0, "r"});
-  for (int x = 1; x < 8; x += 2) puts.push_back({x, 8, "r"});
+  std::vector<CellToken> puts = {{4, 4, "V"}, {4, 5, "W4"}};
+  for (int y = 0; y < 9; ++y) puts.push_back({0, y, "4"});
+  for (int x = 1; x < 8; x += 2) puts.push_back({x, 0, "4"});
+  for (int x = 1; x < 8; x += 2) puts.push_back({x, 8, "4"});
   Board board(Level(puts), 11);
   ASSERT_TRUE(board.ok);
   board.Tap(4, 4);
   board.StepSeconds(0.5 + 0.05 * 17 + 0.02);
   int doc = 0, ngang = 0;
-  for (const Put& p : puts) {
-    if (p.token[0] != 'r') continue;
+  for (const CellToken& p : puts) {
+    if (p.token[0] != '4') continue;
     BlockBase* b = board.block(p.x, p.y);
     ASSERT_NE(b, nullptr);
     doc += b->BlockType() == BlockType::DOC;
@@ -148,7 +145,7 @@ TEST(Rainbow, TheColumnVariantMakesMostlyVerticalRockets) {
 }
 
 TEST(Rainbow, TwoRainbowsHitEveryBlock2Point5SecondsAfterTheTap) {
-  Board board(Level({{4, 4, "Wr"}, {5, 4, "Wr"}, {0, 0, "X"}, {8, 8, "H"}}));
+  Board board(Level({{4, 4, "W4"}, {5, 4, "W4"}, {0, 0, "X"}, {8, 8, "H"}}));
   ASSERT_TRUE(board.ok);
   board.Tap(4, 4);
   board.Step(149);
@@ -172,11 +169,11 @@ TEST(Rainbow, TwoRainbowsHitEveryBlock2Point5SecondsAfterTheTap) {
 }
 
 TEST(Rainbow, HitByARowItPullsItsNeighboursInButFiresItsPlainSkill) {
-  Board board(Level(With({{0, 4, "H"}, {4, 4, "Wr"}, {4, 5, "X"}}, kReds)));
+  Board board(Level(With({{0, 4, "H"}, {4, 4, "W4"}, {4, 5, "X"}}, kReds)));
   ASSERT_TRUE(board.ok);
   board.Tap(0, 4);
   ASSERT_GE(board.Settle(), 0);
-  for (const Put& p : kReds) EXPECT_TRUE(board.Cleared(p.x, p.y));
+  for (const CellToken& p : kReds) EXPECT_TRUE(board.Cleared(p.x, p.y));
   EXPECT_TRUE(board.Cleared(4, 5)) << "the bomb was pulled in";
   EXPECT_EQ(board.Sounds("S_BOMB"), 0);
   EXPECT_EQ(board.Sounds("S_RAINBOW"), 1);
@@ -193,9 +190,9 @@ void AddChainTemplate(Harness& h) {
 }
 
 TEST(Rainbow, TheRocketVariantNeverPutsASecondBlockInAChainedCell) {
-  LevelText lt = Level(With({{4, 4, "H"}, {4, 5, "Wr"}}, kReds));
-  lt.items.push_back({2, 2, CellType::CHAIN, 2});
-  Board board(lt, 7, AddChainTemplate);
+  LevelSketch sketch = Level(With({{4, 4, "H"}, {4, 5, "W4"}}, kReds));
+  sketch.Item(2, 2, CellType::CHAIN, 2);
+  Board board(sketch, 7, AddChainTemplate);
   ASSERT_TRUE(board.ok);
   ASSERT_NE(board.cell(2, 2)->cellItemBase, nullptr);
   BlockBase* chained = board.block(2, 2);
@@ -219,7 +216,7 @@ namespace {
 
 TEST(Rainbow, APickedBlockIsLeftToItsRainbowByARowThatCrossesIt) {
   // The rainbow picks (0, 2) and (6, 2); the row of (8, 2) fires while they wait for its hit.
-  Board board(Level({{4, 4, "Wr"}, {0, 2, "r"}, {6, 2, "r"}, {8, 2, "H"}}));
+  Board board(Level({{4, 4, "W4"}, {0, 2, "4"}, {6, 2, "4"}, {8, 2, "H"}}));
   ASSERT_TRUE(board.ok);
   board.Tap(4, 4);
   board.Step(34);
@@ -243,10 +240,10 @@ class CountingItem : public CellItemBase {
 };
 
 TEST(Rainbow, TwoRainbowsHitEveryCellItemOnce) {
-  LevelText lt = Level({{4, 4, "Wr"}, {5, 4, "Wr"}});
-  for (auto [x, y] : {std::pair{0, 0}, std::pair{8, 8}, std::pair{3, 6}}) lt.items.push_back({x, y, CellType::ICE, 1});
+  LevelSketch sketch = Level({{4, 4, "W4"}, {5, 4, "W4"}});
+  for (auto [x, y] : {std::pair{0, 0}, std::pair{8, 8}, std::pair{3, 6}}) sketch.Item(x, y, CellType::ICE, 1);
   CountingItem::hits = 0;
-  Board board(lt, 7, [](Harness& h) {
+  Board board(sketch, 7, [](Harness& h) {
     eng::RegisterComponent<CountingItem>("CountingItem");
     h.world().templates().Add("Cell_ICE", nlohmann::json::parse(R"({"name": "Cell_ICE", "components": [
         {"type": "CountingItem", "cellType": "ICE", "isSolid": false}]})"));

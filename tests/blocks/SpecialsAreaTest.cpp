@@ -26,7 +26,7 @@ const Pattern kSquare7 = [](int dx, int dy) { return std::abs(dx) <= 3 && std::a
 
 struct AreaCase {
   const char* name;
-  std::vector<Put> puts;  // the tapped special first
+  std::vector<CellToken> puts;  // the tapped special first
   Pattern covered;
 };
 
@@ -50,9 +50,7 @@ class AreaSkill : public ::testing::TestWithParam<AreaCase> {};
 
 TEST_P(AreaSkill, ClearsExactlyThePattern) {
   const AreaCase& c = GetParam();
-  LevelText lt;
-  lt.rows = Rows(c.puts);
-  Board board(lt);
+  Board board(SpecialsLevel(c.puts));
   ASSERT_TRUE(board.ok);
   board.Tap(c.puts[0].x, c.puts[0].y);
   ASSERT_GE(board.Settle(), 0);
@@ -106,26 +104,14 @@ void AddBigTemplates(Harness& h) {
   h.control().prefapDatabase.Load(h.world().templates());
 }
 
-// The four cells of a 2 by 2 thing whose lower left cell is (x, y).
-void Big(LevelText& lt, int x, int y, bool block) {
-  for (int dx = 0; dx < 2; ++dx)
-    for (int dy = 0; dy < 2; ++dy) {
-      const bool anchor = dx == 0 && dy == 0;
-      if (block)
-        lt.raw.push_back({x + dx, y + dy, 1, static_cast<int>(BlockType::ANIMAL_BIG), {0, 1, 0, anchor ? 1 : 0}, {}});
-      else
-        lt.raw.push_back({x + dx, y + dy, static_cast<int>(CellType::CAGE_BIG), 0, {}, {0, 1, 0, anchor ? 1 : 0}});
-    }
-}
-
 TEST(AreaSkillHits, ABigBlockAndABigItemInTheBlastAreHitOnce) {
-  LevelText lt;
-  lt.rows = Rows({{4, 4, "X"}, {4, 5, "X"}});
-  Big(lt, 1, 1, true);   // inside the 7 by 7 square, all four cells
-  Big(lt, 6, 6, false);  // inside it, all four cells
+  LevelSketch sketch = SpecialsLevel({{4, 4, "X"}, {4, 5, "X"}});
+  sketch.BigBlock(1, 1, BlockType::ANIMAL_BIG);  // inside the 7 by 7 square, all four cells
+  // Inside it too, all four cells, without blocks of their own.
+  sketch.Put({{6, 6, "."}, {7, 6, "."}, {6, 7, "."}, {7, 7, "."}}).BigItem(6, 6, CellType::CAGE_BIG);
   CountingBigBlock::hits = 0;
   CountingBigItem::hits = 0;
-  Board board(lt, 7, AddBigTemplates);
+  Board board(sketch, 7, AddBigTemplates);
   ASSERT_TRUE(board.ok);
   ASSERT_NE(board.block(2, 2), nullptr);
   ASSERT_EQ(board.block(2, 2), board.block(1, 1));
@@ -137,9 +123,7 @@ TEST(AreaSkillHits, ABigBlockAndABigItemInTheBlastAreHitOnce) {
 }
 
 TEST(AreaSkillHits, ABlockFallingThroughTheRowWhenItIsGatheredIsNotHit) {
-  LevelText lt;
-  lt.rows = Rows({{4, 4, "H"}});
-  Board board(lt);
+  Board board(SpecialsLevel({{4, 4, "H"}}));
   ASSERT_TRUE(board.ok);
   board.Tap(4, 4);
   board.Step(29);
@@ -155,9 +139,7 @@ TEST(AreaSkillHits, ABlockFallingThroughTheRowWhenItIsGatheredIsNotHit) {
 
 TEST(AreaSkillHits, AGatheredBlockThatWentBackToThePoolIsSkippedWhenTheHitLands) {
   // The cross of two rockets gathers at 0.5 s and hits at 1 s.
-  LevelText lt;
-  lt.rows = Rows({{4, 4, "H"}, {5, 4, "V"}});
-  Board board(lt);
+  Board board(SpecialsLevel({{4, 4, "H"}, {5, 4, "V"}}));
   ASSERT_TRUE(board.ok);
   board.Tap(4, 4);
   board.StepSeconds(0.6);

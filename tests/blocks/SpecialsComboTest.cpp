@@ -13,7 +13,7 @@ namespace {
 
 struct ComboCase {
   const char* name;
-  std::vector<Put> puts;  // the tapped special first, at (4, 4)
+  std::vector<CellToken> puts;  // the tapped special first, at (4, 4)
   const char* skill;
   float delay;  // from the tap
 };
@@ -24,9 +24,7 @@ class Combination : public ::testing::TestWithParam<ComboCase> {};
 
 TEST_P(Combination, FiresTheSkillOfTheStrongestNeighbourAfterItsDelay) {
   const ComboCase& c = GetParam();
-  LevelText lt;
-  lt.rows = Rows(c.puts);
-  Board board(lt);
+  Board board(SpecialsLevel(c.puts));
   ASSERT_TRUE(board.ok);
   BlockBase* tapped = board.block(4, 4);
   ASSERT_NE(tapped, nullptr);
@@ -47,38 +45,35 @@ INSTANTIATE_TEST_SUITE_P(
         ComboCase{"RowAlone", {{4, 4, "H"}}, "NoNgang", 0.5f},
         ComboCase{"ColumnAlone", {{4, 4, "V"}}, "NoDoc", 0.5f},
         ComboCase{"BombAlone", {{4, 4, "X"}}, "NoBomb", 0.1f},
-        ComboCase{"RainbowAlone", {{4, 4, "Wr"}}, "NoRainbow", 0.5f},
+        ComboCase{"RainbowAlone", {{4, 4, "W4"}}, "NoRainbow", 0.5f},
         ComboCase{"RowWithRocket", {{4, 4, "H"}, {4, 5, "V"}}, "NoDauCong", 0.5f},
         ComboCase{"ColumnWithRocket", {{4, 4, "V"}, {3, 4, "H"}}, "NoDauCong", 0.5f},
         ComboCase{"BombWithRocket", {{4, 4, "X"}, {5, 4, "H"}}, "NoDauCongTo", 0.5f},
         ComboCase{"RowWithBomb", {{4, 4, "H"}, {4, 3, "X"}}, "NoDauCongTo", 0.5f},
         ComboCase{"ColumnWithBomb", {{4, 4, "V"}, {5, 4, "X"}}, "NoDauCongTo", 0.5f},
         ComboCase{"BombWithBomb", {{4, 4, "X"}, {4, 5, "X"}}, "NoBombTo", 1.5f},
-        ComboCase{"RowWithRainbow", {{4, 4, "H"}, {4, 5, "Wr"}}, "NoRainbowNgang", 0.5f},
-        ComboCase{"ColumnWithRainbow", {{4, 4, "V"}, {4, 5, "Wr"}}, "NoRainbowDoc", 0.5f},
-        ComboCase{"BombWithRainbow", {{4, 4, "X"}, {3, 4, "Wr"}}, "NoRainbowBomb", 0.5f},
+        ComboCase{"RowWithRainbow", {{4, 4, "H"}, {4, 5, "W4"}}, "NoRainbowNgang", 0.5f},
+        ComboCase{"ColumnWithRainbow", {{4, 4, "V"}, {4, 5, "W4"}}, "NoRainbowDoc", 0.5f},
+        ComboCase{"BombWithRainbow", {{4, 4, "X"}, {3, 4, "W4"}}, "NoRainbowBomb", 0.5f},
         // The strongest neighbour decides, whatever the order met.
         ComboCase{"RowWithRocketsAndBomb", {{4, 4, "H"}, {3, 4, "H"}, {5, 4, "H"}, {4, 3, "X"}}, "NoDauCongTo", 0.5f},
-        ComboCase{"BombWithBombAndRainbow", {{4, 4, "X"}, {3, 4, "X"}, {5, 4, "Wr"}}, "NoRainbowBomb", 0.5f},
+        ComboCase{"BombWithBombAndRainbow", {{4, 4, "X"}, {3, 4, "X"}, {5, 4, "W4"}}, "NoRainbowBomb", 0.5f},
         // A tapped rainbow: the last rocket met in the around cells' order (left, below, above,
         // right) picks the rocket kind.
-        ComboCase{"RainbowWithRow", {{4, 4, "Wr"}, {4, 5, "H"}}, "NoRainbowNgang", 0.5f},
-        ComboCase{"RainbowRowLeftColumnBelow", {{4, 4, "Wr"}, {3, 4, "H"}, {4, 3, "V"}}, "NoRainbowDoc", 0.5f},
-        ComboCase{"RainbowColumnLeftRowRight", {{4, 4, "Wr"}, {3, 4, "V"}, {5, 4, "H"}}, "NoRainbowNgang", 0.5f},
-        ComboCase{"RainbowWithBomb", {{4, 4, "Wr"}, {4, 3, "X"}}, "NoRainbowBomb", 0.5f},
-        ComboCase{"RainbowWithRainbow", {{4, 4, "Wr"}, {5, 4, "Wb"}}, "NoRainbowRainbow", 0.5f}),
+        ComboCase{"RainbowWithRow", {{4, 4, "W4"}, {4, 5, "H"}}, "NoRainbowNgang", 0.5f},
+        ComboCase{"RainbowRowLeftColumnBelow", {{4, 4, "W4"}, {3, 4, "H"}, {4, 3, "V"}}, "NoRainbowDoc", 0.5f},
+        ComboCase{"RainbowColumnLeftRowRight", {{4, 4, "W4"}, {3, 4, "V"}, {5, 4, "H"}}, "NoRainbowNgang", 0.5f},
+        ComboCase{"RainbowWithBomb", {{4, 4, "W4"}, {4, 3, "X"}}, "NoRainbowBomb", 0.5f},
+        ComboCase{"RainbowWithRainbow", {{4, 4, "W4"}, {5, 4, "W0"}}, "NoRainbowRainbow", 0.5f}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // Goals: display 0 counts rockets (of either kind), display 1 bombs.
-LevelText WithSpecialGoals(std::vector<Put> puts) {
-  LevelText lt;
-  lt.rows = Rows(puts);
-  lt.targets = {"1_1_2_20_0", "1_1_4_20_0", "1_1_1_99_0"};
-  return lt;
+LevelSketch WithSpecialGoals(const std::vector<CellToken>& puts) {
+  return SpecialsLevel(puts, {"1_1_2_20_0", "1_1_4_20_0", "1_1_1_99_0"});
 }
 
 TEST(SpecialChain, ARocketHitByARowFiresItsOwnColumnAndEachCountsOnce) {
-  Board board(WithSpecialGoals({{1, 4, "Hb"}, {6, 4, "Vb"}}));
+  Board board(WithSpecialGoals({{1, 4, "H0"}, {6, 4, "V0"}}));
   ASSERT_TRUE(board.ok);
   board.Tap(1, 4);
   ASSERT_GE(board.Settle(), 0);
@@ -90,32 +85,36 @@ TEST(SpecialChain, ARocketHitByARowFiresItsOwnColumnAndEachCountsOnce) {
 }
 
 TEST(SpecialChain, ASpecialHitByTwoSkillsCountsAndFiresOnce) {
-  // The row of (0, 4) and the column of (6, 0) both reach the rocket at (6, 4).
-  Board board(WithSpecialGoals({{0, 4, "Hb"}, {6, 0, "Vb"}, {6, 4, "Hb"}}));
-  ASSERT_TRUE(board.ok);
-  board.Tap(0, 4);
-  board.StepSeconds(0.2);
-  board.Tap(6, 0);
-  ASSERT_GE(board.Settle(), 0);
-  EXPECT_EQ(board.Goal(0), 17) << "three rockets, each once";
-  EXPECT_EQ(board.Sounds("S_ROCKET"), 3);
-}
-
-TEST(SpecialChain, ABombHitByTwoSkillsBlastsOnce) {
-  Board board(WithSpecialGoals({{0, 4, "Hb"}, {6, 0, "Vb"}, {6, 4, "X"}}));
-  ASSERT_TRUE(board.ok);
-  board.Tap(0, 4);
-  board.StepSeconds(0.2);
-  board.Tap(6, 0);
-  ASSERT_GE(board.Settle(), 0);
-  EXPECT_EQ(board.Goal(0), 18);
-  EXPECT_EQ(board.Goal(1), 19);
-  EXPECT_EQ(board.Sounds("S_BOMB"), 1);
-  EXPECT_TRUE(board.Cleared(7, 5)) << "the bomb's own square";
+  struct Case {
+    const char* name;
+    const char* special;  // at (6, 4)
+    int rocketsLeft, bombsLeft;
+    const char* sound;
+    int sounds;
+    bool squareAbove;  // (7, 5) is cleared: the bomb's own square
+  };
+  const Case cases[] = {
+      {"a rocket", "H0", 17, 20, "S_ROCKET", 3, false},  // three rockets, each once
+      {"a bomb", "X", 18, 19, "S_BOMB", 1, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    // The row of (0, 4) and the column of (6, 0) both reach the special at (6, 4).
+    Board board(WithSpecialGoals({{0, 4, "H0"}, {6, 0, "V0"}, {6, 4, c.special}}));
+    ASSERT_TRUE(board.ok);
+    board.Tap(0, 4);
+    board.StepSeconds(0.2);
+    board.Tap(6, 0);
+    ASSERT_GE(board.Settle(), 0);
+    EXPECT_EQ(board.Goal(0), c.rocketsLeft);
+    EXPECT_EQ(board.Goal(1), c.bombsLeft);
+    EXPECT_EQ(board.Sounds(c.sound), c.sounds);
+    EXPECT_EQ(board.Cleared(7, 5), c.squareAbove);
+  }
 }
 
 TEST(SpecialMerge, EveryPulledSpecialFliesInAndCountsOnce) {
-  Board board(WithSpecialGoals({{4, 4, "Hb"}, {3, 4, "Hb"}, {5, 4, "Hb"}, {4, 3, "X"}}));
+  Board board(WithSpecialGoals({{4, 4, "H0"}, {3, 4, "H0"}, {5, 4, "H0"}, {4, 3, "X"}}));
   ASSERT_TRUE(board.ok);
   BlockBase* left = board.block(3, 4);
   board.Tap(4, 4);
@@ -133,7 +132,7 @@ TEST(SpecialMerge, EveryPulledSpecialFliesInAndCountsOnce) {
 
 TEST(SpecialMerge, ASpecialHitWhileFlyingIntoAMergeIsNotFired) {
   // The column of (5, 0) reaches (5, 4) while that rocket flies into the tap at (4, 4).
-  Board board(WithSpecialGoals({{5, 0, "Vb"}, {4, 4, "Hb"}, {5, 4, "Hb"}}));
+  Board board(WithSpecialGoals({{5, 0, "V0"}, {4, 4, "H0"}, {5, 4, "H0"}}));
   ASSERT_TRUE(board.ok);
   board.Tap(5, 0);
   board.StepSeconds(0.35);
@@ -145,7 +144,7 @@ TEST(SpecialMerge, ASpecialHitWhileFlyingIntoAMergeIsNotFired) {
 }
 
 TEST(SpecialTap, AFiringSpecialIgnoresTaps) {
-  Board board(WithSpecialGoals({{4, 4, "Hb"}}));
+  Board board(WithSpecialGoals({{4, 4, "H0"}}));
   ASSERT_TRUE(board.ok);
   board.Tap(4, 4);
   const int moves = board.gc().MoveCount();

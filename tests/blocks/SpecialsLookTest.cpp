@@ -11,15 +11,9 @@ using namespace specials;
 
 namespace {
 
-LevelText Plain() {
-  LevelText lt;
-  lt.rows = Rows({});
-  return lt;
-}
-
 TEST(SkillLooks, RocketTrailsRunToBothEndsOfTheLineThenGoBackToThePool) {
   for (const char* name : {"NGANGEffect", "DOCEffect"}) {
-    Board board(Plain());
+    Board board(SpecialsLevel());
     ASSERT_TRUE(board.ok);
     eng::World& w = board.harness->world();
     eng::GameObject* fx = w.pool().Spawn(name, eng::Vec3(0.5f, 0.5f, 0), board.gc().board);
@@ -48,7 +42,7 @@ TEST(SkillLooks, RocketTrailsRunToBothEndsOfTheLineThenGoBackToThePool) {
 
 TEST(SkillLooks, BlastRingsGrowToTheBlastsEdgeAndFade) {
   for (auto [name, reach] : {std::pair{"BombEffect", 3.f}, std::pair{"BombBigEffect", 7.f}}) {
-    Board board(Plain());
+    Board board(SpecialsLevel());
     ASSERT_TRUE(board.ok);
     eng::World& w = board.harness->world();
     eng::GameObject* fx = w.pool().Spawn(name, eng::Vec3(0, 0, 0), board.gc().board);
@@ -64,7 +58,7 @@ TEST(SkillLooks, BlastRingsGrowToTheBlastsEdgeAndFade) {
 }
 
 TEST(SkillLooks, ALaserGrowsToItsTargetAndLeavesAfterItsLife) {
-  Board board(Plain());
+  Board board(SpecialsLevel());
   ASSERT_TRUE(board.ok);
   BlockBase* b = board.block(0, 0);
   const eng::Vec3 from = board.cell(0, 0)->position(), to = board.cell(6, 6)->position();
@@ -100,7 +94,7 @@ int Spawned(Board& board, const std::string& templ) {
 
 struct LookCase {
   const char* name;
-  std::vector<Put> puts;
+  std::vector<CellToken> puts;
   float at;  // seconds after the tap
   std::vector<std::pair<const char*, int>> effects;
 };
@@ -111,9 +105,7 @@ class SkillLook : public ::testing::TestWithParam<LookCase> {};
 
 TEST_P(SkillLook, EachSkillShowsItsEffects) {
   const LookCase& c = GetParam();
-  LevelText lt;
-  lt.rows = Rows(c.puts);
-  Board board(lt);
+  Board board(SpecialsLevel(c.puts));
   ASSERT_TRUE(board.ok);
   board.Tap(c.puts[0].x, c.puts[0].y);
   board.StepSeconds(c.at);
@@ -129,8 +121,8 @@ INSTANTIATE_TEST_SUITE_P(
         LookCase{"ThickCross", {{4, 4, "V"}, {4, 5, "X"}}, 0.55f, {{"NGANGEffect", 3}, {"DOCEffect", 3}}},
         LookCase{"Bomb", {{4, 4, "X"}}, 0.15f, {{"BombEffect", 1}}},
         LookCase{"BigBomb", {{4, 4, "X"}, {4, 5, "X"}}, 1.55f, {{"BombBigEffect", 1}}},
-        LookCase{"RainbowLasers", {{4, 4, "Wr"}, {0, 0, "r"}, {8, 8, "r"}, {2, 6, "r"}}, 0.7f, {{"Laser", 3}}},
-        LookCase{"TwoRainbows", {{4, 4, "Wr"}, {4, 5, "Wr"}}, 0.55f, {{"RainbowRainbowEffect", 1}}}),
+        LookCase{"RainbowLasers", {{4, 4, "W4"}, {0, 0, "4"}, {8, 8, "4"}, {2, 6, "4"}}, 0.7f, {{"Laser", 3}}},
+        LookCase{"TwoRainbows", {{4, 4, "W4"}, {4, 5, "W4"}}, 0.55f, {{"RainbowRainbowEffect", 1}}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

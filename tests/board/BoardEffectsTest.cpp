@@ -18,16 +18,10 @@ using namespace specials;
 
 namespace {
 
-LevelText Plain(std::vector<Put> puts = {}) {
-  LevelText lt;
-  lt.rows = Rows(puts);
-  return lt;
-}
-
 // ---- Paced sweep ----
 
 TEST(PacedSweep, HitsOneBlockEvery0Point2SecondsAfterASecondThenLetsTheBoardFall) {
-  Board board(Plain());
+  Board board(SpecialsLevel());
   ASSERT_TRUE(board.ok);
   std::vector<BlockBase*> list;
   for (int x = 0; x < 5; ++x) list.push_back(board.block(x, 6));
@@ -49,7 +43,7 @@ TEST(PacedSweep, HitsOneBlockEvery0Point2SecondsAfterASecondThenLetsTheBoardFall
 }
 
 TEST(PacedSweep, ABlockClearedBeforeItsTurnIsSkippedWithoutAWait) {
-  Board board(Plain());
+  Board board(SpecialsLevel());
   ASSERT_TRUE(board.ok);
   std::vector<BlockBase*> list = {board.block(0, 6), board.block(1, 6), board.block(2, 6)};
   board.gc().ClearBlockBySpecialSkill(list, board.cell(4, 4));
@@ -62,7 +56,7 @@ TEST(PacedSweep, ABlockClearedBeforeItsTurnIsSkippedWithoutAWait) {
 }
 
 TEST(PacedSweep, TapsStayOffWhenTheLevelEndedDuringTheSweep) {
-  Board board(Plain());
+  Board board(SpecialsLevel());
   ASSERT_TRUE(board.ok);
   board.gc().ClearBlockBySpecialSkill({board.block(0, 6)}, board.cell(4, 4));
   board.Step(30);
@@ -90,9 +84,10 @@ int Pumpkins(Board& board) {
 
 TEST(PumpkinSpread, OnePumpkinPerQuietMoveNoneAfterAMoveThatBrokeOne) {
   // Three red pairs to tap, away from the pumpkin at (4, 4).
-  LevelText lt = Plain({{0, 0, "r"}, {0, 1, "r"}, {8, 0, "r"}, {8, 1, "r"}, {0, 7, "r"}, {0, 8, "r"}, {4, 4, "_"}});
-  lt.raw.push_back({4, 4, static_cast<int>(CellType::PUMPKIN), 0, {}, {0, 1, 0, 0}});
-  Board board(lt, 7, AddPumpkinTemplate);
+  LevelSketch sketch =
+      SpecialsLevel({{0, 0, "4"}, {0, 1, "4"}, {8, 0, "4"}, {8, 1, "4"}, {0, 7, "4"}, {0, 8, "4"}, {4, 4, "."}});
+  sketch.Item(4, 4, CellType::PUMPKIN);
+  Board board(sketch, 7, AddPumpkinTemplate);
   ASSERT_TRUE(board.ok);
   ASSERT_EQ(Pumpkins(board), 1);
   std::vector<BlockRef> around;
@@ -125,8 +120,7 @@ TEST(PumpkinSpread, OnePumpkinPerQuietMoveNoneAfterAMoveThatBrokeOne) {
 }
 
 TEST(PumpkinSpread, WithoutAPumpkinTemplateNothingIsCreated) {
-  LevelText lt = Plain({{0, 0, "r"}, {0, 1, "r"}});
-  Board board(lt);
+  Board board(SpecialsLevel({{0, 0, "4"}, {0, 1, "4"}}));
   ASSERT_TRUE(board.ok);
   board.gc().InstantiateNewPumpkin(board.cell(3, 3), board.cell(4, 4));
   EXPECT_EQ(board.cell(4, 4)->cellItemBase, nullptr);
@@ -136,7 +130,7 @@ TEST(PumpkinSpread, WithoutAPumpkinTemplateNothingIsCreated) {
 // ---- Hat release ----
 
 TEST(HatRelease, ABlockAbout2TimesIn100AndACellItemOtherwise) {
-  Board board(Plain({{4, 4, "_"}}), 3, [](Harness& h) {
+  Board board(SpecialsLevel({{4, 4, "."}}), 3, [](Harness& h) {
     h.world().templates().Add("Cell_BOX", nlohmann::json::parse(R"({"name": "Cell_BOX", "components": [
         {"type": "CellItemBase", "cellType": "BOX"}]})"));
     h.control().prefapDatabase.Load(h.world().templates());
@@ -185,7 +179,7 @@ TEST(HatRelease, ABlockAbout2TimesIn100AndACellItemOtherwise) {
 // ---- Random block cell ----
 
 TEST(RandomBlockCell, NeverAnswersABusyBlockAndNullWhenNoneIsLeft) {
-  Board board(Plain());
+  Board board(SpecialsLevel());
   ASSERT_TRUE(board.ok);
   for (Cell* c : board.gc().listAllCells)
     if (c->x != 2) c->block->isEffecting = true;
@@ -210,7 +204,7 @@ TEST(RandomBlockCell, NeverAnswersABusyBlockAndNullWhenNoneIsLeft) {
 // ---- Camera shake ----
 
 TEST(CameraShake, ShakesAfterItsDelayAndPutsTheCameraBack) {
-  Board board(Plain());
+  Board board(SpecialsLevel());
   ASSERT_TRUE(board.ok);
   eng::World& w = board.harness->world();
   const eng::Vec2 rest = w.camera.position;
@@ -287,7 +281,7 @@ TEST(MascotClipDraws, IdleClipsByTheirSharesAndWorryOnlyWithTenMovesOrFewer) {
 }
 
 TEST(Mascot, TheMascotBesideTheBoardPlaysTheNextClipWhenOneEnds) {
-  Board board(Plain());
+  Board board(SpecialsLevel());
   ASSERT_TRUE(board.ok);
   eng::SkeletonAnimation* mascot = board.gc().character;
   ASSERT_NE(mascot, nullptr);
@@ -308,7 +302,7 @@ TEST(Mascot, TheMascotBesideTheBoardPlaysTheNextClipWhenOneEnds) {
 }
 
 TEST(Mascot, EveryClipThePlayFlowNamesIsAuthored) {
-  Board board(Plain());
+  Board board(SpecialsLevel());
   ASSERT_TRUE(board.ok);
   for (const char* clip : {"idling", "idling2", "attention-idle", "attention-1", "funny-1", "funny-idling", "worry",
                            "worry-idling", "sad", "sad-2", "sad-idling"})

@@ -14,8 +14,8 @@ const std::vector<std::string> kThreeGoals = {"1_1_1_5_0", "1_1_1_6_1", "1_0_0_0
 
 TEST(GoalBoard, TapsAreAcceptedThreeAndAHalfSecondsAfterTheStart) {
   GoalGame game(1, true);
-  LevelSketch sketch = RedRow(2, 9, kThreeGoals);
-  ASSERT_TRUE(game.g.h->LoadLevelText(MakeLevelText(sketch), "board.json", 40));  // no tutorial
+  LevelSketch sketch = BlueRow(2, 9, kThreeGoals);
+  ASSERT_TRUE(game.g.h->LoadLevelText(sketch.Text(), "board.json", 40));  // no tutorial
   ASSERT_TRUE(game.g.h->Start());
   GameplayControl& gc = game.gc();
   EXPECT_EQ(GameManager::state(), GameState::ShowingMission);
@@ -37,7 +37,7 @@ TEST(GoalBoard, TapsAreAcceptedThreeAndAHalfSecondsAfterTheStart) {
 
 TEST(GoalBoard, ShowsTheLevelsGoalsCentred) {
   GoalGame game(1, true);
-  ASSERT_TRUE(game.g.h->LoadLevelText(MakeLevelText(RedRow(2, 9, kThreeGoals)), "board.json", 40));
+  ASSERT_TRUE(game.g.h->LoadLevelText(BlueRow(2, 9, kThreeGoals).Text(), "board.json", 40));
   ASSERT_TRUE(game.g.h->Start());
   auto* board = dynamic_cast<StartNewGameMissionBoard*>(game.gc().missionBoard);
   ASSERT_NE(board, nullptr);
@@ -66,7 +66,7 @@ TEST(GoalBoard, ATutorialLevelWaitsForItsPopupToClose) {
   const TutorialDatabas db = TutorialDatabas::Load(game.g.h->world().resources());
   ASSERT_FALSE(db.listTutorials.empty());
   const int level = db.listTutorials.front().level;
-  ASSERT_TRUE(game.g.h->LoadLevelText(MakeLevelText(RedRow(2, 9, kThreeGoals)), "tutorial.json", level));
+  ASSERT_TRUE(game.g.h->LoadLevelText(BlueRow(2, 9, kThreeGoals).Text(), "tutorial.json", level));
   ASSERT_TRUE(game.g.h->Start());
   GameplayControl& gc = game.gc();
   game.g.Step(kBoardFrames + 3);
@@ -92,7 +92,7 @@ TEST(GoalBoard, WithoutATutorialPopupTheLevelIsPlayed) {
   GoalGame game(1, true);
   PopupOpener::Unregister(&game.g.h->world(), game.popups);  // a build without popups
   const int level = TutorialDatabas::Load(game.g.h->world().resources()).listTutorials.front().level;
-  ASSERT_TRUE(game.g.h->LoadLevelText(MakeLevelText(RedRow(2, 9, kThreeGoals)), "tutorial.json", level));
+  ASSERT_TRUE(game.g.h->LoadLevelText(BlueRow(2, 9, kThreeGoals).Text(), "tutorial.json", level));
   ASSERT_TRUE(game.g.h->Start());
   game.g.Step(kBoardFrames + 3);
   EXPECT_EQ(GameManager::state(), GameState::Playing);
@@ -101,7 +101,7 @@ TEST(GoalBoard, WithoutATutorialPopupTheLevelIsPlayed) {
 
 TEST(GoalBoard, ALevelLeftDuringTheBoardDoesNotGetItsTapsBack) {
   GoalGame game(1, true);
-  ASSERT_TRUE(game.g.h->LoadLevelText(MakeLevelText(RedRow(2, 9, kThreeGoals)), "board.json", 40));
+  ASSERT_TRUE(game.g.h->LoadLevelText(BlueRow(2, 9, kThreeGoals).Text(), "board.json", 40));
   ASSERT_TRUE(game.g.h->Start());
   game.g.Step(60);
   GameManager::state() = GameState::Lose;  // left through the pause popup, say

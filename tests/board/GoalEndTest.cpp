@@ -8,7 +8,7 @@ namespace {
 
 const std::vector<std::string> kNoGoals = {"1_0_0_0_0", "1_0_0_0_0", "1_0_0_0_0", "1_0_0_0_0"};
 
-std::vector<std::string> RedGoal(int amount) {
+std::vector<std::string> BlueGoal(int amount) {
   return {"1_1_1_" + std::to_string(amount) + "_0", "1_0_0_0_0", "1_0_0_0_0", "1_0_0_0_0"};
 }
 
@@ -65,7 +65,7 @@ TEST(Moves, TheWarningHidesItselfAgain) {
 
 TEST(Score, StarsFollowTheThresholdsAndOnlyGrow) {
   GoalGame game;
-  ASSERT_TRUE(game.g.h->LoadLevelText(LevelWith(LevelSketch{}, {10, 20, 30}), "stars.json", 1));
+  ASSERT_TRUE(game.g.h->LoadLevelText(WithStars(LevelSketch{}, {10, 20, 30}).Text(), "stars.json", 1));
   ASSERT_TRUE(game.g.h->Start());
   GameplayControl& gc = game.gc();
   ASSERT_EQ(gc.listScorebarStars.size(), 3u);
@@ -84,7 +84,7 @@ TEST(Score, StarsFollowTheThresholdsAndOnlyGrow) {
 
 TEST(Score, TheBarFillsWithTheShownScoreOverHalfASecond) {
   GoalGame game;
-  ASSERT_TRUE(game.g.h->LoadLevelText(LevelWith(LevelSketch{}, {10, 20, 40}), "bar.json", 1));
+  ASSERT_TRUE(game.g.h->LoadLevelText(WithStars(LevelSketch{}, {10, 20, 40}).Text(), "bar.json", 1));
   ASSERT_TRUE(game.g.h->Start());
   GameplayControl& gc = game.gc();
   ASSERT_NE(gc.iScorebar, nullptr);
@@ -111,7 +111,7 @@ TEST(Score, TheBarFillsWithTheShownScoreOverHalfASecond) {
 
 TEST(Win, TenPointsPerMoveLeftOneStepAFrame) {
   GoalGame game;
-  ASSERT_TRUE(game.g.h->LoadLevelText(LevelWith(RedRow(2, 8, RedGoal(2)), {10, 50, 90}), "win.json", 1));
+  ASSERT_TRUE(game.g.h->LoadLevelText(WithStars(BlueRow(2, 8, BlueGoal(2)), {10, 50, 90}).Text(), "win.json", 1));
   ASSERT_TRUE(game.g.h->Start());
   GameplayControl& gc = game.gc();
   game.g.Tap(0, 0);
@@ -144,7 +144,7 @@ TEST(Win, TenPointsPerMoveLeftOneStepAFrame) {
 
 TEST(Win, TheSequenceRunsOnceWhateverCallsIt) {
   GoalGame game;
-  ASSERT_TRUE(game.g.Start(RedRow(2, 5, RedGoal(2))));
+  ASSERT_TRUE(game.g.Start(BlueRow(2, 5, BlueGoal(2))));
   GameplayControl& gc = game.gc();
   game.g.Tap(0, 0);
   ASSERT_TRUE(game.StepUntil([&] { return gc.winStarted; }, 200));
@@ -163,7 +163,7 @@ TEST(Win, TheFireworksAndBannerComeBeforeThePopupAndTheInterstitialBeforeThat) {
   GoalGame game;
   ScriptedAds ads;
   AdsService::Register(&game.g.h->world(), &ads);
-  ASSERT_TRUE(game.g.Start(RedRow(2, 1, RedGoal(2))));
+  ASSERT_TRUE(game.g.Start(BlueRow(2, 1, BlueGoal(2))));
   GameplayControl& gc = game.gc();
   game.g.Tap(0, 0);
   ASSERT_TRUE(game.StepUntil([&] { return gc.winStarted; }, 200));
@@ -186,13 +186,13 @@ TEST(Win, TheFireworksAndBannerComeBeforeThePopupAndTheInterstitialBeforeThat) {
 
 TEST(Win, StarsAreCountedAfreshForEachLevel) {
   GoalGame game;
-  ASSERT_TRUE(game.g.h->LoadLevelText(LevelWith(RedRow(2, 9, RedGoal(2)), {5, 20, 40}), "three.json", 1));
+  ASSERT_TRUE(game.g.h->LoadLevelText(WithStars(BlueRow(2, 9, BlueGoal(2)), {5, 20, 40}).Text(), "three.json", 1));
   ASSERT_TRUE(game.g.h->Start());
   game.g.Tap(0, 0);
   ASSERT_TRUE(game.StepUntil([&] { return game.popups->Count(PopupName::POPUP_WIN) == 1; }, 60 * 15));
   EXPECT_EQ(game.gc().Star, 3);
   // The next level is won at its first threshold only.
-  ASSERT_TRUE(game.g.h->LoadLevelText(LevelWith(RedRow(2, 1, RedGoal(2)), {2, 50, 90}), "one.json", 2));
+  ASSERT_TRUE(game.g.h->LoadLevelText(WithStars(BlueRow(2, 1, BlueGoal(2)), {2, 50, 90}).Text(), "one.json", 2));
   ASSERT_TRUE(game.g.h->Start());
   EXPECT_EQ(game.gc().Star, 0);
   game.g.Tap(0, 0);
@@ -202,7 +202,7 @@ TEST(Win, StarsAreCountedAfreshForEachLevel) {
 
 TEST(Win, NoLossWhenTheLastMoveReservesEveryGoal) {
   GoalGame game;
-  ASSERT_TRUE(game.g.Start(RedRow(2, 1, RedGoal(2))));
+  ASSERT_TRUE(game.g.Start(BlueRow(2, 1, BlueGoal(2))));
   GameplayControl& gc = game.gc();
   game.g.Tap(0, 0);
   ASSERT_EQ(gc.MoveCount(), 0);
@@ -221,7 +221,7 @@ TEST(Win, NoLossWhenTheLastMoveReservesEveryGoal) {
 
 TEST(Win, AReservedUnitThatNeverArrivesDoesNotHoldTheLevel) {
   GoalGame game;
-  ASSERT_TRUE(game.g.Start(RedRow(2, 3, RedGoal(3))));
+  ASSERT_TRUE(game.g.Start(BlueRow(2, 3, BlueGoal(3))));
   GameplayControl& gc = game.gc();
   game.g.Settle();
   // Something reserved the last unit of the goal and never sent its icon.
@@ -237,7 +237,7 @@ TEST(Win, AReservedUnitThatNeverArrivesDoesNotHoldTheLevel) {
 
 TEST(Win, AMetGoalWhoseWinNeverStartedIsWon) {
   GoalGame game;
-  ASSERT_TRUE(game.g.Start(RedRow(2, 9, RedGoal(3))));
+  ASSERT_TRUE(game.g.Start(BlueRow(2, 9, BlueGoal(3))));
   GameplayControl& gc = game.gc();
   game.g.Settle();
   // The count falls to 0 past the display's own check (nothing asks for the win).
@@ -252,7 +252,7 @@ TEST(Win, AMetGoalWhoseWinNeverStartedIsWon) {
 
 TEST(Win, TheLastIconLandingDuringAPauseWinsWhenPlayResumes) {
   GoalGame game;
-  ASSERT_TRUE(game.g.Start(RedRow(2, 9, RedGoal(2))));
+  ASSERT_TRUE(game.g.Start(BlueRow(2, 9, BlueGoal(2))));
   GameplayControl& gc = game.gc();
   game.g.Tap(0, 0);
   game.g.Step(5);
@@ -268,7 +268,7 @@ TEST(Win, TheLastIconLandingDuringAPauseWinsWhenPlayResumes) {
 
 TEST(Lose, OutOfMovesOffersTheContinueOnceThenEndsTheLevel) {
   GoalGame game;
-  ASSERT_TRUE(game.g.Start(RedRow(2, 1, RedGoal(30))));
+  ASSERT_TRUE(game.g.Start(BlueRow(2, 1, BlueGoal(30))));
   GameplayControl& gc = game.gc();
   game.g.Tap(0, 0);
   ASSERT_TRUE(game.StepUntil([&] { return game.popups->Count(PopupName::POPUP_CONTINUE) == 1; }, 60 * 10));
@@ -306,10 +306,9 @@ TEST(Lose, OutOfMovesOffersTheContinueOnceThenEndsTheLevel) {
 
 TEST(Lose, NoMoveAfterTheLastShuffleEndsTheLevelWithMovesLeft) {
   GoalGame game;
-  LevelSketch sketch;
-  sketch.rows = FilledRows();
+  LevelSketch sketch = LevelSketch::Filled();
   sketch.moves = 12;
-  sketch.targets = RedGoal(5);
+  sketch.targets = BlueGoal(5);
   ASSERT_TRUE(game.g.Start(sketch));
   GameplayControl& gc = game.gc();
   gc.shuffleBoardCount = gc.shuffleBoardMax;
@@ -333,7 +332,7 @@ TEST(Lose, NoMoveAfterTheLastShuffleEndsTheLevelWithMovesLeft) {
 
 TEST(Lose, ATimeBombLosesOnlyWhilePlayingAndNeverDuringAWin) {
   GoalGame game;
-  ASSERT_TRUE(game.g.Start(RedRow(2, 9, RedGoal(2))));
+  ASSERT_TRUE(game.g.Start(BlueRow(2, 9, BlueGoal(2))));
   GameplayControl& gc = game.gc();
   GameManager::state() = GameState::Pause;
   gc.ForceLose();
@@ -353,7 +352,7 @@ TEST(Lose, ATimeBombLosesOnlyWhilePlayingAndNeverDuringAWin) {
 
 TEST(Lose, NoWinWhileTheLevelIsBeingLost) {
   GoalGame game;
-  ASSERT_TRUE(game.g.Start(RedRow(2, 9, RedGoal(4))));
+  ASSERT_TRUE(game.g.Start(BlueRow(2, 9, BlueGoal(4))));
   GameplayControl& gc = game.gc();
   gc.ForceLose();
   ASSERT_EQ(GameManager::state(), GameState::MoreMove);

@@ -118,7 +118,7 @@ TEST(GoalMatch, CellItemsByIdOrByKind) {
 
 TEST(GoalCounters, TheIconsInFlightKeepAmountAboveTheReservation) {
   GoalGame game;
-  ASSERT_TRUE(game.g.Start(RedRow(4, 20, {"1_1_1_10_0", "1_0_0_0_0", "1_0_0_0_0", "1_0_0_0_0"})));
+  ASSERT_TRUE(game.g.Start(BlueRow(4, 20, {"1_1_1_10_0", "1_0_0_0_0", "1_0_0_0_0", "1_0_0_0_0"})));
   Target* t = game.target(0);
   game.g.Tap(0, 0);
   game.g.Step(2);  // the clear routines run on the next frame
@@ -142,7 +142,7 @@ TEST(GoalCounters, TheIconsInFlightKeepAmountAboveTheReservation) {
 
 TEST(GoalCounters, AnIconReturnedBeforeLandingStillCounts) {
   GoalGame game;
-  ASSERT_TRUE(game.g.Start(RedRow(2, 20, {"1_1_1_5_0", "1_0_0_0_0", "1_0_0_0_0", "1_0_0_0_0"})));
+  ASSERT_TRUE(game.g.Start(BlueRow(2, 20, {"1_1_1_5_0", "1_0_0_0_0", "1_0_0_0_0", "1_0_0_0_0"})));
   Target* t = game.target(0);
   game.g.Tap(0, 0);
   game.g.Step(10);
@@ -162,7 +162,7 @@ TEST(GoalCounters, AnIconReturnedBeforeLandingStillCounts) {
 
 TEST(GoalCounters, AnIconOfAnEarlierLevelDoesNotCountOnTheNextOne) {
   GoalGame game;
-  const LevelSketch sketch = RedRow(2, 20, {"1_1_1_5_0", "1_0_0_0_0", "1_0_0_0_0", "1_0_0_0_0"});
+  const LevelSketch sketch = BlueRow(2, 20, {"1_1_1_5_0", "1_0_0_0_0", "1_0_0_0_0", "1_0_0_0_0"});
   ASSERT_TRUE(game.g.Start(sketch));
   game.g.Tap(0, 0);
   game.g.Step(10);

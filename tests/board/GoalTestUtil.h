@@ -103,19 +103,16 @@ struct GoalGame {
   }
 };
 
-// A level text whose goal strings and stars are given; the rest as LevelSketch says.
-inline std::string LevelWith(const LevelSketch& sketch, std::vector<int> stars) {
-  auto j = nlohmann::json::parse(MakeLevelText(sketch));
-  j["starsScore"] = std::move(stars);
-  return j.dump();
+inline LevelSketch WithStars(LevelSketch sketch, std::vector<int> stars) {
+  sketch.stars = std::move(stars);
+  return sketch;
 }
 
-// The distinct filler with a group of `n` blocks of colour 0 along the bottom row from x = 0.
-inline LevelSketch RedRow(int n, int moves, std::vector<std::string> targets) {
-  LevelSketch sketch;
-  sketch.rows = FilledRows();
+// The distinct filler with a group of `n` blue blocks (colour 0) along the bottom row from x = 0.
+inline LevelSketch BlueRow(int n, int moves, std::vector<std::string> targets) {
   // The filler never uses colour 0, so the group has exactly n blocks.
-  for (int x = 0; x < n; ++x) Put(sketch.rows, x, 0, '0');
+  LevelSketch sketch = LevelSketch::Filled();
+  for (int x = 0; x < n; ++x) sketch.Put(x, 0, "0");
   sketch.moves = moves;
   sketch.targets = std::move(targets);
   return sketch;

@@ -9,16 +9,16 @@ using namespace boardtest;
 
 namespace {
 
-std::vector<std::string> Column0(const std::string& bottomToTop, std::vector<std::string> rows) {
-  for (int y = 0; y < 9; ++y) Put(rows, 0, y, bottomToTop[static_cast<std::size_t>(y)]);
-  return rows;
+// The filled board with column 0 drawn from the bottom up.
+LevelSketch FilledWithColumn0(const std::string& bottomToTop) {
+  LevelSketch sketch = LevelSketch::Filled();
+  for (int y = 0; y < 9; ++y) sketch.Put(0, y, bottomToTop.substr(static_cast<std::size_t>(y), 1));
+  return sketch;
 }
 
 TEST(Gravity, FallThroughATunnelListsEveryCellPassed) {
   Game g;
-  LevelSketch sketch;
-  sketch.rows = Column0("....##123", FilledRows());
-  ASSERT_TRUE(g.Start(sketch));
+  ASSERT_TRUE(g.Start(FilledWithColumn0("....##123")));
   BlockBase* b = g.block(0, 6);
   ASSERT_TRUE(b->MoveDown());
   ASSERT_EQ(b->listMoveDownPoints.size(), 4u);
@@ -44,11 +44,7 @@ TEST(Gravity, FallThroughATunnelListsEveryCellPassed) {
 TEST(Gravity, RefusesWhenNothingIsFree) {
   Game g;
   AddCellItemTemplate(*g.h, CellType::BOX, true);
-  LevelSketch sketch;
-  sketch.rows = FilledRows();
-  Put(sketch.rows, 3, 3, '.');
-  sketch.overrides = {{5, 3, BlockType::NOONE, 0, 1, CellType::BOX, 2, 0}};
-  ASSERT_TRUE(g.Start(sketch));
+  ASSERT_TRUE(g.Start(LevelSketch::Filled().Put(3, 3, ".").Put(5, 3, ".").Item(5, 3, CellType::BOX, 2)));
   EXPECT_FALSE(g.block(0, 5)->MoveDown());  // full below
   EXPECT_TRUE(g.block(0, 5)->listMoveDownPoints.empty());
   EXPECT_FALSE(g.block(5, 4)->MoveDown());  // a solid box below
@@ -60,11 +56,9 @@ TEST(Gravity, RefusesWhenNothingIsFree) {
 
 TEST(Gravity, TeleportFeedsItsExitAndTheCellAboveRests) {
   Game g;
-  LevelSketch sketch;
-  sketch.rows = FilledRows();
-  for (int y = 0; y <= 3; ++y) Put(sketch.rows, 6, y, '.');
-  sketch.overrides = {{2, 1, BlockType::NORMAL, 5, 1, CellType::NORMAL, 1, 0, 0, -1},
-                    {6, 3, BlockType::NOONE, 0, 1, CellType::NORMAL, 1, 0, -1, 0}};
+  LevelSketch sketch = LevelSketch::Filled();
+  for (int y = 0; y <= 3; ++y) sketch.Put(6, y, ".");
+  sketch.Put(2, 1, "5").Teleport(2, 1, 0, -1).Teleport(6, 3, -1, 0);
   ASSERT_TRUE(g.Start(sketch));
   BlockBase* resting = g.block(6, 4);
   BlockBase* b = g.block(2, 1);
@@ -80,12 +74,11 @@ TEST(Gravity, TeleportFeedsItsExitAndTheCellAboveRests) {
 
 TEST(Gravity, TeleportExitGetsNoNewBlocks) {
   Game g;
-  LevelSketch sketch;
-  sketch.rows = FilledRows();
+  LevelSketch sketch = LevelSketch::Filled();
   // Column 4 only has row 8, and it is a teleport exit; its entry is (0, 8).
-  for (int y = 0; y < 8; ++y) Put(sketch.rows, 4, y, '#');
-  sketch.overrides = {{4, 8, BlockType::NOONE, 0, 1, CellType::NORMAL, 1, 0, -1, 1},
-                    {0, 8, BlockType::NORMAL, 2, 1, CellType::NORMAL, 1, 0, 1, -1}};
+  for (int y = 0; y < 8; ++y) sketch.Put(4, y, "#");
+  sketch.Put(4, 8, ".").Teleport(4, 8, -1, 1);
+  sketch.Put(0, 8, "2").Teleport(0, 8, 1, -1);
   ASSERT_TRUE(g.Start(sketch));
   ASSERT_TRUE(g.cell(4, 8)->isInstCell);
   g.gc().CreateNewBlock(g.cell(4, 8), 0);
@@ -120,11 +113,10 @@ RefillCounts Refill(Game& g, int times) {
   return r;
 }
 
-LevelSketch OneCell(const std::string& spawnRule) {
-  LevelSketch sketch;
-  sketch.rows = std::vector<std::string>(9, std::string(9, '#'));
-  Put(sketch.rows, 0, 8, '.');
-  sketch.spawn = {spawnRule};
+LevelSketch OneCell(BlockType spawnKind, int spawnPercent) {
+  LevelSketch sketch({".########", "#########", "#########", "#########", "#########", "#########", "#########",
+                      "#########", "#########"});
+  sketch.Spawn(0, spawnKind, spawnPercent);
   sketch.targets = {"1_0_1_0_3", "1_0_1_0_3", "1_0_1_0_3", "1_0_1_0_3"};  // colour set {3}
   return sketch;
 }
@@ -132,7 +124,7 @@ LevelSketch OneCell(const std::string& spawnRule) {
 TEST(Refill, SpawnPercentage) {
   Game g(7);
   AddBlockTemplate(*g.h, BlockType::BALLOON);
-  ASSERT_TRUE(g.Start(OneCell("10_30")));
+  ASSERT_TRUE(g.Start(OneCell(BlockType::BALLOON, 30)));
   const RefillCounts r = Refill(g, 600);
   ASSERT_EQ(r.total, 600);
   const int balloons = r.kinds.count(BlockType::BALLOON) ? r.kinds.at(BlockType::BALLOON) : 0;
@@ -146,7 +138,7 @@ TEST(Refill, SpawnPercentage) {
 
 TEST(Refill, AKindWithoutATemplateGivesANormalBlock) {
   Game g(3);
-  ASSERT_TRUE(g.Start(OneCell("0_100")));  // every refill asks for a kind that has no template
+  ASSERT_TRUE(g.Start(OneCell(BlockType::NOONE, 100)));  // every refill asks for a kind that has no template
   const RefillCounts r = Refill(g, 20);
   EXPECT_EQ(r.total, 20);
   EXPECT_EQ(r.kinds.at(BlockType::NORMAL), 20);
@@ -154,7 +146,7 @@ TEST(Refill, AKindWithoutATemplateGivesANormalBlock) {
 
 TEST(Refill, QueuedRequestsOnlyOnHighDraws) {
   Game g(11);
-  ASSERT_TRUE(g.Start(OneCell("0_0")));
+  ASSERT_TRUE(g.Start(OneCell(BlockType::NOONE, 0)));
   g.gc().NextBlocksInst.assign(1000, NextBlockInstModule{BlockType::CANDY, 0, -1});
   const RefillCounts r = Refill(g, 600);
   const int candies = r.kinds.count(BlockType::CANDY) ? r.kinds.at(BlockType::CANDY) : 0;
@@ -171,10 +163,9 @@ TEST(Refill, CandyRequestConditionFollowsTheGoal) {
   };
   for (Case c : {Case{2, true}, Case{3, false}}) {
     Game g;
-    LevelSketch sketch;
-    sketch.rows = FilledRows();
+    LevelSketch sketch = LevelSketch::Filled();
     sketch.targets = {"1_0_6_3_0", "1_0_1_0_0", "1_0_1_0_0", "1_0_1_0_0"};  // 3 candies to collect
-    for (int i = 0; i < c.candiesOnBoard; ++i) sketch.overrides.push_back({i, 0, BlockType::CANDY, 0, 1});
+    for (int i = 0; i < c.candiesOnBoard; ++i) sketch.Block(i, 0, BlockType::CANDY);
     ASSERT_TRUE(g.Start(sketch));
     g.gc().NextBlocksInst = {{BlockType::CANDY, 0, -1}};
     EXPECT_EQ(g.gc().CheckNextBlockInstCondition(g.gc().NextBlocksInst.front(), g.cell(5, 8)), c.holds)
@@ -191,63 +182,51 @@ TEST(Refill, ClearingACandyQueuesAnotherWhileTheGoalNeedsIt) {
   };
   for (Case c : {Case{3, 1}, Case{4, 0}}) {
     Game g;
-    LevelSketch sketch;
-    sketch.rows = FilledRows();
+    LevelSketch sketch = LevelSketch::Filled();
     sketch.targets = {"1_0_6_5_0", "1_0_1_0_0", "1_0_1_0_0", "1_0_1_0_0"};  // 5 candies left
-    for (int i = 0; i < c.candiesOnBoard; ++i) sketch.overrides.push_back({i, 0, BlockType::CANDY, 0, 1});
+    for (int i = 0; i < c.candiesOnBoard; ++i) sketch.Block(i, 0, BlockType::CANDY);
     ASSERT_TRUE(g.Start(sketch));
     g.block(0, 0)->Clear(true, true, 0, false);
     EXPECT_EQ(g.gc().NextBlocksInst.size(), c.queued) << c.candiesOnBoard;
   }
 }
 
-TEST(Settle, LastMoveWithAGoalLeftOpensTheContinueOffer) {
-  Game g;
-  LevelSketch sketch;
-  sketch.rows = FilledRows();
-  Put(sketch.rows, 0, 0, '0');
-  Put(sketch.rows, 1, 0, '0');
-  sketch.moves = 1;
-  sketch.targets = {"1_0_1_9_0", "1_0_1_0_0", "1_0_1_0_0", "1_0_1_0_0"};
-  ASSERT_TRUE(g.Start(sketch));
-  g.Tap(0, 0);
-  ASSERT_GE(g.Settle(), 0);
-  EXPECT_EQ(GameManager::state(), GameState::MoreMove);
-  EXPECT_EQ(g.gc().loseCalls, 1);
-  EXPECT_FALSE(g.gc().canShowContinuePopupUp);
-}
-
-TEST(Settle, LastMoveReachingEveryGoalWins) {
-  Game g;
-  LevelSketch sketch;
-  sketch.rows = FilledRows();
-  Put(sketch.rows, 0, 0, '0');
-  Put(sketch.rows, 1, 0, '0');
-  sketch.moves = 1;
-  sketch.targets = {"1_0_1_2_0", "1_0_1_0_0", "1_0_1_0_0", "1_0_1_0_0"};
-  ASSERT_TRUE(g.Start(sketch));
-  g.Tap(0, 0);
-  ASSERT_GE(g.Settle(), 0);
-  EXPECT_EQ(GameManager::state(), GameState::Win);
-  EXPECT_EQ(g.gc().loseCalls, 0);
-  EXPECT_TRUE(g.gc().winStarted);
-}
-
-TEST(Settle, WinAddsTenPointsPerMoveLeft) {
-  Game g;
-  LevelSketch sketch;
-  sketch.rows = FilledRows();
-  Put(sketch.rows, 0, 0, '0');
-  Put(sketch.rows, 1, 0, '0');
-  sketch.moves = 8;
-  sketch.targets = {"1_0_1_2_0", "1_0_1_0_0", "1_0_1_0_0", "1_0_1_0_0"};
-  ASSERT_TRUE(g.Start(sketch));
-  g.Tap(0, 0);
-  ASSERT_GE(g.Settle(), 0);
-  EXPECT_EQ(GameManager::state(), GameState::Win);
-  EXPECT_EQ(g.gc().MoveCount(), 7);
-  EXPECT_EQ(g.gc().Score(), 2 + 70);
-  EXPECT_EQ(g.gc().Star, 3);
+// A pair of colour 0 tapped on the last move or before it, with a goal it meets or not.
+TEST(Settle, TheSettlingAfterATapEndsTheLevel) {
+  struct Case {
+    const char* name;
+    int moves;
+    int goal;  // blocks of colour 0 to clear
+    GameState state;
+    int movesLeft;
+    int score;
+    int star;
+  };
+  const Case cases[] = {
+      {"last move with a goal left opens the continue offer", 1, 9, GameState::MoreMove, 0, 2, 0},
+      {"last move reaching every goal wins", 1, 2, GameState::Win, 0, 2, 0},
+      {"a win adds ten points per move left", 8, 2, GameState::Win, 7, 2 + 70, 3},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Game g;
+    LevelSketch sketch = LevelSketch::Filled().Put({{0, 0, "0"}, {1, 0, "0"}});
+    sketch.moves = c.moves;
+    sketch.targets = {"1_0_1_" + std::to_string(c.goal) + "_0", "1_0_1_0_0", "1_0_1_0_0", "1_0_1_0_0"};
+    ASSERT_TRUE(g.Start(sketch));
+    g.Tap(0, 0);
+    ASSERT_GE(g.Settle(), 0);
+    EXPECT_EQ(GameManager::state(), c.state);
+    const bool won = c.state == GameState::Win;
+    EXPECT_EQ(g.gc().loseCalls, won ? 0 : 1);
+    EXPECT_EQ(g.gc().winStarted, won);
+    if (!won) {
+      EXPECT_FALSE(g.gc().canShowContinuePopupUp) << "the offer is spent";
+    }
+    EXPECT_EQ(g.gc().MoveCount(), c.movesLeft);
+    EXPECT_EQ(g.gc().Score(), c.score);
+    EXPECT_EQ(g.gc().Star, c.star);
+  }
 }
 
 }  // namespace

@@ -13,18 +13,17 @@ struct Link {
 
 struct ColumnCase {
   const char* name;
-  std::vector<std::string> rows;
-  std::vector<CellOverride> overrides;
+  LevelSketch sketch;
   std::vector<Link> links;
   std::vector<std::pair<int, int>> tunnels;     // cells that are tunnels
   std::vector<std::pair<int, int>> notTunnels;  // holes that are not
 };
 
-// Column 0 drawn as its own rows; every other column full.
-std::vector<std::string> Column0(const std::string& bottomToTop) {
-  std::vector<std::string> rows(9, std::string(9, '.'));
-  for (int y = 0; y < 9; ++y) rows[static_cast<std::size_t>(8 - y)][0] = bottomToTop[static_cast<std::size_t>(y)];
-  return rows;
+// Column 0 drawn from the bottom up; every other column full of empty cells.
+LevelSketch Column0(const std::string& bottomToTop) {
+  LevelSketch sketch;
+  for (int y = 0; y < 9; ++y) sketch.Put(0, y, bottomToTop.substr(static_cast<std::size_t>(y), 1));
+  return sketch;
 }
 
 class ColumnAnalysis : public ::testing::TestWithParam<ColumnCase> {};
@@ -32,10 +31,7 @@ class ColumnAnalysis : public ::testing::TestWithParam<ColumnCase> {};
 TEST_P(ColumnAnalysis, Links) {
   const ColumnCase& c = GetParam();
   Game g;
-  LevelSketch sketch;
-  sketch.rows = c.rows;
-  sketch.overrides = c.overrides;
-  ASSERT_TRUE(g.Start(sketch));
+  ASSERT_TRUE(g.Start(c.sketch));
   for (const Link& l : c.links) {
     Cell* cell = g.cell(l.x, l.y);
     SCOPED_TRACE(std::string(c.name) + " cell " + std::to_string(l.x) + "," + std::to_string(l.y));
@@ -51,22 +47,19 @@ TEST_P(ColumnAnalysis, Links) {
 INSTANTIATE_TEST_SUITE_P(
     Board, ColumnAnalysis,
     ::testing::Values(
-        ColumnCase{"holes in rows 4 and 5", Column0("....##..."), {},
+        ColumnCase{"holes in rows 4 and 5", Column0("....##..."),
                    {{0, 6, 0, 3, 0, 7}, {0, 3, 0, 2, 0, 6}, {0, 0, -1, -1, 0, 1}},
                    {{0, 4}, {0, 5}}, {}},
-        ColumnCase{"column starting at row 2", Column0("##......."), {},
+        ColumnCase{"column starting at row 2", Column0("##......."),
                    {{0, 2, -1, -1, 0, 3}, {0, 3, 0, 2, 0, 4}}, {}, {{0, 0}, {0, 1}}},
-        ColumnCase{"tunnel in row 7 under row 8", Column0(".......#."), {},
+        ColumnCase{"tunnel in row 7 under row 8", Column0(".......#."),
                    {{0, 6, 0, 5, -1, -1}, {0, 8, 0, 6, -1, -1}}, {{0, 7}}, {}},
         ColumnCase{"teleport pair 0",
-                   {},
-                   {{2, 1, BlockType::NOONE, 0, 1, CellType::NORMAL, 1, 0, 0, -1},
-                    {6, 3, BlockType::NOONE, 0, 1, CellType::NORMAL, 1, 0, -1, 0}},
+                   LevelSketch().Teleport(2, 1, 0, -1).Teleport(6, 3, -1, 0),
                    {{2, 1, 6, 3, 2, 2}, {6, 3, 6, 2, 2, 1}, {6, 4, -1, -1, 6, 5}},
                    {},
                    {}},
         ColumnCase{"a hole between cells is a tunnel", Column0("...#....."),
-                   {},
                    {{0, 4, 0, 2, 0, 5}, {0, 2, 0, 1, 0, 4}},
                    {{0, 3}},
                    {}}));
@@ -96,10 +89,9 @@ TEST(Grid, ListOrderAndNeighbours) {
 TEST(Grid, SpawnAndBottomCells) {
   Game g;
   LevelSketch sketch;
-  sketch.rows = std::vector<std::string>(9, std::string(9, '.'));
   // Column 0: only row 0 exists: a bottom cell but no spawn cell. Column 1: rows 2 to 6.
-  for (int y = 1; y < 9; ++y) Put(sketch.rows, 0, y, '#');
-  for (int y : {0, 1, 7, 8}) Put(sketch.rows, 1, y, '#');
+  for (int y = 1; y < 9; ++y) sketch.Put(0, y, "#");
+  for (int y : {0, 1, 7, 8}) sketch.Put(1, y, "#");
   ASSERT_TRUE(g.Start(sketch));
   for (int y = 0; y < 9; ++y) EXPECT_FALSE(g.cell(0, y)->isInstCell) << y;
   EXPECT_TRUE(g.cell(0, 0)->isLastCell);
@@ -112,13 +104,12 @@ TEST(Grid, SpawnAndBottomCells) {
 
 TEST(Grid, CanMoveTo) {
   Game g;
-  LevelSketch sketch;
-  sketch.rows = FilledRows();
-  Put(sketch.rows, 4, 8, '.');  // empty, no cellUp
-  Put(sketch.rows, 2, 3, '.');  // empty under a block
-  Put(sketch.rows, 6, 3, '.');
-  Put(sketch.rows, 6, 4, '.');  // empty under an empty cell
-  Put(sketch.rows, 7, 5, '#');
+  LevelSketch sketch = LevelSketch::Filled();
+  sketch.Put(4, 8, ".");  // empty, no cellUp
+  sketch.Put(2, 3, ".");  // empty under a block
+  sketch.Put(6, 3, ".");
+  sketch.Put(6, 4, ".");  // empty under an empty cell
+  sketch.Put(7, 5, "#");
   ASSERT_TRUE(g.Start(sketch));
   EXPECT_TRUE(g.cell(4, 8)->CanMoveTo());
   EXPECT_TRUE(g.cell(2, 3)->CanMoveTo());
@@ -130,9 +121,8 @@ TEST(Grid, CanMoveTo) {
 TEST(Grid, OutlinePieces) {
   Game g;
   LevelSketch sketch;
-  sketch.rows = std::vector<std::string>(9, std::string(9, '.'));
-  Put(sketch.rows, 4, 4, '#');  // a hole in the middle: every neighbour exists
-  Put(sketch.rows, 0, 0, '#');
+  sketch.Put(4, 4, "#");  // a hole in the middle: every neighbour exists
+  sketch.Put(0, 0, "#");
   ASSERT_TRUE(g.Start(sketch));
   g.Step(10);  // the outline is drawn 0.1 s after the links
   Cell* hole = g.cell(4, 4);
@@ -154,9 +144,7 @@ TEST(Grid, OutlinePieces) {
 
 TEST(Grid, TeleportMarkers) {
   Game g;
-  LevelSketch sketch;
-  sketch.overrides = {{2, 1, BlockType::NOONE, 0, 1, CellType::NORMAL, 1, 0, 3, -1}};
-  ASSERT_TRUE(g.Start(sketch));
+  ASSERT_TRUE(g.Start(LevelSketch().Teleport(2, 1, 3, -1)));
   ASSERT_TRUE(g.cell(2, 1)->teleportIn);
   EXPECT_TRUE(g.cell(2, 1)->teleportIn->activeSelf());
   EXPECT_EQ(g.cell(2, 1)->tTeleportInID->text, "3");
@@ -166,10 +154,9 @@ TEST(Grid, TeleportMarkers) {
 
 TEST(SetUp, BoardPositionAndCamera) {
   Game g;
-  LevelSketch sketch;
-  sketch.rows = std::vector<std::string>(9, std::string(9, '#'));
-  for (int x = 0; x <= 6; ++x)
-    for (int y = 2; y <= 8; ++y) Put(sketch.rows, x, y, '1');
+  // A 7 by 7 board in the top left corner.
+  const LevelSketch sketch({"1111111##", "1111111##", "1111111##", "1111111##", "1111111##", "1111111##",
+                            "1111111##", "#########", "#########"});
   ASSERT_TRUE(g.Start(sketch));
   const eng::Vec3 p = g.gc().board->position();
   EXPECT_FLOAT_EQ(p.x, 1.0f);
@@ -179,8 +166,8 @@ TEST(SetUp, BoardPositionAndCamera) {
 
 TEST(SetUp, GoalsAndColourSet) {
   Game g;
-  LevelSketch sketch;
-  sketch.rows = std::vector<std::string>(9, std::string(9, '2'));
+  LevelSketch sketch({"222222222", "222222222", "222222222", "222222222", "222222222", "222222222",
+                      "222222222", "222222222", "222222222"});
   // A hidden goal (amount 0) on a normal-block kind still adds its colour.
   sketch.targets = {"1_0_1_5_4", "1_0_1_0_3", "0_3_0_2_0", "1_0_1_0_0"};
   ASSERT_TRUE(g.Start(sketch));
@@ -200,13 +187,7 @@ TEST(SetUp, GoalsAndColourSet) {
 TEST(SetUp, BigBlockCoversFourCells) {
   Game g;
   AddBlockTemplate(*g.h, BlockType::ANIMAL_BIG, "BlockBase", true);
-  LevelSketch sketch;
-  sketch.rows = FilledRows();
-  sketch.overrides = {{3, 4, BlockType::ANIMAL_BIG, 0, 1, CellType::NORMAL, 1, 0, -1, -1, true},
-                    {4, 4, BlockType::ANIMAL_BIG, 0, 1},
-                    {3, 5, BlockType::ANIMAL_BIG, 0, 1},
-                    {4, 5, BlockType::ANIMAL_BIG, 0, 1}};
-  ASSERT_TRUE(g.Start(sketch));
+  ASSERT_TRUE(g.Start(LevelSketch::Filled().BigBlock(3, 4, BlockType::ANIMAL_BIG)));
   BlockBase* b = g.block(3, 4);
   ASSERT_NE(b, nullptr);
   EXPECT_EQ(g.block(4, 4), b);

@@ -14,44 +14,42 @@ std::multiset<int> ColoursOf(Game& g, const std::vector<std::pair<int, int>>& ce
   return out;
 }
 
-TEST(Hint, FirstLargestGroupWins) {
-  LevelSketch sketch;
-  Game g;
-  sketch.rows = FilledRows();
-  // Two groups of 3: the one in column 1 comes first in column-major order.
-  for (int y = 0; y < 3; ++y) Put(sketch.rows, 6, y, '0');
-  for (int y = 4; y < 7; ++y) Put(sketch.rows, 1, y, '0');
-  {
-    ASSERT_TRUE(g.Start(sketch));
+// Two groups of 3 of colour 0, in columns 6 and 1; with `topRow`, a group of 4 along the top row.
+LevelSketch HintLevel(bool topRow) {
+  LevelSketch sketch = LevelSketch::Filled();
+  for (int y = 0; y < 3; ++y) sketch.Put(6, y, "0");
+  for (int y = 4; y < 7; ++y) sketch.Put(1, y, "0");
+  if (topRow)
+    for (int x = 3; x < 7; ++x) sketch.Put(x, 8, "0");
+  return sketch;
+}
+
+TEST(Hint, TheFirstOfTheLargestGroupsIsHinted) {
+  struct Case {
+    const char* name;
+    bool topRow;
+    std::size_t size;
+    int x, y;  // the first hinted block
+  };
+  const Case cases[] = {
+      // Of two groups of 3, the one in column 1 comes first in column-major order.
+      {"first of equal groups", false, 3, 1, 4},
+      {"a larger group wins over earlier ones", true, 4, 3, 8},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Game g;
+    ASSERT_TRUE(g.Start(HintLevel(c.topRow)));
     g.gc().Hint();
-    ASSERT_EQ(g.gc().listBlockHint.size(), 3u);
-    EXPECT_EQ(g.gc().listBlockHint.front(), g.block(1, 4));
+    ASSERT_EQ(g.gc().listBlockHint.size(), c.size);
+    EXPECT_EQ(g.gc().listBlockHint.front(), g.block(c.x, c.y));
     EXPECT_TRUE(g.gc().IsInvoking("Hint"));  // it repeats
   }
 }
 
-TEST(Hint, ALargerGroupWinsOverEarlierOnes) {
-  LevelSketch sketch;
-  sketch.rows = FilledRows();
-  for (int y = 0; y < 3; ++y) Put(sketch.rows, 6, y, '0');
-  for (int y = 4; y < 7; ++y) Put(sketch.rows, 1, y, '0');
-  Game g2;
-  for (int x = 3; x < 7; ++x) Put(sketch.rows, x, 8, '0');
-  ASSERT_TRUE(g2.Start(sketch));
-  g2.gc().Hint();
-  ASSERT_EQ(g2.gc().listBlockHint.size(), 4u);
-  EXPECT_EQ(g2.gc().listBlockHint.front(), g2.block(3, 8));
-}
-
 TEST(Hint, RepeatsOnAnIdleBoardAndStopsAtATap) {
   Game g;
-  LevelSketch sketch;
-  sketch.rows = FilledRows();
-  Put(sketch.rows, 0, 0, '0');
-  Put(sketch.rows, 1, 0, '0');
-  Put(sketch.rows, 5, 5, '0');
-  Put(sketch.rows, 6, 5, '0');
-  ASSERT_TRUE(g.Start(sketch));
+  ASSERT_TRUE(g.Start(LevelSketch::Filled().Put({{0, 0, "0"}, {1, 0, "0"}, {5, 5, "0"}, {6, 5, "0"}})));
   g.Step(185);  // the first hint comes 3 s after the start
   ASSERT_EQ(g.gc().listBlockHint.size(), 2u);
   BlockBase* hinted = g.gc().listBlockHint.front();
@@ -66,9 +64,7 @@ TEST(Hint, RepeatsOnAnIdleBoardAndStopsAtATap) {
 
 TEST(Hint, NoGroupNoHint) {
   Game g;
-  LevelSketch sketch;
-  sketch.rows = FilledRows();
-  ASSERT_TRUE(g.Start(sketch));
+  ASSERT_TRUE(g.Start(LevelSketch::Filled()));
   g.gc().CancelInvoke("Hint");  // the one the level start scheduled
   g.gc().Hint();
   EXPECT_TRUE(g.gc().listBlockHint.empty());
@@ -77,10 +73,7 @@ TEST(Hint, NoGroupNoHint) {
 
 TEST(MatchCheck, ARocketIsAMove) {
   Game g;
-  LevelSketch sketch;
-  sketch.rows = FilledRows();
-  sketch.overrides = {{4, 4, BlockType::NGANG, 2, 1}};
-  ASSERT_TRUE(g.Start(sketch));
+  ASSERT_TRUE(g.Start(LevelSketch::Filled().Put(4, 4, "H2")));
   g.gc().CheckHaveMatch();
   g.Step(120);
   EXPECT_EQ(g.gc().shuffleBoardCount, 0);
@@ -91,10 +84,7 @@ TEST(MatchCheck, ShuffleMovesOnlyTheShuffleKinds) {
   Game g;
   AddBlockTemplate(*g.h, BlockType::BALLOON);
   AddBlockTemplate(*g.h, BlockType::BOMB_TIME, "BlockNormal");
-  LevelSketch sketch;
-  sketch.rows = FilledRows();
-  sketch.overrides = {{4, 4, BlockType::BALLOON, 0, 1}, {2, 0, BlockType::BOMB_TIME, 3, 5}};
-  ASSERT_TRUE(g.Start(sketch));
+  ASSERT_TRUE(g.Start(LevelSketch::Filled().Block(4, 4, BlockType::BALLOON).Block(2, 0, BlockType::BOMB_TIME, 3, 5)));
   BlockBase* balloon = g.block(4, 4);
   BlockBase* bomb = g.block(2, 0);
   std::vector<std::pair<int, int>> row0, col8;
@@ -121,9 +111,7 @@ TEST(MatchCheck, ShuffleMovesOnlyTheShuffleKinds) {
 
 TEST(MatchCheck, TheSixthShuffleLoses) {
   Game g;
-  LevelSketch sketch;
-  sketch.rows = FilledRows();
-  ASSERT_TRUE(g.Start(sketch));
+  ASSERT_TRUE(g.Start(LevelSketch::Filled()));
   g.gc().shuffleBoardCount = 5;
   g.gc().CheckHaveMatch();
   g.Step(70);
@@ -137,9 +125,7 @@ TEST(MatchCheck, TheSixthShuffleLoses) {
 
 TEST(MatchCheck, NoShuffleOutsidePlaying) {
   Game g;
-  LevelSketch sketch;
-  sketch.rows = FilledRows();
-  ASSERT_TRUE(g.Start(sketch));
+  ASSERT_TRUE(g.Start(LevelSketch::Filled()));
   GameManager::state() = GameState::Pause;
   g.gc().CheckHaveMatch();
   g.Step(70);

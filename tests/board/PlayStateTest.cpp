@@ -15,11 +15,8 @@ namespace {
 // bottom left corner: (0,0), (1,0) and (1,1).
 LevelSketch PairsLevel() {
   LevelSketch sketch;
-  for (int y = 8; y >= 0; --y) {
-    std::string row;
-    for (int x = 0; x < 9; ++x) row += static_cast<char>('0' + (x == 1 && y == 0 ? 0 : (x + 2 * y) % 3));
-    sketch.rows.push_back(row);
-  }
+  for (int x = 0; x < 9; ++x)
+    for (int y = 0; y < 9; ++y) sketch.Block(x, y, BlockType::NORMAL, x == 1 && y == 0 ? 0 : (x + 2 * y) % 3);
   return sketch;
 }
 
@@ -140,7 +137,7 @@ TEST(GoalIcon, AGoalWithoutACatalogueIconShowsNothingRatherThanASquare) {
 
 struct BarCase {
   const char* name;
-  std::vector<std::string> rows;
+  LevelSketch sketch;
 };
 
 class TopBar : public ::testing::TestWithParam<BarCase> {};
@@ -148,9 +145,7 @@ class TopBar : public ::testing::TestWithParam<BarCase> {};
 // The side columns sit inside the view, against its edges, whatever camera size the board needs.
 TEST_P(TopBar, SideColumnsStayInsideTheView) {
   Game g;
-  LevelSketch sketch;
-  sketch.rows = GetParam().rows;
-  ASSERT_TRUE(g.Start(sketch));
+  ASSERT_TRUE(g.Start(GetParam().sketch));
   g.Step(2);
   eng::World& w = g.h->world();
   const float half = w.camera.orthographicSize * eng::kLogicalWidth / eng::kLogicalHeight;
@@ -188,13 +183,13 @@ TEST_P(TopBar, SideColumnsStayInsideTheView) {
 
 INSTANTIATE_TEST_SUITE_P(
     Boards, TopBar,
-    ::testing::Values(BarCase{"NineWide", {}},
+    ::testing::Values(BarCase{"NineWide", LevelSketch()},
                       BarCase{"SevenWide",
-                              {"#.......#", "#.......#", "#.......#", "#.......#", "#.......#", "#.......#",
-                               "#.......#", "#.......#", "#.......#"}},
+                              LevelSketch({"#.......#", "#.......#", "#.......#", "#.......#", "#.......#",
+                                           "#.......#", "#.......#", "#.......#", "#.......#"})},
                       BarCase{"FiveWide",
-                              {"##.....##", "##.....##", "##.....##", "##.....##", "##.....##", "##.....##",
-                               "##.....##", "##.....##", "##.....##"}}),
+                              LevelSketch({"##.....##", "##.....##", "##.....##", "##.....##", "##.....##",
+                                           "##.....##", "##.....##", "##.....##", "##.....##"})}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
@@ -204,11 +199,8 @@ namespace {
 // Three colours laid so that no two neighbours match: not a single move.
 LevelSketch NoMoveLevel() {
   LevelSketch sketch;
-  for (int y = 8; y >= 0; --y) {
-    std::string row;
-    for (int x = 0; x < 9; ++x) row += static_cast<char>('0' + (x + 2 * y) % 3);
-    sketch.rows.push_back(row);
-  }
+  for (int x = 0; x < 9; ++x)
+    for (int y = 0; y < 9; ++y) sketch.Block(x, y, BlockType::NORMAL, (x + 2 * y) % 3);
   return sketch;
 }
 
@@ -239,11 +231,8 @@ namespace {
 // Pairs everywhere; the last move taps the pair of colour 5 in the bottom left corner.
 LevelSketch LastMoveLevel() {
   LevelSketch sketch;
-  for (int y = 8; y >= 0; --y) {
-    std::string row;
-    for (int x = 0; x < 9; ++x) row += static_cast<char>(y == 0 && x < 2 ? '5' : '0' + (x / 2 + y) % 3);
-    sketch.rows.push_back(row);
-  }
+  for (int x = 0; x < 9; ++x)
+    for (int y = 0; y < 9; ++y) sketch.Block(x, y, BlockType::NORMAL, y == 0 && x < 2 ? 5 : (x / 2 + y) % 3);
   sketch.moves = 1;
   sketch.targets = {"1_1_1_30_4", "1_0_0_0_0", "1_0_0_0_0", "1_0_0_0_0"};  // out of reach
   return sketch;

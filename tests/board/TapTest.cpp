@@ -15,9 +15,8 @@ struct GroupCase {
 
 // A group of colour 0 laid along the bottom rows from (0, 0), over the distinct filler.
 LevelSketch GroupLevel(int n, int row = 0) {
-  LevelSketch sketch;
-  sketch.rows = FilledRows();
-  for (int i = 0; i < n; ++i) Put(sketch.rows, i % 9, row + i / 9, '0');
+  LevelSketch sketch = LevelSketch::Filled();
+  for (int i = 0; i < n; ++i) sketch.Put(i % 9, row + i / 9, "0");
   sketch.targets = {"1_0_1_20_0", "1_0_1_0_0", "1_0_1_0_0", "1_0_1_0_0"};
   return sketch;
 }
@@ -119,10 +118,7 @@ TEST_P(GroupingKinds, Group) {
   for (BlockType t : {BlockType::BOMB_TIME, BlockType::CHANGE_COLOR})
     AddBlockTemplate(*g.h, t, "BlockNormal");
   AddBlockTemplate(*g.h, BlockType::JELLY_BIRD, "BlockNormal");
-  LevelSketch sketch;
-  sketch.rows = FilledRows();
-  sketch.overrides = {{0, 0, c.a, 0, c.levelA}, {1, 0, c.b, 0, c.levelB}};
-  ASSERT_TRUE(g.Start(sketch));
+  ASSERT_TRUE(g.Start(LevelSketch::Filled().Block(0, 0, c.a, 0, c.levelA).Block(1, 0, c.b, 0, c.levelB)));
   Cell* cell = g.cell(0, 0);
   cell->GetListBlockMatch();
   EXPECT_EQ(static_cast<int>(cell->listBlockMatch.size()), c.expectGroup) << c.name;
@@ -163,9 +159,7 @@ TEST(Tap, IgnoredWhenLockedOrOutOfMoves) {
 TEST(Tap, ChainedCellOnlyReachesTheChain) {
   Game g;
   AddCellItemTemplate(*g.h, CellType::CHAIN, false);
-  LevelSketch sketch = GroupLevel(3);
-  sketch.overrides = {{0, 0, BlockType::NORMAL, 0, 1, CellType::CHAIN, 2, 0}};
-  ASSERT_TRUE(g.Start(sketch));
+  ASSERT_TRUE(g.Start(GroupLevel(3).Item(0, 0, CellType::CHAIN, 2)));
   ASSERT_GE(g.Settle(), 0);
   const int moves = g.gc().MoveCount();
   g.Tap(0, 0);
@@ -177,9 +171,7 @@ TEST(Tap, ChainedCellOnlyReachesTheChain) {
 TEST(Tap, ChainedBlockInAGroupLowersItsChainAndStays) {
   Game g;
   AddCellItemTemplate(*g.h, CellType::CHAIN, false);
-  LevelSketch sketch = GroupLevel(3);
-  sketch.overrides = {{2, 0, BlockType::NORMAL, 0, 1, CellType::CHAIN, 2, 0}};
-  ASSERT_TRUE(g.Start(sketch));
+  ASSERT_TRUE(g.Start(GroupLevel(3).Item(2, 0, CellType::CHAIN, 2)));
   ASSERT_GE(g.Settle(), 0);
   BlockBase* chained = g.block(2, 0);
   g.Tap(0, 0);
@@ -193,9 +185,7 @@ TEST(Tap, ChainedBlockInAGroupLowersItsChainAndStays) {
 TEST(Tap, MergeSpendsGoalsAndSpritesOnlyForBlocksThatLeave) {
   Game g;
   AddCellItemTemplate(*g.h, CellType::CHAIN, false);
-  LevelSketch sketch = GroupLevel(5);
-  sketch.overrides = {{4, 0, BlockType::NORMAL, 0, 1, CellType::CHAIN, 1, 0}};
-  ASSERT_TRUE(g.Start(sketch));
+  ASSERT_TRUE(g.Start(GroupLevel(5).Item(4, 0, CellType::CHAIN, 1)));
   ASSERT_GE(g.Settle(), 0);
   BlockBase* chained = g.block(4, 0);
   g.Tap(0, 0);
@@ -213,9 +203,7 @@ TEST(Tap, NeighbourHitsOnColourBlocks) {
   for (Case c : {Case{1, 2}, Case{0, 1}, Case{6, 1}, Case{12, 1}, Case{7, 2}}) {
     Game g;
     AddBlockTemplate(*g.h, BlockType::BALLOON);
-    LevelSketch sketch = GroupLevel(2);
-    sketch.overrides = {{2, 0, BlockType::BALLOON, c.balloonId, 2}};
-    ASSERT_TRUE(g.Start(sketch));
+    ASSERT_TRUE(g.Start(GroupLevel(2).Block(2, 0, BlockType::BALLOON, c.balloonId, 2)));
     ASSERT_GE(g.Settle(), 0);
     BlockBase* balloon = g.block(2, 0);
     g.Tap(0, 0);
@@ -228,9 +216,8 @@ TEST(Tap, NeighbourHitsOnCellItems) {
   AddCellItemTemplate(*g.h, CellType::BOX, true);
   LevelSketch sketch = GroupLevel(2);
   // Boxes of the group's colour, of another colour, and of the all-colour variant 12.
-  sketch.overrides = {{0, 1, BlockType::NOONE, 0, 1, CellType::BOX, 3, 0},
-                    {1, 1, BlockType::NOONE, 0, 1, CellType::BOX, 3, 2},
-                    {2, 0, BlockType::NOONE, 0, 1, CellType::BOX, 3, 12}};
+  sketch.Put({{0, 1, "."}, {1, 1, "."}, {2, 0, "."}});
+  sketch.Item(0, 1, CellType::BOX, 3, 0).Item(1, 1, CellType::BOX, 3, 2).Item(2, 0, CellType::BOX, 3, 12);
   ASSERT_TRUE(g.Start(sketch));
   g.Step(70);  // past the first second, when neighbour hits start to count
   ASSERT_GE(g.Settle(), 0);
@@ -244,14 +231,9 @@ TEST(Tap, NeighbourHitsOnCellItems) {
 TEST(Tap, NeighbourHitsOfOneClearMergeIntoOneLevel) {
   Game g;
   AddCellItemTemplate(*g.h, CellType::LEAF, true);
-  LevelSketch sketch;
-  sketch.rows = FilledRows();
   // An L of three around the leaf at (1, 1): two of them touch it.
-  Put(sketch.rows, 0, 0, '0');
-  Put(sketch.rows, 1, 0, '0');
-  Put(sketch.rows, 0, 1, '0');
-  sketch.overrides = {{1, 1, BlockType::NOONE, 0, 1, CellType::LEAF, 3, 0}};
-  ASSERT_TRUE(g.Start(sketch));
+  LevelSketch sketch = LevelSketch::Filled().Put({{0, 0, "0"}, {1, 0, "0"}, {0, 1, "0"}, {1, 1, "."}});
+  ASSERT_TRUE(g.Start(sketch.Item(1, 1, CellType::LEAF, 3)));
   g.Step(70);  // past the first second, when neighbour hits start to count
   ASSERT_GE(g.Settle(), 0);
   CellItemBase* leaf = g.cell(1, 1)->cellItemBase;
@@ -266,12 +248,8 @@ TEST(Tap, NeighbourHitsOfOneClearMergeIntoOneLevel) {
 TEST(Tap, NeighbourHitsInTheFirstSecondAreLost) {
   Game g;
   AddCellItemTemplate(*g.h, CellType::LEAF, true);
-  LevelSketch sketch;
-  sketch.rows = FilledRows();
-  Put(sketch.rows, 0, 0, '0');
-  Put(sketch.rows, 1, 0, '0');
-  sketch.overrides = {{0, 1, BlockType::NOONE, 0, 1, CellType::LEAF, 3, 0}};
-  ASSERT_TRUE(g.Start(sketch));
+  LevelSketch sketch = LevelSketch::Filled().Put({{0, 0, "0"}, {1, 0, "0"}, {0, 1, "."}});
+  ASSERT_TRUE(g.Start(sketch.Item(0, 1, CellType::LEAF, 3)));
   // At once, before any goal board lets taps in: the leaf appeared less than a second ago.
   g.gc().canClick = true;
   GameManager::state() = GameState::Playing;
