@@ -1,10 +1,13 @@
 #pragma once
-// Small helpers shared by the test programs: a temporary folder, whole-file reads and writes, and
-// a capture of the developer log.
+// Small helpers shared by the test programs: a temporary folder, whole-file reads and writes, a
+// capture of the developer log, and runs of the headless runner.
+#include <stdio.h>
 #include <stdlib.h>
 
+#include <array>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -64,5 +67,20 @@ struct VerboseLogCapture : LogCapture {
   VerboseLogCapture() { eng::SetLogLevel(eng::LogLevel::Debug); }
   ~VerboseLogCapture() { eng::SetLogLevel(eng::LogLevel::Info); }
 };
+
+#ifdef BURSTWOOD_BIN_DIR
+inline bool HaveRunner() { return std::filesystem::exists(std::string(BURSTWOOD_BIN_DIR) + "/burstwood-run"); }
+
+// The standard output of this build's burstwood-run with `args` ("" when it cannot start).
+inline std::string RunRunner(const std::string& args) {
+  const std::string cmd = std::string(BURSTWOOD_BIN_DIR) + "/burstwood-run " + args + " 2>/dev/null";
+  std::unique_ptr<FILE, int (*)(FILE*)> p(popen(cmd.c_str(), "r"), pclose);
+  std::string out;
+  if (!p) return out;
+  std::array<char, 4096> buf{};
+  while (std::size_t n = fread(buf.data(), 1, buf.size(), p.get())) out.append(buf.data(), n);
+  return out;
+}
+#endif
 
 }  // namespace test

@@ -1,33 +1,36 @@
-// The built-in levels that start with specials on the board: each loads, shows its specials, and
-// its combination plays out, in the harness and through the headless runner.
+// Levels that start with specials on the board (copies of built-in ones): each loads, shows its
+// specials, and its combination plays out, in the harness and through the headless runner.
 #include <array>
-#include <cstdio>
-#include <memory>
 #include <string>
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
 #include "SpecialsBoard.h"
+#include "TestSupport.h"
 
 using namespace specials;
 
 namespace {
 
+std::string Fixture(const std::string& name) {
+  return std::string(BURSTWOOD_FIXTURES_DIR) + "/blocks/" + name + ".json";
+}
+
 struct LevelCase {
-  int level;
+  const char* name;
   int x, y;      // the special to tap
   int specials;  // specials on the board at the start
 };
 
-void PrintTo(const LevelCase& c, std::ostream* os) { *os << "Level_" << c.level; }
+void PrintTo(const LevelCase& c, std::ostream* os) { *os << c.name; }
 
 class SpecialsLevel : public ::testing::TestWithParam<LevelCase> {};
 
 TEST_P(SpecialsLevel, StartsWithItsSpecialsAndTheTappedOnePlaysOut) {
   const LevelCase& c = GetParam();
   Harness h;
-  ASSERT_TRUE(h.LoadLevel(c.level));
+  ASSERT_TRUE(h.LoadLevelFile(Fixture(c.name)));
   ASSERT_TRUE(h.Start());
   ASSERT_GE(h.RunUntilQuiet(), 0);
   int specials = 0;
@@ -46,19 +49,13 @@ TEST_P(SpecialsLevel, StartsWithItsSpecialsAndTheTappedOnePlaysOut) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Specials, SpecialsLevel,
-                         ::testing::Values(LevelCase{25, 4, 4, 6}, LevelCase{26, 2, 2, 6}, LevelCase{27, 3, 4, 5},
-                                           LevelCase{28, 4, 4, 4}, LevelCase{29, 0, 4, 6}, LevelCase{30, 4, 4, 10}),
-                         [](const auto& info) { return "Level_" + std::to_string(info.param.level); });
-
-std::string RunProgram(const std::string& args) {
-  const std::string cmd = std::string(BURSTWOOD_BIN_DIR) + "/burstwood-run " + args + " 2>/dev/null";
-  std::unique_ptr<FILE, int (*)(FILE*)> p(popen(cmd.c_str(), "r"), pclose);
-  std::string out;
-  if (!p) return out;
-  std::array<char, 4096> buf{};
-  while (std::size_t n = fread(buf.data(), 1, buf.size(), p.get())) out.append(buf.data(), n);
-  return out;
-}
+                         ::testing::Values(LevelCase{"rocket_beside_rocket", 4, 4, 6},
+                                           LevelCase{"bomb_beside_bomb", 2, 2, 6},
+                                           LevelCase{"rocket_beside_rainbow", 3, 4, 5},
+                                           LevelCase{"two_rainbows", 4, 4, 4},
+                                           LevelCase{"rocket_chain", 0, 4, 6},
+                                           LevelCase{"rainbows_among_specials", 4, 4, 10}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 nlohmann::json StateOf(const std::string& out) {
   const auto at = out.find('{');
@@ -66,9 +63,10 @@ nlohmann::json StateOf(const std::string& out) {
   return nlohmann::json::parse(out.substr(at), nullptr, false);
 }
 
-TEST(SpecialsRunner, TwoRainbowsClearTheWholeBoardOfLevel28) {
-  const nlohmann::json before = StateOf(RunProgram("--level 28 --state"));
-  const std::string out = RunProgram("--level 28 --tap 4,4 --state");
+TEST(SpecialsRunner, TwoRainbowsClearTheWholeBoard) {
+  const std::string level = "--level-file " + Fixture("two_rainbows");
+  const nlohmann::json before = StateOf(test::RunRunner(level + " --state"));
+  const std::string out = test::RunRunner(level + " --tap 4,4 --state");
   const nlohmann::json after = StateOf(out);
   ASSERT_TRUE(before.is_object()) << "burstwood-run must be built";
   ASSERT_TRUE(after.is_object()) << out;
@@ -82,11 +80,12 @@ TEST(SpecialsRunner, TwoRainbowsClearTheWholeBoardOfLevel28) {
   int specialsLeft = 0;
   for (const auto& c : after["cells"]) specialsLeft += c["block"].get<int>() >= 2 && c["block"].get<int>() <= 5;
   EXPECT_EQ(specialsLeft, 0) << "the two rockets on the board fired too";
-  EXPECT_EQ(RunProgram("--level 28 --tap 4,4 --state"), out) << "the same taps give the same game";
+  EXPECT_EQ(test::RunRunner(level + " --tap 4,4 --state"), out) << "the same taps give the same game";
 }
 
-TEST(SpecialsRunner, OneTapSetsOffTheChainOfLevel29) {
-  const nlohmann::json after = StateOf(RunProgram("--level 29 --tap 0,4 --state"));
+TEST(SpecialsRunner, OneTapSetsOffTheChain) {
+  const nlohmann::json after =
+      StateOf(test::RunRunner("--level-file " + Fixture("rocket_chain") + " --tap 0,4 --state"));
   ASSERT_TRUE(after.is_object());
   // Goals: 6 rockets, 4 bombs. The row at y = 4 fires the column at x = 4, which fires the bomb
   // at (4, 0).

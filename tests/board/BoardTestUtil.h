@@ -75,6 +75,4 @@ struct Game {
   }
 };
 
-inline std::string FixturePath(const std::string& name) { return std::string(BURSTWOOD_FIXTURES_DIR) + "/board/" + name; }
-
 }  // namespace boardtest

@@ -1,17 +1,17 @@
 // End to end: the same seed, level and taps give the same game; the runner prints it.
-#include <array>
-#include <cstdio>
-#include <memory>
-
 #include "BoardTestUtil.h"
+#include "TestSupport.h"
 
 using namespace boardtest;
 
 namespace {
 
+// A copy of the game's first level: a 7 by 7 board of plain blocks and a goal of 12 blue ones.
+const std::string kFirstLevel = std::string(BURSTWOOD_FIXTURES_DIR) + "/game/Levels/Level_1.json";
+
 nlohmann::ordered_json Play(std::uint64_t seed, const std::vector<Harness::Move>& taps) {
   Game g(seed);
-  EXPECT_TRUE(g.h->LoadLevel(1));
+  EXPECT_TRUE(g.h->LoadLevelFile(kFirstLevel));
   EXPECT_TRUE(g.h->Start());
   g.Settle();
   for (const auto& m : taps) {
@@ -37,7 +37,7 @@ TEST(Determinism, SameSeedSameTapsSameState) {
 TEST(Determinism, GreedyGameRepeats) {
   auto run = [] {
     Game g(3);
-    EXPECT_TRUE(g.h->LoadLevel(1));
+    EXPECT_TRUE(g.h->LoadLevelFile(kFirstLevel));
     EXPECT_TRUE(g.h->Start());
     const auto r = g.h->PlayGreedy();
     EXPECT_TRUE(r.finished);
@@ -47,22 +47,12 @@ TEST(Determinism, GreedyGameRepeats) {
   EXPECT_EQ(run(), run());
 }
 
-std::string RunProgram(const std::string& args) {
-  const std::string cmd = std::string(BURSTWOOD_BIN_DIR) + "/burstwood-run " + args + " 2>/dev/null";
-  std::unique_ptr<FILE, int (*)(FILE*)> p(popen(cmd.c_str(), "r"), pclose);
-  std::string out;
-  if (!p) return out;
-  std::array<char, 4096> buf{};
-  while (std::size_t n = fread(buf.data(), 1, buf.size(), p.get())) out.append(buf.data(), n);
-  return out;
-}
-
 TEST(Runner, StatePrintedTwiceIsTheSame) {
-  if (!std::filesystem::exists(std::string(BURSTWOOD_BIN_DIR) + "/burstwood-run")) GTEST_SKIP() << "runner not built";
-  const std::string args = "--level 1 --seed 9 --tap 4,4 --tap 2,2 --tap 6,1 --state";
-  const std::string a = RunProgram(args);
+  if (!test::HaveRunner()) GTEST_SKIP() << "runner not built";
+  const std::string args = "--level-file " + kFirstLevel + " --seed 9 --tap 4,4 --tap 2,2 --tap 6,1 --state";
+  const std::string a = test::RunRunner(args);
   ASSERT_FALSE(a.empty());
-  EXPECT_EQ(a, RunProgram(args));
+  EXPECT_EQ(a, test::RunRunner(args));
   const auto j = nlohmann::json::parse(a);
   EXPECT_EQ(j["cells"].size(), 81u);
   EXPECT_EQ(j["cells"][34]["x"], 3);  // list order: Cells[3, 7] is entry 34
@@ -72,10 +62,10 @@ TEST(Runner, StatePrintedTwiceIsTheSame) {
 }
 
 TEST(Runner, RefusesBadTaps) {
-  if (!std::filesystem::exists(std::string(BURSTWOOD_BIN_DIR) + "/burstwood-run")) GTEST_SKIP() << "runner not built";
-  EXPECT_TRUE(RunProgram("--level 1 --tap 9,0 --state").empty());
-  EXPECT_TRUE(RunProgram("--level 1 --tap 3 --state").empty());
-  EXPECT_TRUE(RunProgram("--level-file /nonexistent/level.json --state").empty());
+  if (!test::HaveRunner()) GTEST_SKIP() << "runner not built";
+  EXPECT_TRUE(test::RunRunner("--level-file " + kFirstLevel + " --tap 9,0 --state").empty());
+  EXPECT_TRUE(test::RunRunner("--level-file " + kFirstLevel + " --tap 3 --state").empty());
+  EXPECT_TRUE(test::RunRunner("--level-file /nonexistent/level.json --state").empty());
 }
 
 }  // namespace
@@ -87,7 +77,7 @@ TEST(Determinism, ReplayInTheSameWorld) {
   std::vector<std::string> results;
   for (int i = 0; i < 3; ++i) {
     g.h->world().pool().ClearAll();
-    ASSERT_TRUE(g.h->LoadLevel(1));
+    ASSERT_TRUE(g.h->LoadLevelFile(kFirstLevel));
     ASSERT_TRUE(g.h->Start()) << "game " << i;
     const auto r = g.h->PlayGreedy(60 * 600);
     EXPECT_TRUE(r.finished) << "game " << i << " state " << GameStateName(GameManager::state()) << " canClick "
@@ -109,12 +99,27 @@ TEST(Determinism, ReplayInTheSameWorld) {
 }  // namespace
 
 namespace {
+// Two 4 by 4 boards: the top left one's bottom row feeds the lower right one's top row through
+// four teleports, the only way new blocks reach it.
+LevelSketch TeleportLevel() {
+  LevelSketch sketch({"0202#####", "1313#####", "2020#####", "3131#####", "0202#####", "####1313#", "####2020#",
+                      "####3131#", "####0202#"});
+  for (int k = 0; k < 4; ++k) sketch.Teleport(k, 4, k, -1).Teleport(4 + k, 3, -1, k);
+  sketch.moves = 12;
+  sketch.stars = {10, 30, 60};
+  sketch.targets = {"1_0_1_10_0", "1_0_1_10_2", "1_0_1_0_0", "1_0_1_0_0"};
+  return sketch;
+}
+
 TEST(Runner, LevelFileWithTeleportsSettlesFullAndRepeats) {
-  if (!std::filesystem::exists(std::string(BURSTWOOD_BIN_DIR) + "/burstwood-run")) GTEST_SKIP() << "runner not built";
-  const std::string args = "--level-file " + FixturePath("teleports.json") + " --seed 2 --tap 5,1 --tap 6,2 --tap 1,6 --state";
-  const std::string a = RunProgram(args);
+  if (!test::HaveRunner()) GTEST_SKIP() << "runner not built";
+  const test::TempDir dir("runner");
+  test::WriteFile(dir.path / "teleports.json", TeleportLevel().Text());
+  const std::string args =
+      "--level-file " + (dir.path / "teleports.json").string() + " --seed 2 --tap 5,1 --tap 6,2 --tap 1,6 --state";
+  const std::string a = test::RunRunner(args);
   ASSERT_FALSE(a.empty());
-  EXPECT_EQ(a, RunProgram(args));
+  EXPECT_EQ(a, test::RunRunner(args));
   const auto j = nlohmann::json::parse(a);
   int holes = 0, filled = 0;
   for (const auto& c : j["cells"]) {
