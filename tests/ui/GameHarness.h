@@ -1,6 +1,7 @@
 #pragma once
 // A whole game scene, headless, for the screen tests: built as the game builds it, stepped on the
 // game clock, and driven through its buttons as a player would.
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
@@ -13,9 +14,24 @@
 #include "ui/PopupManager.h"
 #include "ui/UiButtons.h"
 #include "ui/WindowManager.h"
+#include "TestSupport.h"
+
+// The game's assets with the levels and the level catalogue of the test game (tests/fixtures/game)
+// in place of the shipped ones, so a designer's edit of a shipped level changes no screen test.
+struct TestGameAssets {
+  test::TempDir dir{"assets"};
+  TestGameAssets() {
+    namespace fs = std::filesystem;
+    const fs::path game = fs::path(BURSTWOOD_FIXTURES_DIR) / "game";
+    for (const auto& e : fs::directory_iterator(BURSTWOOD_ASSETS_DIR)) {
+      const fs::path name = e.path().filename();
+      fs::create_symlink(fs::exists(game / name) ? game / name : e.path(), dir.path / name);
+    }
+  }
+};
 
 struct GameHarness {
-  explicit GameHarness(eng::WorldOptions options = {}) : world(std::move(options)) {
+  explicit GameHarness(eng::WorldOptions options = {}) : world(WithTestAssets(std::move(options), assets)) {
     world.MakeCurrent();
     scene = BuildGameScene(world);
   }
@@ -62,6 +78,12 @@ struct GameHarness {
     }
   }
 
+  static eng::WorldOptions WithTestAssets(eng::WorldOptions o, const TestGameAssets& a) {
+    if (o.assetsDir.empty()) o.assetsDir = a.dir.path;
+    return o;
+  }
+
+  TestGameAssets assets;  // before the world, which reads them
   eng::World world;
   GameScene scene;
 };
