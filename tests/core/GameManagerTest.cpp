@@ -24,6 +24,7 @@
 #include "engine/Skeleton.h"
 #include "engine/World.h"
 #include "tools/LevelStoreServer.h"
+#include "LevelSketch.h"
 #include "TestSupport.h"
 
 namespace fs = std::filesystem;
@@ -39,10 +40,9 @@ const fs::path kFixtures = fs::path(BURSTWOOD_FIXTURES_DIR) / "core";
 
 // A level file whose move count tells where it came from.
 std::string LevelText(int moves) {
-  std::string text = ReadFile(kFixtures / "levels" / "small_ok.json");
-  const std::string from = "\"limitMove\": 12";
-  auto at = text.find(from);
-  return text.replace(at, from.size(), "\"limitMove\": " + std::to_string(moves));
+  test::LevelSketch sketch;
+  sketch.moves = moves;
+  return sketch.Text();
 }
 
 // One running game with its own assets and data folders.

@@ -170,7 +170,10 @@ TEST(LevelWriter, RoundTripGivesTheSameText) {
     EXPECT_EQ(*first, *second);
     EXPECT_EQ(WriteLevelData(*second), text);
   }
-  // The built-in files are written in the editor's order already: reading and writing changes nothing.
+}
+
+// The built-in files are written in the editor's order already: reading and writing changes nothing.
+TEST(LevelWriter, WritesABuiltInFileAsItIs) {
   const fs::path builtIn = fs::path(BURSTWOOD_ASSETS_DIR) / "Levels" / "Level_1.json";
   const std::string text = ReadFile(builtIn);
   auto level = ParseLevelData(text, "Level_1.json");
