@@ -9,13 +9,12 @@
 #include <cstdlib>
 #include <new>
 
-#include <nlohmann/json.hpp>
-
 #include "board/BlockBase.h"
 #include "board/Cell.h"
 #include "board/GameplayControl.h"
 #include "core/GameManager.h"
 #include "engine/Log.h"
+#include "tests/LevelSketch.h"
 #include "ui/Harness.h"
 
 // Every allocation of the program is counted, so a benchmark can report allocations per frame.
@@ -36,17 +35,12 @@ namespace {
 
 // A full board without groups except one of 10 blocks of colour 0 along the two bottom rows.
 std::string GroupOfTenLevel() {
-  nlohmann::json cells = nlohmann::json::array();
-  for (int x = 0; x < 9; ++x)
-    for (int y = 0; y < 9; ++y) {
-      const bool inGroup = y == 0 || (y == 1 && x == 0);
-      const int id = inGroup ? 0 : 1 + (x + 2 * y) % 5;
-      cells.push_back({{"p", std::to_string(x) + "_" + std::to_string(y)}, {"type", "1_1"}, {"c", {0, 0, 0, 0}},
-                       {"b", {id, 1, 0, 0}}, {"i", "0_0"}, {"bb", 0}, {"cage", 0}, {"tI", -1}, {"tO", -1}});
-    }
-  nlohmann::json level = {{"limitMove", 30}, {"starsScore", {10, 20, 30}}, {"level", 0}, {"cellsData", cells},
-                          {"targets", {"1_0_1_20_0", "1_0_1_0_0", "1_0_1_0_0", "1_0_1_0_0"}}};
-  return level.dump();
+  test::LevelSketch sketch = test::LevelSketch::Filled();
+  for (int x = 0; x < 9; ++x) sketch.Put(x, 0, "0");
+  sketch.Put(0, 1, "0");
+  sketch.moves = 30;
+  sketch.targets = {"1_0_1_20_0", "1_0_1_0_0", "1_0_1_0_0", "1_0_1_0_0"};
+  return sketch.Text();
 }
 
 void TapGroupOfTenToQuiet(benchmark::State& state) {

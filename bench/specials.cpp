@@ -11,14 +11,13 @@
 #include <string>
 #include <vector>
 
-#include <nlohmann/json.hpp>
-
 #include "board/BlockBase.h"
 #include "board/Cell.h"
 #include "board/GameplayControl.h"
 #include "engine/Log.h"
 #include "engine/Pool.h"
 #include "engine/World.h"
+#include "tests/LevelSketch.h"
 #include "ui/Harness.h"
 
 namespace {
@@ -41,35 +40,11 @@ namespace {
 // A full board of three colours laid so that no two neighbours match, with a red and a blue
 // rainbow side by side in the middle.
 std::string FullBoardWithTwoRainbows() {
-  nlohmann::ordered_json j;
-  j["limitMove"] = 50;
-  j["starsScore"] = {10, 20, 30};
-  j["level"] = 1;
-  auto cells = nlohmann::ordered_json::array();
-  for (int x = 0; x < 9; ++x)
-    for (int y = 0; y < 9; ++y) {
-      int kind = 1, id = 1 + (x + 2 * y) % 3;
-      if (y == 4 && (x == 4 || x == 5)) {
-        kind = 5;
-        id = x == 4 ? 4 : 0;
-      }
-      std::string p = std::to_string(x), type = "1_";
-      p += '_';
-      p += std::to_string(y);
-      type += std::to_string(kind);
-      cells.push_back({{"p", p},
-                       {"type", type},
-                       {"c", {0, 0, 0, 0}},
-                       {"b", {id, 1, id, 0}},
-                       {"i", "0_0"},
-                       {"bb", 0},
-                       {"cage", 0},
-                       {"tI", -1},
-                       {"tO", -1}});
-    }
-  j["cellsData"] = cells;
-  j["targets"] = {"0_9_0_99_0", "1_0_0_0_0", "1_0_0_0_0", "1_0_0_0_0"};  // boxes: never met
-  return j.dump();
+  test::LevelSketch sketch = test::LevelSketch::Filled(3);
+  sketch.Put(4, 4, "W4").Put(5, 4, "W0");
+  sketch.moves = 50;
+  sketch.targets = {"0_9_0_99_0", "1_0_0_0_0", "1_0_0_0_0", "1_0_0_0_0"};  // boxes: never met
+  return sketch.Text();
 }
 
 struct MoveStats {
