@@ -105,36 +105,39 @@ TEST(PopupRate, OkWithoutAStarDoesNothing) {
   EXPECT_TRUE(r.opened.empty());
 }
 
-TEST(PopupRate, ThreeThenFiveOpensTheStorePage) {
-  RateGame r;
-  ASSERT_TRUE(r.Open());
-  ASSERT_TRUE(r.Star(3));
-  ASSERT_TRUE(r.Star(5));
-  EXPECT_EQ(r.rate->rateStar, 5);
-  for (int i = 0; i < 5; ++i) {
-    auto* img = r.g.Popup(PopupName::POPUP_RATE)->Find("Board/Stars/star" + std::to_string(i + 1))->GetComponent<eng::Image>();
-    EXPECT_EQ(img->color, r.rate->white) << i;
+// The stars shown and what Ok does follow the last star tapped.
+TEST(PopupRate, TheLastStarTappedDecidesWhatOkDoes) {
+  struct Case {
+    const char* name;
+    int first, last;
+    bool opensStore;
+  };
+  const Case cases[] = {
+      {"three then five opens the store page", 3, 5, true},
+      {"five then three only closes", 5, 3, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    RateGame r;
+    ASSERT_TRUE(r.Open());
+    ASSERT_TRUE(r.Star(c.first));
+    ASSERT_TRUE(r.Star(c.last));
+    EXPECT_EQ(r.rate->rateStar, c.last);
+    for (int i = 1; i <= 5; ++i) {
+      auto* img = r.g.Popup(PopupName::POPUP_RATE)->Find("Board/Stars/star" + std::to_string(i))->GetComponent<eng::Image>();
+      EXPECT_EQ(img->color, i <= c.last ? r.rate->white : r.rate->black) << "star " << i;
+    }
+    ASSERT_TRUE(r.g.Click(PopupName::POPUP_RATE, "Board/bOk"));
+    if (c.opensStore) {
+      ASSERT_EQ(r.opened.size(), 1u);
+      EXPECT_EQ(r.opened[0], "https://store.example/details?id=com.example.burstwood");
+    } else {
+      EXPECT_TRUE(r.opened.empty());
+    }
+    EXPECT_EQ(GameManager::dataSave().isRated, c.opensStore);
+    EXPECT_EQ(GameManager::dataSave().rateStar, c.last);
+    EXPECT_TRUE(r.Closing());
   }
-  ASSERT_TRUE(r.g.Click(PopupName::POPUP_RATE, "Board/bOk"));
-  ASSERT_EQ(r.opened.size(), 1u);
-  EXPECT_EQ(r.opened[0], "https://store.example/details?id=com.example.burstwood");
-  EXPECT_TRUE(GameManager::dataSave().isRated);
-  EXPECT_EQ(GameManager::dataSave().rateStar, 5);
-  EXPECT_TRUE(r.Closing());
-}
-
-TEST(PopupRate, FiveThenThreeOnlyCloses) {
-  RateGame r;
-  ASSERT_TRUE(r.Open());
-  ASSERT_TRUE(r.Star(5));
-  ASSERT_TRUE(r.Star(3));
-  auto* fourth = r.g.Popup(PopupName::POPUP_RATE)->Find("Board/Stars/star4")->GetComponent<eng::Image>();
-  EXPECT_EQ(fourth->color, r.rate->black);
-  ASSERT_TRUE(r.g.Click(PopupName::POPUP_RATE, "Board/bOk"));
-  EXPECT_TRUE(r.opened.empty());
-  EXPECT_FALSE(GameManager::dataSave().isRated);
-  EXPECT_EQ(GameManager::dataSave().rateStar, 3);
-  EXPECT_TRUE(r.Closing());
 }
 
 TEST(PopupRate, FeedbackOpensTheMailAndNeverMarksRated) {
