@@ -133,8 +133,8 @@ eng::Routine NoRainbowSpecialCrt(BlockBase* self, BlockType variant) {
     if (!IsColourMatch(*self, b)) continue;
     const int r = rng.Range(0, 99);
     BlockType kind = BlockType::BOMB;
-    if (variant == BlockType::NGANG) kind = r <= 20 ? BlockType::DOC : BlockType::NGANG;
-    else if (variant == BlockType::DOC) kind = r > 20 ? BlockType::DOC : BlockType::NGANG;
+    if (variant == BlockType::ROW_ROCKET) kind = r <= 20 ? BlockType::COLUMN_ROCKET : BlockType::ROW_ROCKET;
+    else if (variant == BlockType::COLUMN_ROCKET) kind = r > 20 ? BlockType::COLUMN_ROCKET : BlockType::ROW_ROCKET;
     const eng::Vec3 pos = c->position();
     if (OnChain(c)) {
       // The chain takes the hit and its block stays: no second block in the cell.
@@ -277,12 +277,12 @@ void NoRainbow(BlockBase& self) {
 
 void NoRainbowNgang(BlockBase& self) {
   if (!self.cellBase()) return;
-  self.StartCoroutine(NoRainbowSpecialCrt(&self, BlockType::NGANG));
+  self.StartCoroutine(NoRainbowSpecialCrt(&self, BlockType::ROW_ROCKET));
 }
 
 void NoRainbowDoc(BlockBase& self) {
   if (!self.cellBase()) return;
-  self.StartCoroutine(NoRainbowSpecialCrt(&self, BlockType::DOC));
+  self.StartCoroutine(NoRainbowSpecialCrt(&self, BlockType::COLUMN_ROCKET));
 }
 
 void NoRainbowBomb(BlockBase& self) {

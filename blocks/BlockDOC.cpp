@@ -4,10 +4,10 @@
 
 void BlockDOC::OnSpawned() {
   BlockSpecial::OnSpawned();
-  SetBlockType(::BlockType::DOC);
+  SetBlockType(::BlockType::COLUMN_ROCKET);
   gameObject->localScale = eng::Vec3::One();
 }
 
-void BlockDOC::ActiveSpecialSkill(bool merge) { rocket::Fire(*this, ::BlockType::DOC, merge); }
+void BlockDOC::ActiveSpecialSkill(bool merge) { rocket::Fire(*this, ::BlockType::COLUMN_ROCKET, merge); }
 
-void BlockDOC::OnHitSpecialEffect(Cell* cellEffect) { rocket::Hit(*this, ::BlockType::DOC, cellEffect); }
+void BlockDOC::OnHitSpecialEffect(Cell* cellEffect) { rocket::Hit(*this, ::BlockType::COLUMN_ROCKET, cellEffect); }

@@ -5,7 +5,7 @@
 namespace rocket {
 namespace {
 eng::Vec3 SquashScale(::BlockType kind) {
-  return kind == ::BlockType::DOC ? eng::Vec3(1.1f, 0.6f, 1.1f) : eng::Vec3(0.6f, 1.1f, 1.1f);
+  return kind == ::BlockType::COLUMN_ROCKET ? eng::Vec3(1.1f, 0.6f, 1.1f) : eng::Vec3(0.6f, 1.1f, 1.1f);
 }
 void ScheduleLine(BlockSpecial& r, ::BlockType kind) {
   const CombinedSkill s = ChooseCombinedSkill(kind, 0);
@@ -49,10 +49,10 @@ void Hit(BlockSpecial& r, ::BlockType kind, Cell* cellEffect) {
 
 void BlockNGANG::OnSpawned() {
   BlockSpecial::OnSpawned();
-  SetBlockType(::BlockType::NGANG);
+  SetBlockType(::BlockType::ROW_ROCKET);
   gameObject->localScale = eng::Vec3::One();
 }
 
-void BlockNGANG::ActiveSpecialSkill(bool merge) { rocket::Fire(*this, ::BlockType::NGANG, merge); }
+void BlockNGANG::ActiveSpecialSkill(bool merge) { rocket::Fire(*this, ::BlockType::ROW_ROCKET, merge); }
 
-void BlockNGANG::OnHitSpecialEffect(Cell* cellEffect) { rocket::Hit(*this, ::BlockType::NGANG, cellEffect); }
+void BlockNGANG::OnHitSpecialEffect(Cell* cellEffect) { rocket::Hit(*this, ::BlockType::ROW_ROCKET, cellEffect); }

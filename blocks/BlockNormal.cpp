@@ -101,7 +101,7 @@ void BlockNormal::HitNeighbours() {
     switch (item->CellType()) {
       case ::CellType::BOSS: case ::CellType::BOSS_MINI: case ::CellType::CHAIN: case ::CellType::GHOST_HOUSE:
         break;
-      case ::CellType::NEST_BALLON: case ::CellType::HIVE:
+      case ::CellType::NEST_BALLOON: case ::CellType::HIVE:
         item->DecreaseCellLevel(_blockID);
         break;
       case ::CellType::BOX:
@@ -136,8 +136,8 @@ void BlockNormal::SetBlockNormalSpecialIcon(::BlockType type) {
   const std::vector<std::string>* list = nullptr;
   switch (type) {
     case ::BlockType::NORMAL: list = &listNormalBlockSprites; break;
-    case ::BlockType::NGANG: list = &listNormalBlockNGANGSprites; break;
-    case ::BlockType::DOC: list = &listNormalBlockDOCSprites; break;
+    case ::BlockType::ROW_ROCKET: list = &listNormalBlockNGANGSprites; break;
+    case ::BlockType::COLUMN_ROCKET: list = &listNormalBlockDOCSprites; break;
     case ::BlockType::BOMB: list = &listNormalBlockBombSprites; break;
     case ::BlockType::RAINBOW: list = &listNormalBlockRainbowSprites; break;
     default: return;

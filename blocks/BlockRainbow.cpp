@@ -55,7 +55,7 @@ void BlockRainbow::ActiveSpecialSkill(bool merge) {
   SetBlockType(::BlockType::NORMAL);
   CombinedSkill s{"NoRainbow", 0.5f, &BlockBase::NoRainbow};
   if (merge && m.level == 1) {
-    s = m.rocket == ::BlockType::DOC ? CombinedSkill{"NoRainbowDoc", 0.5f, &BlockBase::NoRainbowDoc}
+    s = m.rocket == ::BlockType::COLUMN_ROCKET ? CombinedSkill{"NoRainbowDoc", 0.5f, &BlockBase::NoRainbowDoc}
                                      : CombinedSkill{"NoRainbowNgang", 0.5f, &BlockBase::NoRainbowNgang};
   } else if (merge && m.level == 2) {
     s = {"NoRainbowBomb", 0.5f, &BlockBase::NoRainbowBomb};

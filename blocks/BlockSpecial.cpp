@@ -21,11 +21,11 @@ CombinedSkill ChooseCombinedSkill(BlockType tapped, int level) {
       if (tapped == BlockType::BOMB) return {"NoBombTo", 1.5f, &BlockBase::NoBombTo};
       return {"NoDauCongTo", 0.5f, &BlockBase::NoDauCongTo};
     case 3:
-      if (tapped == BlockType::DOC) return {"NoRainbowDoc", 0.5f, &BlockBase::NoRainbowDoc};
+      if (tapped == BlockType::COLUMN_ROCKET) return {"NoRainbowDoc", 0.5f, &BlockBase::NoRainbowDoc};
       if (tapped == BlockType::BOMB) return {"NoRainbowBomb", 0.5f, &BlockBase::NoRainbowBomb};
       return {"NoRainbowNgang", 0.5f, &BlockBase::NoRainbowNgang};
     default:
-      if (tapped == BlockType::DOC) return {"NoDoc", 0.5f, &BlockBase::NoDoc};
+      if (tapped == BlockType::COLUMN_ROCKET) return {"NoDoc", 0.5f, &BlockBase::NoDoc};
       if (tapped == BlockType::BOMB) return {"NoBomb", 0.1f, &BlockBase::NoBomb};
       return {"NoNgang", 0.5f, &BlockBase::NoNgang};
   }

@@ -28,7 +28,7 @@ class BlockSpecial : public BlockBase {
 
   struct MergeResult {
     int level = 0;                       // strongest special met
-    ::BlockType rocket = ::BlockType::NGANG;  // the last rocket met (rainbow combinations)
+    ::BlockType rocket = ::BlockType::ROW_ROCKET;  // the last rocket met (rainbow combinations)
   };
   // Pulls every available special of the around cells onto this one (in their stored order).
   // intoRainbow: this is a firing rainbow, which removes every special it pulls in, rainbows too.

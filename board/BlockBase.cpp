@@ -129,7 +129,7 @@ void BlockBase::OnSetBlockID() {}
 void BlockBase::OnSetBlockLevel(int oldValue, int newValue) {
   if (oldValue != 1 || newValue != 0) return;
   switch (_blockType) {
-    case ::BlockType::NORMAL: case ::BlockType::NGANG: case ::BlockType::DOC: case ::BlockType::BOMB:
+    case ::BlockType::NORMAL: case ::BlockType::ROW_ROCKET: case ::BlockType::COLUMN_ROCKET: case ::BlockType::BOMB:
     case ::BlockType::RAINBOW: case ::BlockType::BOMB_TIME: case ::BlockType::CHANGE_COLOR:
     case ::BlockType::JELLY_BIRD:
       return;

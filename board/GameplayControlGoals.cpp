@@ -72,10 +72,10 @@ void GameplayControl::UpdateStars() {
 Target* GameplayControl::FindTargetMatch(BlockBase* block) {
   if (!block) return nullptr;
   const BlockType k = block->startBlockType;
-  const bool rocket = k == BlockType::NGANG || k == BlockType::DOC;
+  const bool rocket = k == BlockType::ROW_ROCKET || k == BlockType::COLUMN_ROCKET;
   for (Target* t : Targets()) {
     if (!t->isBlockData || t->realTimeAmount <= 0) continue;
-    const bool rocketGoal = t->blockType == BlockType::NGANG || t->blockType == BlockType::DOC;
+    const bool rocketGoal = t->blockType == BlockType::ROW_ROCKET || t->blockType == BlockType::COLUMN_ROCKET;
     const bool matches = rocketGoal ? rocket : (t->blockType == k && (GoalIgnoresId(k) || t->id == block->BlockID()));
     if (matches) {
       t->realTimeAmount -= 1;

@@ -6,8 +6,8 @@
 enum class BlockType : std::int32_t {
   NOONE = 0,
   NORMAL = 1,
-  NGANG = 2,  // horizontal rocket
-  DOC = 3,    // vertical rocket
+  ROW_ROCKET = 2,     // clears its row
+  COLUMN_ROCKET = 3,  // clears its column
   BOMB = 4,
   RAINBOW = 5,
   CANDY = 6,
@@ -38,11 +38,11 @@ enum class CellType : std::int32_t {
   MUSHROOM = 7,
   CHAIN = 8,
   BOX = 9,
-  NEST_BALLON = 10,
+  NEST_BALLOON = 10,
   ICE = 11,
   CAGE_BIG = 12,
   GHOST_HOUSE = 13,
-  SOCOLA = 14,  // chocolate
+  CHOCOLATE = 14,
   HIVE = 15,
   BOSS_MINI = 16,
   JELLY_BOX = 17,

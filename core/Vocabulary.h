@@ -33,7 +33,8 @@ constexpr bool IsGroupClearKind(BlockType t) { return IsTapGroupKind(t); }
 
 // A tap on these fires their skill.
 constexpr bool IsSkillKind(BlockType t) {
-  return t == BlockType::NGANG || t == BlockType::DOC || t == BlockType::BOMB || t == BlockType::RAINBOW;
+  return t == BlockType::ROW_ROCKET || t == BlockType::COLUMN_ROCKET || t == BlockType::BOMB ||
+         t == BlockType::RAINBOW;
 }
 
 // A tap on every other kind goes to the block's own OnClick.
@@ -56,13 +57,13 @@ constexpr bool AddsToColorSet(BlockType t) { return IsTapGroupKind(t); }
 
 // Block kinds a hat can release, in this order.
 constexpr std::array<BlockType, 11> kHatBlockKinds = {
-    BlockType::ANIMAL, BlockType::BALLOON, BlockType::BOMB,    BlockType::CANDY,
-    BlockType::DOC,    BlockType::NGANG,   BlockType::NORMAL,  BlockType::RAINBOW,
-    BlockType::GHOST,  BlockType::EGG,     BlockType::BOMB_TIME};
+    BlockType::ANIMAL,        BlockType::BALLOON,    BlockType::BOMB,   BlockType::CANDY,
+    BlockType::COLUMN_ROCKET, BlockType::ROW_ROCKET, BlockType::NORMAL, BlockType::RAINBOW,
+    BlockType::GHOST,         BlockType::EGG,        BlockType::BOMB_TIME};
 
 // Cell kinds a hat can release, in this order.
 constexpr std::array<CellType, 6> kHatCellKinds = {CellType::BOSS_MINI, CellType::BOX,     CellType::HIVE,
-                                                   CellType::LEAF,      CellType::PUMPKIN, CellType::SOCOLA};
+                                                   CellType::LEAF,      CellType::PUMPKIN, CellType::CHOCOLATE};
 
 // The same sets as BlockBase offers them.
 constexpr bool IsColorBlock(BlockType t) {
@@ -107,8 +108,8 @@ constexpr int kMinGroupSize = 2;  // a tap clears a group of at least this many
 constexpr BlockType SpecialForGroupSize(int n) {
   if (n >= 10) return BlockType::RAINBOW;
   if (n >= 7) return BlockType::BOMB;
-  if (n == 6) return BlockType::DOC;
-  if (n == 5) return BlockType::NGANG;
+  if (n == 6) return BlockType::COLUMN_ROCKET;
+  if (n == 5) return BlockType::ROW_ROCKET;
   return BlockType::NORMAL;
 }
 
@@ -129,21 +130,23 @@ constexpr std::string_view IdToColor(int id) {
 }
 
 // ---- Names and values ----
-// Every enumeration runs without gaps from 0; its names are listed in value order.
+// Every enumeration runs without gaps from 0; its names are listed in value order. The item
+// catalogue and the template names ("Block_ROW_ROCKET") spell kinds by these names; level files and
+// the save record keep the integers.
 
 template <class E> struct EnumNames;
 
 template <> struct EnumNames<BlockType> {
   static constexpr std::array<std::string_view, 21> names = {
-      "NOONE",     "NORMAL",       "NGANG",   "DOC",  "BOMB",         "RAINBOW",    "CANDY",
-      "EGG",       "ANIMAL",       "ANIMAL_BIG", "BALLOON", "GHOST",  "HAT",        "BOMB_TIME",
-      "CHANGE_COLOR", "BISCUIT",   "CAKE",    "CANDY_SHIELD", "JELLY_BIRD", "CLOUD", "GHOST_GREEN"};
+      "NOONE",        "NORMAL",  "ROW_ROCKET", "COLUMN_ROCKET", "BOMB",       "RAINBOW", "CANDY",
+      "EGG",          "ANIMAL",  "ANIMAL_BIG", "BALLOON",       "GHOST",      "HAT",     "BOMB_TIME",
+      "CHANGE_COLOR", "BISCUIT", "CAKE",       "CANDY_SHIELD",  "JELLY_BIRD", "CLOUD",   "GHOST_GREEN"};
 };
 template <> struct EnumNames<CellType> {
   static constexpr std::array<std::string_view, 24> names = {
-      "NOONE",     "NORMAL",      "FLOWER",  "LEAF",          "PUMPKIN",   "BUBBLE", "BOSS",       "MUSHROOM",
-      "CHAIN",     "BOX",         "NEST_BALLON", "ICE",       "CAGE_BIG",  "GHOST_HOUSE", "SOCOLA", "HIVE",
-      "BOSS_MINI", "JELLY_BOX",   "TELEPORT", "PUMPKIN_HOUSE", "CANDY_BOX", "CAKE_3", "WIND_WHEEL", "EGG_NEST"};
+      "NOONE",     "NORMAL",    "FLOWER",       "LEAF",          "PUMPKIN",   "BUBBLE",      "BOSS",       "MUSHROOM",
+      "CHAIN",     "BOX",       "NEST_BALLOON", "ICE",           "CAGE_BIG",  "GHOST_HOUSE", "CHOCOLATE",  "HIVE",
+      "BOSS_MINI", "JELLY_BOX", "TELEPORT",     "PUMPKIN_HOUSE", "CANDY_BOX", "CAKE_3",      "WIND_WHEEL", "EGG_NEST"};
 };
 template <> struct EnumNames<ColorID> {
   static constexpr std::array<std::string_view, 7> names = {"COLOR_0", "COLOR_1", "COLOR_2", "COLOR_3",

@@ -180,8 +180,8 @@ class LevelSketch {
   static bool IsColour(char c) { return c >= '0' && c <= '5'; }
   static BlockType SpecialOf(char c) {
     switch (c) {
-      case 'H': return BlockType::NGANG;
-      case 'V': return BlockType::DOC;
+      case 'H': return BlockType::ROW_ROCKET;
+      case 'V': return BlockType::COLUMN_ROCKET;
       case 'X': return BlockType::BOMB;
       case 'W': return BlockType::RAINBOW;
       default: return BlockType::NOONE;

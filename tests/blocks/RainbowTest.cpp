@@ -117,8 +117,8 @@ TEST_P(RainbowVariant, ConvertsEveryRedBlockAndFiresEachOnce) {
 
 INSTANTIATE_TEST_SUITE_P(
     Specials, RainbowVariant,
-    ::testing::Values(VariantCase{"Row", "H", {BlockType::NGANG, BlockType::DOC}, "S_ROCKET"},
-                      VariantCase{"Column", "V", {BlockType::NGANG, BlockType::DOC}, "S_ROCKET"},
+    ::testing::Values(VariantCase{"Row", "H", {BlockType::ROW_ROCKET, BlockType::COLUMN_ROCKET}, "S_ROCKET"},
+                      VariantCase{"Column", "V", {BlockType::ROW_ROCKET, BlockType::COLUMN_ROCKET}, "S_ROCKET"},
                       VariantCase{"Bomb", "X", {BlockType::BOMB}, "S_BOMB"}),
     [](const auto& info) { return std::string(info.param.name); });
 
@@ -132,16 +132,16 @@ TEST(Rainbow, TheColumnVariantMakesMostlyVerticalRockets) {
   ASSERT_TRUE(board.ok);
   board.Tap(4, 4);
   board.StepSeconds(0.5 + 0.05 * 17 + 0.02);
-  int doc = 0, ngang = 0;
+  int columnRockets = 0, rowRockets = 0;
   for (const CellToken& p : puts) {
     if (p.token[0] != '4') continue;
     BlockBase* b = board.block(p.x, p.y);
     ASSERT_NE(b, nullptr);
-    doc += b->BlockType() == BlockType::DOC;
-    ngang += b->BlockType() == BlockType::NGANG;
+    columnRockets += b->BlockType() == BlockType::COLUMN_ROCKET;
+    rowRockets += b->BlockType() == BlockType::ROW_ROCKET;
   }
-  EXPECT_EQ(doc + ngang, 17);
-  EXPECT_GT(doc, ngang);
+  EXPECT_EQ(columnRockets + rowRockets, 17);
+  EXPECT_GT(columnRockets, rowRockets);
 }
 
 TEST(Rainbow, TwoRainbowsHitEveryBlock2Point5SecondsAfterTheTap) {

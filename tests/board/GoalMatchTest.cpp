@@ -51,9 +51,9 @@ const BlockMatchCase kBlockCases[] = {
     {"other colour", BlockType::NORMAL, 3, {{BlockType::NORMAL, 2, 5}}, -1},
     {"first display in order", BlockType::NORMAL, 1, {{BlockType::NORMAL, 1, 4}, {BlockType::NORMAL, 1, 4}}, 0},
     {"skips a goal fully reserved", BlockType::NORMAL, 1, {{BlockType::NORMAL, 1, 0}, {BlockType::NORMAL, 1, 4}}, 1},
-    {"horizontal rocket for a vertical goal", BlockType::NGANG, 0, {{BlockType::DOC, 3, 2}}, 0},
-    {"vertical rocket for a horizontal goal", BlockType::DOC, 5, {{BlockType::NGANG, 1, 2}}, 0},
-    {"rocket is not a bomb", BlockType::NGANG, 0, {{BlockType::BOMB, 0, 2}}, -1},
+    {"horizontal rocket for a vertical goal", BlockType::ROW_ROCKET, 0, {{BlockType::COLUMN_ROCKET, 3, 2}}, 0},
+    {"vertical rocket for a horizontal goal", BlockType::COLUMN_ROCKET, 5, {{BlockType::ROW_ROCKET, 1, 2}}, 0},
+    {"rocket is not a bomb", BlockType::ROW_ROCKET, 0, {{BlockType::BOMB, 0, 2}}, -1},
     {"bomb ignores the ID", BlockType::BOMB, 4, {{BlockType::BOMB, 0, 2}}, 0},
     {"egg ignores the ID", BlockType::EGG, 3, {{BlockType::EGG, 6, 2}}, 0},
     {"balloon ignores the ID", BlockType::BALLOON, 1, {{BlockType::BALLOON, 5, 2}}, 0},
@@ -70,13 +70,13 @@ TEST(GoalMatch, KindAndIdLookupReservesOnlyWhenAsked) {
   GoalGame game;
   ASSERT_TRUE(game.g.Start(LevelSketch{}));
   Target* t = game.target(0);
-  t->InitTargets(true, CellType::NORMAL, BlockType::NGANG, 0, 3);
+  t->InitTargets(true, CellType::NORMAL, BlockType::ROW_ROCKET, 0, 3);
   GameplayControl& gc = game.gc();
-  EXPECT_EQ(gc.FindTargetMatch(BlockType::NGANG, 4, false), nullptr) << "the kind lookup checks the ID";
-  EXPECT_EQ(gc.FindTargetMatch(BlockType::DOC, 0, false), nullptr) << "rule 2 alone: no rocket pairing";
-  EXPECT_EQ(gc.FindTargetMatch(BlockType::NGANG, 0, false), t);
+  EXPECT_EQ(gc.FindTargetMatch(BlockType::ROW_ROCKET, 4, false), nullptr) << "the kind lookup checks the ID";
+  EXPECT_EQ(gc.FindTargetMatch(BlockType::COLUMN_ROCKET, 0, false), nullptr) << "rule 2 alone: no rocket pairing";
+  EXPECT_EQ(gc.FindTargetMatch(BlockType::ROW_ROCKET, 0, false), t);
   EXPECT_EQ(t->realTimeAmount, 3);
-  EXPECT_EQ(gc.FindTargetMatch(BlockType::NGANG, 0, true), t);
+  EXPECT_EQ(gc.FindTargetMatch(BlockType::ROW_ROCKET, 0, true), t);
   EXPECT_EQ(t->realTimeAmount, 2);
 }
 

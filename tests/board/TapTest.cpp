@@ -71,8 +71,8 @@ TEST_P(GroupSize, TapLeavesTheRightThing) {
 
 INSTANTIATE_TEST_SUITE_P(Board, GroupSize,
                          ::testing::Values(GroupCase{1, BlockType::NORMAL}, GroupCase{2, BlockType::NORMAL},
-                                           GroupCase{4, BlockType::NORMAL}, GroupCase{5, BlockType::NGANG},
-                                           GroupCase{6, BlockType::DOC}, GroupCase{7, BlockType::BOMB},
+                                           GroupCase{4, BlockType::NORMAL}, GroupCase{5, BlockType::ROW_ROCKET},
+                                           GroupCase{6, BlockType::COLUMN_ROCKET}, GroupCase{7, BlockType::BOMB},
                                            GroupCase{9, BlockType::BOMB}, GroupCase{10, BlockType::RAINBOW}),
                          [](const auto& info) { return "n" + std::to_string(info.param.n); });
 
@@ -88,7 +88,7 @@ TEST(Tap, GroupOfFiveInASpawnCell) {
   ASSERT_GE(g.Settle(), 0);
   BlockBase* s = g.block(0, 8);
   ASSERT_NE(s, nullptr);
-  EXPECT_EQ(s->BlockType(), BlockType::NGANG);
+  EXPECT_EQ(s->BlockType(), BlockType::ROW_ROCKET);
   EXPECT_EQ(s->BlockID(), 0);
   for (int x = 1; x < 5; ++x) EXPECT_EQ(g.block(x, 8)->BlockType(), BlockType::NORMAL) << x;
 }
@@ -192,7 +192,7 @@ TEST(Tap, MergeSpendsGoalsAndSpritesOnlyForBlocksThatLeave) {
   EXPECT_EQ(g.block(4, 0), chained);               // it stayed
   EXPECT_EQ(g.gc().Targets()[0]->Amount(), 16);    // four blocks left the board
   EXPECT_EQ(g.gc().flyingEffects, 4);              // four merge sprites
-  EXPECT_EQ(g.block(0, 0)->BlockType(), BlockType::NGANG);
+  EXPECT_EQ(g.block(0, 0)->BlockType(), BlockType::ROW_ROCKET);
 }
 
 TEST(Tap, NeighbourHitsOnColourBlocks) {

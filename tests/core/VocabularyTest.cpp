@@ -22,8 +22,8 @@ TEST(Vocabulary, StoredValuesAreFixed) {
   };
   for (const auto& c : cases) EXPECT_EQ(c.value, c.expected) << c.name;
   EXPECT_EQ(Name(BlockType::CHANGE_COLOR), "CHANGE_COLOR");
-  EXPECT_EQ(Name(CellType::NEST_BALLON), "NEST_BALLON");
-  EXPECT_EQ(FromName<CellType>("SOCOLA"), CellType::SOCOLA);
+  EXPECT_EQ(Name(CellType::NEST_BALLOON), "NEST_BALLOON");
+  EXPECT_EQ(FromName<CellType>("CHOCOLATE"), CellType::CHOCOLATE);
   EXPECT_FALSE(FromInt<BlockType>(21).has_value());
   EXPECT_FALSE(FromInt<CellType>(-1).has_value());
   EXPECT_EQ(FromInt<CellType>(23), CellType::EGG_NEST);
@@ -35,9 +35,9 @@ TEST(Vocabulary, GroupSizes) {
     int size;
     BlockType special;
   };
-  const Case cases[] = {{1, BlockType::NORMAL}, {2, BlockType::NORMAL}, {4, BlockType::NORMAL}, {5, BlockType::NGANG},
-                        {6, BlockType::DOC},    {7, BlockType::BOMB},   {9, BlockType::BOMB},   {10, BlockType::RAINBOW},
-                        {40, BlockType::RAINBOW}};
+  const Case cases[] = {{1, BlockType::NORMAL},     {2, BlockType::NORMAL},        {4, BlockType::NORMAL},
+                        {5, BlockType::ROW_ROCKET}, {6, BlockType::COLUMN_ROCKET}, {7, BlockType::BOMB},
+                        {9, BlockType::BOMB},       {10, BlockType::RAINBOW},      {40, BlockType::RAINBOW}};
   for (const auto& c : cases) {
     EXPECT_EQ(SpecialForGroupSize(c.size), c.special) << c.size;
     EXPECT_EQ(IconForGroupSize(c.size), c.special) << c.size;
