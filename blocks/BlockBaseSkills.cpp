@@ -89,7 +89,7 @@ bool StillToHit(const BlockBase* b, const BlockBase::SkillGatherMark& m) {
 constexpr float kLaserGrow = 0.2f;
 constexpr float kPickPace = 0.05f;
 
-eng::Routine NoRainbowCrt(BlockBase* self) {
+eng::Routine BlastColorCrt(BlockBase* self) {
   auto* gc = GameplayControl::instance();
   if (!self->cellBase() || !gc) co_return;
   gc->SetCharacterAnimation("attention-idle", true, 0);
@@ -114,7 +114,7 @@ eng::Routine NoRainbowCrt(BlockBase* self) {
 
 // The rocket and bomb variants: every plain block of the colour becomes a special that fires in
 // turn from the board's paced sweep.
-eng::Routine NoRainbowSpecialCrt(BlockBase* self, BlockType variant) {
+eng::Routine BlastColorIntoSpecialsCrt(BlockBase* self, BlockType variant) {
   auto* gc = GameplayControl::instance();
   if (!self->cellBase() || !gc) co_return;
   gc->SetCharacterAnimation("attention-idle", true, 0);
@@ -145,7 +145,7 @@ eng::Routine NoRainbowSpecialCrt(BlockBase* self, BlockType variant) {
     }
     BlockBase* nb = gc->CreateBlock(pos, kind);
     if (!nb) {
-      eng::LogWarning("NoRainbow: no block of kind ", ToInt(kind), " for Cell_", c->x, "_", c->y, ", left as it was");
+      eng::LogWarning("BlastColor: no block of kind ", ToInt(kind), " for Cell_", c->x, "_", c->y, ", left as it was");
       continue;
     }
     b->Clear(false, false, 0, false);
@@ -180,49 +180,49 @@ eng::Routine NoRainbowSpecialCrt(BlockBase* self, BlockType variant) {
 
 // ---- Rows, columns and areas ----
 
-void NoNgang(BlockBase& self) {
+void BlastRow(BlockBase& self) {
   auto* gc = GameplayControl::instance();
   if (!self.cellBase() || !gc) return;
   Gather(self, *gc, Pattern::Row);
-  SpawnEffect(*gc, gc->prefapDatabase.NGANGEffect, self.position());
+  SpawnEffect(*gc, gc->prefapDatabase.RowRocketEffect, self.position());
   gc->PlaySound(AudioClipType::S_ROCKET);
   self.Invoke("ClearBlockBySpecialSkill", 0, [&self] { self.ClearBlockBySpecialSkill(); });
 }
 
-void NoDoc(BlockBase& self) {
+void BlastColumn(BlockBase& self) {
   auto* gc = GameplayControl::instance();
   if (!self.cellBase() || !gc) return;
   Gather(self, *gc, Pattern::Column);
-  SpawnEffect(*gc, gc->prefapDatabase.DOCEffect, self.position());
+  SpawnEffect(*gc, gc->prefapDatabase.ColumnRocketEffect, self.position());
   gc->PlaySound(AudioClipType::S_ROCKET);
   self.Invoke("ClearBlockBySpecialSkill", 0, [&self] { self.ClearBlockBySpecialSkill(); });
 }
 
-void NoDauCong(BlockBase& self) {
+void BlastCross(BlockBase& self) {
   auto* gc = GameplayControl::instance();
   if (!self.cellBase() || !gc) return;
   Gather(self, *gc, Pattern::Cross);
-  SpawnEffect(*gc, gc->prefapDatabase.NGANGEffect, self.position());
-  SpawnEffect(*gc, gc->prefapDatabase.DOCEffect, self.position());
+  SpawnEffect(*gc, gc->prefapDatabase.RowRocketEffect, self.position());
+  SpawnEffect(*gc, gc->prefapDatabase.ColumnRocketEffect, self.position());
   gc->PlaySound(AudioClipType::S_CROSS_ROCKET);
   self.Invoke("ClearBlockBySpecialSkill", 0.5f, [&self] { self.ClearBlockBySpecialSkill(); });
 }
 
-void NoDauCongTo(BlockBase& self) {
+void BlastBigCross(BlockBase& self) {
   auto* gc = GameplayControl::instance();
   if (!self.cellBase() || !gc) return;
   Gather(self, *gc, Pattern::ThickCross);
   const eng::Vec3 p = self.position();
   for (float d : {0.f, 1.f, -1.f}) {
-    SpawnEffect(*gc, gc->prefapDatabase.NGANGEffect, eng::Vec3(p.x, p.y + d, 0));
-    SpawnEffect(*gc, gc->prefapDatabase.DOCEffect, eng::Vec3(p.x + d, p.y, 0));
+    SpawnEffect(*gc, gc->prefapDatabase.RowRocketEffect, eng::Vec3(p.x, p.y + d, 0));
+    SpawnEffect(*gc, gc->prefapDatabase.ColumnRocketEffect, eng::Vec3(p.x + d, p.y, 0));
   }
   gc->PlaySound(AudioClipType::S_CROSS_ROCKET_BIG);
   gc->ShakeCamera(1, 0.5f);
   self.Invoke("ClearBlockBySpecialSkill", 0.5f, [&self] { self.ClearBlockBySpecialSkill(); });
 }
 
-void NoBomb(BlockBase& self) {
+void BlastBomb(BlockBase& self) {
   auto* gc = GameplayControl::instance();
   if (!self.cellBase() || !gc) return;
   Gather(self, *gc, Pattern::Square3);
@@ -232,7 +232,7 @@ void NoBomb(BlockBase& self) {
   self.Invoke("ClearBlockBySpecialSkill", 0.1f, [&self] { self.ClearBlockBySpecialSkill(); });
 }
 
-void NoBombTo(BlockBase& self) {
+void BlastBigBomb(BlockBase& self) {
   auto* gc = GameplayControl::instance();
   if (!self.cellBase() || !gc) return;
   Gather(self, *gc, Pattern::Square7);
@@ -270,27 +270,27 @@ void ClearBlockBySpecialSkill(BlockBase& self) {
 
 // ---- Rainbow skills ----
 
-void NoRainbow(BlockBase& self) {
+void BlastColor(BlockBase& self) {
   if (!self.cellBase() || !self.gameObject->activeInHierarchy()) return;
-  self.StartCoroutine(NoRainbowCrt(&self));
+  self.StartCoroutine(BlastColorCrt(&self));
 }
 
-void NoRainbowNgang(BlockBase& self) {
+void BlastColorIntoRowRockets(BlockBase& self) {
   if (!self.cellBase()) return;
-  self.StartCoroutine(NoRainbowSpecialCrt(&self, BlockType::ROW_ROCKET));
+  self.StartCoroutine(BlastColorIntoSpecialsCrt(&self, BlockType::ROW_ROCKET));
 }
 
-void NoRainbowDoc(BlockBase& self) {
+void BlastColorIntoColumnRockets(BlockBase& self) {
   if (!self.cellBase()) return;
-  self.StartCoroutine(NoRainbowSpecialCrt(&self, BlockType::COLUMN_ROCKET));
+  self.StartCoroutine(BlastColorIntoSpecialsCrt(&self, BlockType::COLUMN_ROCKET));
 }
 
-void NoRainbowBomb(BlockBase& self) {
+void BlastColorIntoBombs(BlockBase& self) {
   if (!self.cellBase()) return;
-  self.StartCoroutine(NoRainbowSpecialCrt(&self, BlockType::BOMB));
+  self.StartCoroutine(BlastColorIntoSpecialsCrt(&self, BlockType::BOMB));
 }
 
-void NoRainbowRainbow(BlockBase& self) {
+void BlastBoard(BlockBase& self) {
   auto* gc = GameplayControl::instance();
   if (!self.cellBase() || !gc) return;
   if (self.rainbowRainbowEffect) self.rainbowRainbowEffect->SetActive(true);
@@ -347,17 +347,17 @@ void CreateLaser(BlockBase& self, eng::Vec3 startPos, eng::Vec3 endPos, float ti
 
 BlockBase::Skills SpecialSkills() {
   BlockBase::Skills s;
-  s.NoNgang = NoNgang;
-  s.NoDoc = NoDoc;
-  s.NoDauCong = NoDauCong;
-  s.NoDauCongTo = NoDauCongTo;
-  s.NoBomb = NoBomb;
-  s.NoBombTo = NoBombTo;
-  s.NoRainbow = NoRainbow;
-  s.NoRainbowNgang = NoRainbowNgang;
-  s.NoRainbowDoc = NoRainbowDoc;
-  s.NoRainbowBomb = NoRainbowBomb;
-  s.NoRainbowRainbow = NoRainbowRainbow;
+  s.BlastRow = BlastRow;
+  s.BlastColumn = BlastColumn;
+  s.BlastCross = BlastCross;
+  s.BlastBigCross = BlastBigCross;
+  s.BlastBomb = BlastBomb;
+  s.BlastBigBomb = BlastBigBomb;
+  s.BlastColor = BlastColor;
+  s.BlastColorIntoRowRockets = BlastColorIntoRowRockets;
+  s.BlastColorIntoColumnRockets = BlastColorIntoColumnRockets;
+  s.BlastColorIntoBombs = BlastColorIntoBombs;
+  s.BlastBoard = BlastBoard;
   s.ClearBlockBySpecialSkill = ClearBlockBySpecialSkill;
   s.CreateLaser = CreateLaser;
   return s;

@@ -38,8 +38,8 @@ void BlockNormal::Configure(const nlohmann::json& f) {
   BlockBase::Configure(f);
   ReadList(f, "listBreakEffect", listBreakEffect);
   ReadList(f, "listNormalBlockSprites", listNormalBlockSprites);
-  ReadList(f, "listNormalBlockNGANGSprites", listNormalBlockNGANGSprites);
-  ReadList(f, "listNormalBlockDOCSprites", listNormalBlockDOCSprites);
+  ReadList(f, "listNormalBlockRowRocketSprites", listNormalBlockRowRocketSprites);
+  ReadList(f, "listNormalBlockColumnRocketSprites", listNormalBlockColumnRocketSprites);
   ReadList(f, "listNormalBlockBombSprites", listNormalBlockBombSprites);
   ReadList(f, "listNormalBlockRainbowSprites", listNormalBlockRainbowSprites);
 }
@@ -136,8 +136,8 @@ void BlockNormal::SetBlockNormalSpecialIcon(::BlockType type) {
   const std::vector<std::string>* list = nullptr;
   switch (type) {
     case ::BlockType::NORMAL: list = &listNormalBlockSprites; break;
-    case ::BlockType::ROW_ROCKET: list = &listNormalBlockNGANGSprites; break;
-    case ::BlockType::COLUMN_ROCKET: list = &listNormalBlockDOCSprites; break;
+    case ::BlockType::ROW_ROCKET: list = &listNormalBlockRowRocketSprites; break;
+    case ::BlockType::COLUMN_ROCKET: list = &listNormalBlockColumnRocketSprites; break;
     case ::BlockType::BOMB: list = &listNormalBlockBombSprites; break;
     case ::BlockType::RAINBOW: list = &listNormalBlockRainbowSprites; break;
     default: return;

@@ -10,8 +10,8 @@ class BlockNormal : public BlockBase {
  public:
   std::vector<std::string> listBreakEffect;  // effect templates, by colour
   std::vector<std::string> listNormalBlockSprites;
-  std::vector<std::string> listNormalBlockNGANGSprites;
-  std::vector<std::string> listNormalBlockDOCSprites;
+  std::vector<std::string> listNormalBlockRowRocketSprites;
+  std::vector<std::string> listNormalBlockColumnRocketSprites;
   std::vector<std::string> listNormalBlockBombSprites;
   std::vector<std::string> listNormalBlockRainbowSprites;
   bool isClearBySpecialEffect = false;

@@ -53,15 +53,16 @@ void BlockRainbow::ActiveSpecialSkill(bool merge) {
   const MergeResult m = PullNeighbours(true);
   Pulse();
   SetBlockType(::BlockType::NORMAL);
-  CombinedSkill s{"NoRainbow", 0.5f, &BlockBase::NoRainbow};
+  CombinedSkill s{"BlastColor", 0.5f, &BlockBase::BlastColor};
   if (merge && m.level == 1) {
-    s = m.rocket == ::BlockType::COLUMN_ROCKET ? CombinedSkill{"NoRainbowDoc", 0.5f, &BlockBase::NoRainbowDoc}
-                                     : CombinedSkill{"NoRainbowNgang", 0.5f, &BlockBase::NoRainbowNgang};
+    s = m.rocket == ::BlockType::COLUMN_ROCKET
+            ? CombinedSkill{"BlastColorIntoColumnRockets", 0.5f, &BlockBase::BlastColorIntoColumnRockets}
+            : CombinedSkill{"BlastColorIntoRowRockets", 0.5f, &BlockBase::BlastColorIntoRowRockets};
   } else if (merge && m.level == 2) {
-    s = {"NoRainbowBomb", 0.5f, &BlockBase::NoRainbowBomb};
+    s = {"BlastColorIntoBombs", 0.5f, &BlockBase::BlastColorIntoBombs};
   } else if (merge && m.level == 3) {
     if (render && !sprRainbowRainbow.empty()) render->sprite = sprRainbowRainbow;
-    s = {"NoRainbowRainbow", 0.5f, &BlockBase::NoRainbowRainbow};
+    s = {"BlastBoard", 0.5f, &BlockBase::BlastBoard};
   }
   BlockBase* self = this;
   Invoke(s.name, s.delay, [self, run = s.run] { (self->*run)(); });

@@ -15,19 +15,20 @@ constexpr float kSquashShake = 0.05f;
 CombinedSkill ChooseCombinedSkill(BlockType tapped, int level) {
   switch (level) {
     case 1:
-      if (tapped == BlockType::BOMB) return {"NoDauCongTo", 0.5f, &BlockBase::NoDauCongTo};
-      return {"NoDauCong", 0.5f, &BlockBase::NoDauCong};
+      if (tapped == BlockType::BOMB) return {"BlastBigCross", 0.5f, &BlockBase::BlastBigCross};
+      return {"BlastCross", 0.5f, &BlockBase::BlastCross};
     case 2:
-      if (tapped == BlockType::BOMB) return {"NoBombTo", 1.5f, &BlockBase::NoBombTo};
-      return {"NoDauCongTo", 0.5f, &BlockBase::NoDauCongTo};
+      if (tapped == BlockType::BOMB) return {"BlastBigBomb", 1.5f, &BlockBase::BlastBigBomb};
+      return {"BlastBigCross", 0.5f, &BlockBase::BlastBigCross};
     case 3:
-      if (tapped == BlockType::COLUMN_ROCKET) return {"NoRainbowDoc", 0.5f, &BlockBase::NoRainbowDoc};
-      if (tapped == BlockType::BOMB) return {"NoRainbowBomb", 0.5f, &BlockBase::NoRainbowBomb};
-      return {"NoRainbowNgang", 0.5f, &BlockBase::NoRainbowNgang};
+      if (tapped == BlockType::COLUMN_ROCKET)
+        return {"BlastColorIntoColumnRockets", 0.5f, &BlockBase::BlastColorIntoColumnRockets};
+      if (tapped == BlockType::BOMB) return {"BlastColorIntoBombs", 0.5f, &BlockBase::BlastColorIntoBombs};
+      return {"BlastColorIntoRowRockets", 0.5f, &BlockBase::BlastColorIntoRowRockets};
     default:
-      if (tapped == BlockType::COLUMN_ROCKET) return {"NoDoc", 0.5f, &BlockBase::NoDoc};
-      if (tapped == BlockType::BOMB) return {"NoBomb", 0.1f, &BlockBase::NoBomb};
-      return {"NoNgang", 0.5f, &BlockBase::NoNgang};
+      if (tapped == BlockType::COLUMN_ROCKET) return {"BlastColumn", 0.5f, &BlockBase::BlastColumn};
+      if (tapped == BlockType::BOMB) return {"BlastBomb", 0.1f, &BlockBase::BlastBomb};
+      return {"BlastRow", 0.5f, &BlockBase::BlastRow};
   }
 }
 

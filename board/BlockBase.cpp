@@ -45,17 +45,21 @@ void RunSkill(BlockBase& self, BlockBase::Skills::Skill BlockBase::Skills::*whic
 
 void BlockBase::SetSkills(const Skills& skills) { TheSkills() = skills; }
 
-void BlockBase::NoNgang() { RunSkill(*this, &Skills::NoNgang, "NoNgang"); }
-void BlockBase::NoDoc() { RunSkill(*this, &Skills::NoDoc, "NoDoc"); }
-void BlockBase::NoDauCong() { RunSkill(*this, &Skills::NoDauCong, "NoDauCong"); }
-void BlockBase::NoDauCongTo() { RunSkill(*this, &Skills::NoDauCongTo, "NoDauCongTo"); }
-void BlockBase::NoBomb() { RunSkill(*this, &Skills::NoBomb, "NoBomb"); }
-void BlockBase::NoBombTo() { RunSkill(*this, &Skills::NoBombTo, "NoBombTo"); }
-void BlockBase::NoRainbow() { RunSkill(*this, &Skills::NoRainbow, "NoRainbow"); }
-void BlockBase::NoRainbowNgang() { RunSkill(*this, &Skills::NoRainbowNgang, "NoRainbowNgang"); }
-void BlockBase::NoRainbowDoc() { RunSkill(*this, &Skills::NoRainbowDoc, "NoRainbowDoc"); }
-void BlockBase::NoRainbowBomb() { RunSkill(*this, &Skills::NoRainbowBomb, "NoRainbowBomb"); }
-void BlockBase::NoRainbowRainbow() { RunSkill(*this, &Skills::NoRainbowRainbow, "NoRainbowRainbow"); }
+void BlockBase::BlastRow() { RunSkill(*this, &Skills::BlastRow, "BlastRow"); }
+void BlockBase::BlastColumn() { RunSkill(*this, &Skills::BlastColumn, "BlastColumn"); }
+void BlockBase::BlastCross() { RunSkill(*this, &Skills::BlastCross, "BlastCross"); }
+void BlockBase::BlastBigCross() { RunSkill(*this, &Skills::BlastBigCross, "BlastBigCross"); }
+void BlockBase::BlastBomb() { RunSkill(*this, &Skills::BlastBomb, "BlastBomb"); }
+void BlockBase::BlastBigBomb() { RunSkill(*this, &Skills::BlastBigBomb, "BlastBigBomb"); }
+void BlockBase::BlastColor() { RunSkill(*this, &Skills::BlastColor, "BlastColor"); }
+void BlockBase::BlastColorIntoRowRockets() {
+  RunSkill(*this, &Skills::BlastColorIntoRowRockets, "BlastColorIntoRowRockets");
+}
+void BlockBase::BlastColorIntoColumnRockets() {
+  RunSkill(*this, &Skills::BlastColorIntoColumnRockets, "BlastColorIntoColumnRockets");
+}
+void BlockBase::BlastColorIntoBombs() { RunSkill(*this, &Skills::BlastColorIntoBombs, "BlastColorIntoBombs"); }
+void BlockBase::BlastBoard() { RunSkill(*this, &Skills::BlastBoard, "BlastBoard"); }
 void BlockBase::ClearBlockBySpecialSkill() { RunSkill(*this, &Skills::ClearBlockBySpecialSkill, "ClearBlockBySpecialSkill"); }
 
 void BlockBase::CreateLaser(eng::Vec3 startPos, eng::Vec3 endPos, float time, float lifeTime) {

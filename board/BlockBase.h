@@ -97,17 +97,17 @@ class BlockBase : public eng::Behaviour {
   // Area skills of the specials (rows, columns, areas, rainbow skills, the laser). Every block can
   // run them (boosters run them on the block in the target cell); the specials define them in
   // blocks/, which plugs them in at start-up (SetSkills). Without them a call logs and does nothing.
-  void NoNgang();
-  void NoDoc();
-  void NoDauCong();
-  void NoDauCongTo();
-  void NoBomb();
-  void NoBombTo();
-  void NoRainbow();
-  void NoRainbowNgang();
-  void NoRainbowDoc();
-  void NoRainbowBomb();
-  void NoRainbowRainbow();
+  void BlastRow();
+  void BlastColumn();
+  void BlastCross();
+  void BlastBigCross();
+  void BlastBomb();
+  void BlastBigBomb();
+  void BlastColor();
+  void BlastColorIntoRowRockets();
+  void BlastColorIntoColumnRockets();
+  void BlastColorIntoBombs();
+  void BlastBoard();
   void ClearBlockBySpecialSkill();
   void CreateLaser(eng::Vec3 startPos, eng::Vec3 endPos, float time, float lifeTime);
   // Beside listBlockToClearWithSpecialSkill, entry for entry: the life of each gathered block and
@@ -123,17 +123,17 @@ class BlockBase : public eng::Behaviour {
   // What the named skill entry points above run.
   struct Skills {
     using Skill = void (*)(BlockBase& self);
-    Skill NoNgang = nullptr;
-    Skill NoDoc = nullptr;
-    Skill NoDauCong = nullptr;
-    Skill NoDauCongTo = nullptr;
-    Skill NoBomb = nullptr;
-    Skill NoBombTo = nullptr;
-    Skill NoRainbow = nullptr;
-    Skill NoRainbowNgang = nullptr;
-    Skill NoRainbowDoc = nullptr;
-    Skill NoRainbowBomb = nullptr;
-    Skill NoRainbowRainbow = nullptr;
+    Skill BlastRow = nullptr;
+    Skill BlastColumn = nullptr;
+    Skill BlastCross = nullptr;
+    Skill BlastBigCross = nullptr;
+    Skill BlastBomb = nullptr;
+    Skill BlastBigBomb = nullptr;
+    Skill BlastColor = nullptr;
+    Skill BlastColorIntoRowRockets = nullptr;
+    Skill BlastColorIntoColumnRockets = nullptr;
+    Skill BlastColorIntoBombs = nullptr;
+    Skill BlastBoard = nullptr;
     Skill ClearBlockBySpecialSkill = nullptr;
     void (*CreateLaser)(BlockBase& self, eng::Vec3 startPos, eng::Vec3 endPos, float time, float lifeTime) = nullptr;
   };

@@ -19,8 +19,8 @@ void GamePrefapDatabase::Load(const eng::Templates& templates) {
     if (std::string n = CellTemplateName(t); templates.Has(n)) cellPrefapDict[t] = n;
   }
   auto pick = [&templates](const char* name) { return templates.Has(name) ? std::string(name) : std::string(); };
-  NGANGEffect = pick("NGANGEffect");
-  DOCEffect = pick("DOCEffect");
+  RowRocketEffect = pick("RowRocketEffect");
+  ColumnRocketEffect = pick("ColumnRocketEffect");
   BombEffect = pick("BombEffect");
   BombBigEffect = pick("BombBigEffect");
   RainbowRainbowEffect = pick("RainbowRainbowEffect");

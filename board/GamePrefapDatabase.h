@@ -15,7 +15,7 @@ struct GamePrefapDatabase {
   std::map<CellType, std::string> cellPrefapDict;
   std::map<BlockType, std::string> blockPrefapDict;
   // Effects (empty: no such template).
-  std::string NGANGEffect, DOCEffect, BombEffect, BombBigEffect, RainbowRainbowEffect;
+  std::string RowRocketEffect, ColumnRocketEffect, BombEffect, BombBigEffect, RainbowRainbowEffect;
   std::string targetEffectPrefap, attackBossEffect, specialBlockInstEffect, laserPrefap;
   std::string shuffleBoardEffect, breakBubblePrefap, newPumpkinEffect;
 

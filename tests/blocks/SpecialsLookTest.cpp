@@ -12,7 +12,7 @@ using namespace specials;
 namespace {
 
 TEST(SkillLooks, RocketTrailsRunToBothEndsOfTheLineThenGoBackToThePool) {
-  for (const char* name : {"NGANGEffect", "DOCEffect"}) {
+  for (const char* name : {"RowRocketEffect", "ColumnRocketEffect"}) {
     Board board(SpecialsLevel());
     ASSERT_TRUE(board.ok);
     eng::World& w = board.harness->world();
@@ -23,7 +23,7 @@ TEST(SkillLooks, RocketTrailsRunToBothEndsOfTheLineThenGoBackToThePool) {
     ASSERT_NE(head0, nullptr);
     ASSERT_NE(head1, nullptr);
     board.StepSeconds(0.3);
-    const bool vertical = std::string(name) == "DOCEffect";
+    const bool vertical = std::string(name) == "ColumnRocketEffect";
     const float a0 = vertical ? head0->position().y : head0->position().x;
     const float a1 = vertical ? head1->position().y : head1->position().x;
     EXPECT_GT(a0, 1.5f) << name;
@@ -115,10 +115,10 @@ TEST_P(SkillLook, EachSkillShowsItsEffects) {
 INSTANTIATE_TEST_SUITE_P(
     Specials, SkillLook,
     ::testing::Values(
-        LookCase{"Row", {{4, 4, "H"}}, 0.55f, {{"NGANGEffect", 1}, {"DOCEffect", 0}}},
-        LookCase{"Column", {{4, 4, "V"}}, 0.55f, {{"DOCEffect", 1}, {"NGANGEffect", 0}}},
-        LookCase{"Cross", {{4, 4, "V"}, {4, 5, "V"}}, 0.55f, {{"NGANGEffect", 1}, {"DOCEffect", 1}}},
-        LookCase{"ThickCross", {{4, 4, "V"}, {4, 5, "X"}}, 0.55f, {{"NGANGEffect", 3}, {"DOCEffect", 3}}},
+        LookCase{"Row", {{4, 4, "H"}}, 0.55f, {{"RowRocketEffect", 1}, {"ColumnRocketEffect", 0}}},
+        LookCase{"Column", {{4, 4, "V"}}, 0.55f, {{"ColumnRocketEffect", 1}, {"RowRocketEffect", 0}}},
+        LookCase{"Cross", {{4, 4, "V"}, {4, 5, "V"}}, 0.55f, {{"RowRocketEffect", 1}, {"ColumnRocketEffect", 1}}},
+        LookCase{"ThickCross", {{4, 4, "V"}, {4, 5, "X"}}, 0.55f, {{"RowRocketEffect", 3}, {"ColumnRocketEffect", 3}}},
         LookCase{"Bomb", {{4, 4, "X"}}, 0.15f, {{"BombEffect", 1}}},
         LookCase{"BigBomb", {{4, 4, "X"}, {4, 5, "X"}}, 1.55f, {{"BombBigEffect", 1}}},
         LookCase{"RainbowLasers", {{4, 4, "W4"}, {0, 0, "4"}, {8, 8, "4"}, {2, 6, "4"}}, 0.7f, {{"Laser", 3}}},

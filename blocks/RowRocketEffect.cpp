@@ -1,4 +1,4 @@
-#include "blocks/NGANGEffect.h"
+#include "blocks/RowRocketEffect.h"
 
 #include <algorithm>
 #include <cmath>
@@ -28,14 +28,14 @@ float ToBoardEdge(eng::Vec3 from, bool vertical, float sign, float fallback) {
 }
 }  // namespace
 
-void NGANGEffect::Configure(const nlohmann::json& f) {
+void RowRocketEffect::Configure(const nlohmann::json& f) {
   eng::ReadField(f, "distance", distance);
   eng::ReadField(f, "flyTime", flyTime);
   eng::ReadField(f, "fadeTime", fadeTime);
   eng::ReadField(f, "vertical", vertical);
 }
 
-void NGANGEffect::Awake() {
+void RowRocketEffect::Awake() {
   for (int i = 0; i < 2; ++i) {
     heads_[i] = gameObject->Find("head" + std::to_string(i));
     trails_[i] = gameObject->Find("trail" + std::to_string(i));
@@ -43,7 +43,7 @@ void NGANGEffect::Awake() {
   }
 }
 
-void NGANGEffect::OnSpawned() {
+void RowRocketEffect::OnSpawned() {
   for (int i = 0; i < 2; ++i) {
     if (heads_[i]) {
       heads_[i]->localPosition = eng::Vec3();
@@ -57,7 +57,7 @@ void NGANGEffect::OnSpawned() {
   Invoke("Despawn", flyTime + fadeTime, [this] { world().pool().Despawn(gameObject); });
 }
 
-void NGANGEffect::Launch() {
+void RowRocketEffect::Launch() {
   // On the first frame, where the object stands: each half flies to its end of the line.
   launched_ = true;
   const eng::Vec3 axis = Axis();
@@ -71,12 +71,12 @@ void NGANGEffect::Launch() {
   }
 }
 
-void NGANGEffect::Update() {
+void RowRocketEffect::Update() {
   if (!launched_) Launch();
   FitTrails();
 }
 
-void NGANGEffect::FitTrails() {
+void RowRocketEffect::FitTrails() {
   // Each trail spans from the centre to its rocket half.
   for (int i = 0; i < 2; ++i) {
     if (!heads_[i] || !trails_[i]) continue;

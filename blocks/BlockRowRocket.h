@@ -2,7 +2,7 @@
 // The horizontal rocket: clears its row, or a cross with the specials beside it.
 #include "blocks/BlockSpecial.h"
 
-class BlockNGANG : public BlockSpecial {
+class BlockRowRocket : public BlockSpecial {
  public:
   void OnSpawned() override;
   void ActiveSpecialSkill(bool merge) override;

@@ -2,7 +2,7 @@
 // The vertical rocket: clears its column, or a cross with the specials beside it.
 #include "blocks/BlockSpecial.h"
 
-class BlockDOC : public BlockSpecial {
+class BlockColumnRocket : public BlockSpecial {
  public:
   void OnSpawned() override;
   void ActiveSpecialSkill(bool merge) override;

@@ -4,7 +4,7 @@
 #include "engine/Components.h"
 #include "engine/GameObject.h"
 
-class NGANGEffect : public eng::Behaviour {
+class RowRocketEffect : public eng::Behaviour {
  public:
   float distance = 10;  // how far each half flies without a board (world units); else to its edge
   float flyTime = 0.45f;

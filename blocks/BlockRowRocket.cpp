@@ -1,4 +1,4 @@
-#include "blocks/BlockNGANG.h"
+#include "blocks/BlockRowRocket.h"
 
 #include "board/Cell.h"
 
@@ -47,12 +47,12 @@ void Hit(BlockSpecial& r, ::BlockType kind, Cell* cellEffect) {
 }
 }  // namespace rocket
 
-void BlockNGANG::OnSpawned() {
+void BlockRowRocket::OnSpawned() {
   BlockSpecial::OnSpawned();
   SetBlockType(::BlockType::ROW_ROCKET);
   gameObject->localScale = eng::Vec3::One();
 }
 
-void BlockNGANG::ActiveSpecialSkill(bool merge) { rocket::Fire(*this, ::BlockType::ROW_ROCKET, merge); }
+void BlockRowRocket::ActiveSpecialSkill(bool merge) { rocket::Fire(*this, ::BlockType::ROW_ROCKET, merge); }
 
-void BlockNGANG::OnHitSpecialEffect(Cell* cellEffect) { rocket::Hit(*this, ::BlockType::ROW_ROCKET, cellEffect); }
+void BlockRowRocket::OnHitSpecialEffect(Cell* cellEffect) { rocket::Hit(*this, ::BlockType::ROW_ROCKET, cellEffect); }
