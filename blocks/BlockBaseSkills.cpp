@@ -150,7 +150,7 @@ eng::Routine BlastColorIntoSpecialsCrt(BlockBase* self, BlockType variant) {
     }
     b->Clear(false, false, 0, false);
     nb->SetBlockID(self->BlockID());
-    SpawnEffect(*gc, gc->prefapDatabase.specialBlockInstEffect, pos);
+    SpawnEffect(*gc, gc->prefabDatabase.specialBlockInstEffect, pos);
     c->block = nb;
     nb->SetCellBase(c);
     nb->isEffecting = true;
@@ -184,7 +184,7 @@ void BlastRow(BlockBase& self) {
   auto* gc = GameplayControl::instance();
   if (!self.cellBase() || !gc) return;
   Gather(self, *gc, Pattern::Row);
-  SpawnEffect(*gc, gc->prefapDatabase.RowRocketEffect, self.position());
+  SpawnEffect(*gc, gc->prefabDatabase.RowRocketEffect, self.position());
   gc->PlaySound(AudioClipType::S_ROCKET);
   self.Invoke("ClearBlockBySpecialSkill", 0, [&self] { self.ClearBlockBySpecialSkill(); });
 }
@@ -193,7 +193,7 @@ void BlastColumn(BlockBase& self) {
   auto* gc = GameplayControl::instance();
   if (!self.cellBase() || !gc) return;
   Gather(self, *gc, Pattern::Column);
-  SpawnEffect(*gc, gc->prefapDatabase.ColumnRocketEffect, self.position());
+  SpawnEffect(*gc, gc->prefabDatabase.ColumnRocketEffect, self.position());
   gc->PlaySound(AudioClipType::S_ROCKET);
   self.Invoke("ClearBlockBySpecialSkill", 0, [&self] { self.ClearBlockBySpecialSkill(); });
 }
@@ -202,8 +202,8 @@ void BlastCross(BlockBase& self) {
   auto* gc = GameplayControl::instance();
   if (!self.cellBase() || !gc) return;
   Gather(self, *gc, Pattern::Cross);
-  SpawnEffect(*gc, gc->prefapDatabase.RowRocketEffect, self.position());
-  SpawnEffect(*gc, gc->prefapDatabase.ColumnRocketEffect, self.position());
+  SpawnEffect(*gc, gc->prefabDatabase.RowRocketEffect, self.position());
+  SpawnEffect(*gc, gc->prefabDatabase.ColumnRocketEffect, self.position());
   gc->PlaySound(AudioClipType::S_CROSS_ROCKET);
   self.Invoke("ClearBlockBySpecialSkill", 0.5f, [&self] { self.ClearBlockBySpecialSkill(); });
 }
@@ -214,8 +214,8 @@ void BlastBigCross(BlockBase& self) {
   Gather(self, *gc, Pattern::ThickCross);
   const eng::Vec3 p = self.position();
   for (float d : {0.f, 1.f, -1.f}) {
-    SpawnEffect(*gc, gc->prefapDatabase.RowRocketEffect, eng::Vec3(p.x, p.y + d, 0));
-    SpawnEffect(*gc, gc->prefapDatabase.ColumnRocketEffect, eng::Vec3(p.x + d, p.y, 0));
+    SpawnEffect(*gc, gc->prefabDatabase.RowRocketEffect, eng::Vec3(p.x, p.y + d, 0));
+    SpawnEffect(*gc, gc->prefabDatabase.ColumnRocketEffect, eng::Vec3(p.x + d, p.y, 0));
   }
   gc->PlaySound(AudioClipType::S_CROSS_ROCKET_BIG);
   gc->ShakeCamera(1, 0.5f);
@@ -226,7 +226,7 @@ void BlastBomb(BlockBase& self) {
   auto* gc = GameplayControl::instance();
   if (!self.cellBase() || !gc) return;
   Gather(self, *gc, Pattern::Square3);
-  SpawnEffect(*gc, gc->prefapDatabase.BombEffect, self.position());
+  SpawnEffect(*gc, gc->prefabDatabase.BombEffect, self.position());
   gc->PlaySound(AudioClipType::S_BOMB);
   gc->ShakeCamera(0.5f, 0);
   self.Invoke("ClearBlockBySpecialSkill", 0.1f, [&self] { self.ClearBlockBySpecialSkill(); });
@@ -236,7 +236,7 @@ void BlastBigBomb(BlockBase& self) {
   auto* gc = GameplayControl::instance();
   if (!self.cellBase() || !gc) return;
   Gather(self, *gc, Pattern::Square7);
-  SpawnEffect(*gc, gc->prefapDatabase.BombBigEffect, self.position());
+  SpawnEffect(*gc, gc->prefabDatabase.BombBigEffect, self.position());
   gc->PlaySound(AudioClipType::S_BIG_BOMB);
   gc->ShakeCamera(1, 0);
   self.Invoke("ClearBlockBySpecialSkill", 0.1f, [&self] { self.ClearBlockBySpecialSkill(); });
@@ -323,14 +323,14 @@ void BlastBoard(BlockBase& self) {
       self.listCellItemsToClearWithSpecialSkill.push_back(item);
   }
   gc->ShakeCamera(1, 2);
-  SpawnEffect(*gc, gc->prefapDatabase.RainbowRainbowEffect, self.position());
+  SpawnEffect(*gc, gc->prefabDatabase.RainbowRainbowEffect, self.position());
   self.Invoke("ClearBlockBySpecialSkill", 2, [&self] { self.ClearBlockBySpecialSkill(); });
 }
 
 void CreateLaser(BlockBase& self, eng::Vec3 startPos, eng::Vec3 endPos, float time, float lifeTime) {
   auto* gc = GameplayControl::instance();
-  if (!gc || gc->prefapDatabase.laserPrefap.empty()) return;
-  eng::GameObject* go = self.world().pool().Spawn(gc->prefapDatabase.laserPrefap, startPos, 0, gc->board);
+  if (!gc || gc->prefabDatabase.laserPrefab.empty()) return;
+  eng::GameObject* go = self.world().pool().Spawn(gc->prefabDatabase.laserPrefab, startPos, 0, gc->board);
   if (!go) return;
   auto* laser = go->GetComponent<Laser>();
   if (!laser) {

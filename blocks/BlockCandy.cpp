@@ -10,7 +10,7 @@
 
 void BlockCandy::Configure(const nlohmann::json& f) {
   BlockBase::Configure(f);
-  if (auto it = f.find("breakEffectPrefap"); it != f.end() && it->is_string()) breakEffectPrefap = it->get<std::string>();
+  if (auto it = f.find("breakEffectPrefab"); it != f.end() && it->is_string()) breakEffectPrefab = it->get<std::string>();
 }
 
 int BlockCandy::TotalCandyInBoard() {
@@ -26,7 +26,7 @@ int BlockCandy::TotalCandyInBoard() {
   return candies;
 }
 
-void BlockCandy::Clear(bool createNewBlockInInst, bool createBreckEffect, float timeCreateBlockInInst, bool) {
+void BlockCandy::Clear(bool createNewBlockInInst, bool createBreakEffect, float timeCreateBlockInInst, bool) {
   if (clearing_) return;
   auto* gc = GameplayControl::instance();
   if (gc) {
@@ -39,11 +39,11 @@ void BlockCandy::Clear(bool createNewBlockInInst, bool createBreckEffect, float 
       }
     }
   }
-  BlockBase::Clear(createNewBlockInInst, createBreckEffect, timeCreateBlockInInst, false);
+  BlockBase::Clear(createNewBlockInInst, createBreakEffect, timeCreateBlockInInst, false);
 }
 
 void BlockCandy::CreateBreakEffect() {
-  if (breakEffectPrefap.empty()) return;
+  if (breakEffectPrefab.empty()) return;
   auto* gc = GameplayControl::instance();
-  world().pool().Spawn(breakEffectPrefap, position(), gc ? gc->board : nullptr);
+  world().pool().Spawn(breakEffectPrefab, position(), gc ? gc->board : nullptr);
 }

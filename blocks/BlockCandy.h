@@ -6,13 +6,13 @@
 
 class BlockCandy : public BlockBase {
  public:
-  std::string breakEffectPrefap;
+  std::string breakEffectPrefab;
   int TotalCandyBoxInBoard = 0;
 
   // Candies (plain and shielded) on the board; the same pass counts the candy boxes.
   int TotalCandyInBoard();
 
-  void Clear(bool createNewBlockInInst, bool createBreckEffect, float timeCreateBlockInInst,
+  void Clear(bool createNewBlockInInst, bool createBreakEffect, float timeCreateBlockInInst,
              bool activeSpecialSkill) override;
   void CreateBreakEffect() override;
   void Configure(const nlohmann::json& fields) override;

@@ -52,7 +52,7 @@ void BlockNormal::OnSetBlockID() {
   if (const std::string* s = Entry(listNormalBlockSprites, _blockID)) render->sprite = *s;
 }
 
-void BlockNormal::Clear(bool createNewBlockInInst, bool createBreckEffect, float timeCreateBlockInInst,
+void BlockNormal::Clear(bool createNewBlockInInst, bool createBreakEffect, float timeCreateBlockInInst,
                         bool activeSpecialSkill) {
   if (clearing_) return;  // already on its way to the pool: no second neighbour hit or score
   if (activeSpecialSkill && _cellBase && !isClearBySpecialEffect) {
@@ -63,12 +63,12 @@ void BlockNormal::Clear(bool createNewBlockInInst, bool createBreckEffect, float
     }
     HitNeighbours();
   }
-  if (createBreckEffect) {
+  if (createBreakEffect) {
     auto* gc = GameplayControl::instance();
     if (const std::string* e = Entry(listBreakEffect, _blockID); e && gc)
       world().pool().Spawn(*e, position(), gc->board);
   }
-  BlockBase::Clear(createNewBlockInInst, createBreckEffect, timeCreateBlockInInst, false);
+  BlockBase::Clear(createNewBlockInInst, createBreakEffect, timeCreateBlockInInst, false);
   isClearBySpecialEffect = false;
 }
 

@@ -18,7 +18,7 @@ class BlockNormal : public BlockBase {
 
   void OnSetBlockType() override;
   void OnSetBlockID() override;
-  void Clear(bool createNewBlockInInst, bool createBreckEffect, float timeCreateBlockInInst,
+  void Clear(bool createNewBlockInInst, bool createBreakEffect, float timeCreateBlockInInst,
              bool activeSpecialSkill) override;
   void OnGetScore() override;
   void HintEffect() override;

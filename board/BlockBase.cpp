@@ -168,7 +168,7 @@ void BlockBase::OnSetSortingLayer() {
   SetSortingLayerValue(order);
 }
 
-void BlockBase::Clear(bool createNewBlockInInst, bool createBreckEffect, float timeCreateBlockInInst,
+void BlockBase::Clear(bool createNewBlockInInst, bool createBreakEffect, float timeCreateBlockInInst,
                       bool /*activeSpecialSkill*/) {
   // A second clear of a block already on its way to the pool would score and return it twice.
   if (clearing_) return;
@@ -192,7 +192,7 @@ void BlockBase::Clear(bool createNewBlockInInst, bool createBreckEffect, float t
   if (gameObject->activeInHierarchy()) {
     if (gc) ++gc->pendingClears;
     clearPending_ = true;
-    StartCoroutine(ClearCrt(0, createNewBlockInInst, timeCreateBlockInInst, createBreckEffect, c));
+    StartCoroutine(ClearCrt(0, createNewBlockInInst, timeCreateBlockInInst, createBreakEffect, c));
     return;
   }
   world().pool().Despawn(gameObject);
@@ -200,16 +200,16 @@ void BlockBase::Clear(bool createNewBlockInInst, bool createBreckEffect, float t
 }
 
 eng::Routine BlockBase::ClearCrt(float time, bool createNewBlockInInst, float timeCreateBlockInInst,
-                                 bool createBreckEffect, Cell* cellbaseTemp) {
+                                 bool createBreakEffect, Cell* cellbaseTemp) {
   co_await eng::WaitForSeconds(time);
   auto* gc = GameplayControl::instance();
-  if (createBreckEffect && createNewBlockInInst) {
+  if (createBreakEffect && createNewBlockInInst) {
     OnGetScore();
     Target* g = gc ? gc->FindTargetMatch(this) : nullptr;
     if (g) {
-      eng::GameObject* go = gc->prefapDatabase.targetEffectPrefap.empty()
+      eng::GameObject* go = gc->prefabDatabase.targetEffectPrefab.empty()
                                 ? nullptr
-                                : world().pool().Spawn(gc->prefapDatabase.targetEffectPrefap, position());
+                                : world().pool().Spawn(gc->prefabDatabase.targetEffectPrefab, position());
       TargetEffect* icon = go ? go->GetComponent<TargetEffect>() : nullptr;
       if (icon) {
         const ItemDatabaseModule* e = gc->itemDatabase.Block(_blockType, _blockID);
@@ -405,8 +405,8 @@ void BlockBase::CheckTarget() {
 
 void BlockBase::AttackBoss(CellItemBase* bossItem, float speed) {
   auto* gc = GameplayControl::instance();
-  if (!gc || gc->prefapDatabase.attackBossEffect.empty()) return;
-  eng::GameObject* go = world().pool().Spawn(gc->prefapDatabase.attackBossEffect, position());
+  if (!gc || gc->prefabDatabase.attackBossEffect.empty()) return;
+  eng::GameObject* go = world().pool().Spawn(gc->prefabDatabase.attackBossEffect, position());
   if (!go) return;
   auto* e = go->GetComponent<AttackBossEffect>();
   if (!e) {

@@ -69,7 +69,7 @@ class BlockBase : public eng::Behaviour {
   virtual void OnAnimationComplete(eng::TrackEntry& trackEntry);
   virtual void SetSortingLayerValue(int value);
   virtual void OnSetSortingLayer();
-  virtual void Clear(bool createNewBlockInInst, bool createBreckEffect, float timeCreateBlockInInst,
+  virtual void Clear(bool createNewBlockInInst, bool createBreakEffect, float timeCreateBlockInInst,
                      bool activeSpecialSkill);
   virtual void OnSetTargetEffectAnimation(eng::SkeletonAnimation* _ani);
   virtual void OnTargetFindCompleted(Target* tg);
@@ -161,7 +161,7 @@ class BlockBase : public eng::Behaviour {
  protected:
   eng::Routine MoveDownCrt(std::vector<eng::Vec3> points);
   eng::Routine ClearCrt(float time, bool createNewBlockInInst, float timeCreateBlockInInst,
-                        bool createBreckEffect, Cell* cellbaseTemp);
+                        bool createBreakEffect, Cell* cellbaseTemp);
   bool MoveDownBig();
   bool clearing_ = false;
   bool clearPending_ = false;  // a clear routine runs (counted by the board)

@@ -41,8 +41,8 @@ void Cell::Awake() {
   }
   if (auto* m = gameObject->Find("mask"))
     if (auto* r = m->GetComponent<eng::SpriteRenderer>()) masks.push_back(r);
-  SetTelePortInID(-1);
-  SetTelePortOutID(-1);
+  SetTeleportInID(-1);
+  SetTeleportOutID(-1);
 }
 
 void Cell::Configure(const nlohmann::json& f) {
@@ -64,13 +64,13 @@ void Cell::SetCellType(::CellType t) {
   for (auto* m : masks) m->enabled = on;
 }
 
-void Cell::SetTelePortInID(int id) {
+void Cell::SetTeleportInID(int id) {
   teleportInID = id;
   if (teleportIn) teleportIn->SetActive(id >= 0);
   if (tTeleportInID && id >= 0) tTeleportInID->text = std::to_string(id);
 }
 
-void Cell::SetTelePortOutID(int id) {
+void Cell::SetTeleportOutID(int id) {
   teleportOutID = id;
   if (teleportOut) teleportOut->SetActive(id >= 0);
   if (tTeleportOutID && id >= 0) tTeleportOutID->text = std::to_string(id);
@@ -139,7 +139,7 @@ void Cell::GetUpCell() {
   }
   if (y >= gc->boardH - 1) return;
   Cell* a = gc->Cells[x][y + 1];
-  if (a->CellType() == ::CellType::NOONE && !a->isTunel) return;
+  if (a->CellType() == ::CellType::NOONE && !a->isTunnel) return;
   if (y == gc->boardH - 2) {
     if (a->CellType() != ::CellType::NOONE) cellUp = a;
     return;
@@ -151,7 +151,7 @@ void Cell::GetUpCell() {
       cellUp = c;
       return;
     }
-    if (!c->isTunel) return;
+    if (!c->isTunnel) return;
   }
 }
 
@@ -170,7 +170,7 @@ void Cell::GetDownCell() {
   }
   if (y == 0) return;
   Cell* d = gc->Cells[x][y - 1];
-  if (d->CellType() == ::CellType::NOONE && !d->isTunel) return;
+  if (d->CellType() == ::CellType::NOONE && !d->isTunnel) return;
   if (y == 1) {
     if (d->CellType() != ::CellType::NOONE) cellDown = d;
     return;
@@ -182,7 +182,7 @@ void Cell::GetDownCell() {
       if (c->teleportOutID < 0) cellDown = c;
       return;
     }
-    if (!c->isTunel) return;
+    if (!c->isTunnel) return;
   }
 }
 

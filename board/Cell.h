@@ -45,7 +45,7 @@ class Cell : public eng::Behaviour {
   int teleportOutID = -1;
 
  public:
-  bool isTunel = false;
+  bool isTunnel = false;
   BlockBase* block = nullptr;
   int x = 0, y = 0;
   std::vector<Cell*> listAroundCells;
@@ -66,10 +66,10 @@ class Cell : public eng::Behaviour {
   // Properties.
   ::CellType CellType() const { return _cellType; }
   void SetCellType(::CellType t);
-  int TelePortInID() const { return teleportInID; }
-  void SetTelePortInID(int id);
-  int TelePortOutID() const { return teleportOutID; }
-  void SetTelePortOutID(int id);
+  int TeleportInID() const { return teleportInID; }
+  void SetTeleportInID(int id);
+  int TeleportOutID() const { return teleportOutID; }
+  void SetTeleportOutID(int id);
   // The cell is waiting for a block.
   bool CanMoveTo() const;
 

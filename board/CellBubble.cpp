@@ -19,8 +19,8 @@ void CellBubble::Clear() {
       }
     }
     gc->PlaySound("S_BUBBLE");
-    if (!gc->prefapDatabase.breakBubblePrefap.empty())
-      world().pool().Spawn(gc->prefapDatabase.breakBubblePrefap, gameObject->position());
+    if (!gc->prefabDatabase.breakBubblePrefab.empty())
+      world().pool().Spawn(gc->prefabDatabase.breakBubblePrefab, gameObject->position());
   }
   world().pool().Despawn(gameObject);
 }

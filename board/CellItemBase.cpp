@@ -115,8 +115,8 @@ void CellItemBase::OnSetTargetEffectAnim(eng::SkeletonAnimation* a) {
 TargetEffect* CellItemBase::CreateTargetEffect(Target* tg) {
   if (!tg) return nullptr;
   auto* gc = GameplayControl::instance();
-  if (!gc || gc->prefapDatabase.targetEffectPrefap.empty()) return nullptr;
-  eng::GameObject* go = world().pool().Spawn(gc->prefapDatabase.targetEffectPrefap, gameObject->position());
+  if (!gc || gc->prefabDatabase.targetEffectPrefab.empty()) return nullptr;
+  eng::GameObject* go = world().pool().Spawn(gc->prefabDatabase.targetEffectPrefab, gameObject->position());
   TargetEffect* icon = go ? go->GetComponent<TargetEffect>() : nullptr;
   if (!icon) return nullptr;
   const ItemDatabaseModule* e = gc->itemDatabase.CellItem(_cellType, _cellID);

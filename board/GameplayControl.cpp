@@ -40,7 +40,7 @@ bool TemplateFlag(const eng::Templates& templates, const std::string& name, cons
 
 void GameplayControl::Awake() {
   listCellInstID.clear();
-  prefapDatabase.Load(world().templates());
+  prefabDatabase.Load(world().templates());
   if (auto text = world().resources().LoadText("databases/ItemDatabase")) itemDatabase.Load(*text);
 }
 
@@ -124,7 +124,7 @@ void GameplayControl::CreateBoard(int width, int height) {
   Cells.assign(static_cast<std::size_t>(width), std::vector<Cell*>(static_cast<std::size_t>(height), nullptr));
   listAllCells.clear();
   const eng::Vec3 b = board->position();
-  const std::string tmpl = GamePrefapDatabase::CellTemplateName(CellType::NORMAL);
+  const std::string tmpl = GamePrefabDatabase::CellTemplateName(CellType::NORMAL);
   if (!world().templates().Has(tmpl)) eng::LogWarning("GameplayControl: no cell template ", tmpl, ", plain cells");
   for (int x = 0; x < width; ++x) {
     for (int y = 0; y < height; ++y) {
@@ -153,8 +153,8 @@ Cell* GameplayControl::GetCell(int x, int y) const {
 }
 
 BlockBase* GameplayControl::CreateBlock(eng::Vec3 pos, BlockType type) {
-  auto it = prefapDatabase.blockPrefapDict.find(type);
-  if (it == prefapDatabase.blockPrefapDict.end()) return nullptr;
+  auto it = prefabDatabase.blockPrefabDict.find(type);
+  if (it == prefabDatabase.blockPrefabDict.end()) return nullptr;
   eng::GameObject* go = world().pool().Spawn(it->second, pos, board);
   if (!go) return nullptr;
   auto* b = go->GetComponent<BlockBase>();
@@ -166,8 +166,8 @@ BlockBase* GameplayControl::CreateBlock(eng::Vec3 pos, BlockType type) {
 }
 
 CellItemBase* GameplayControl::CreateCellItem(eng::Vec3 pos, CellType type) {
-  auto it = prefapDatabase.cellPrefapDict.find(type);
-  if (it == prefapDatabase.cellPrefapDict.end() || type == CellType::NORMAL || type == CellType::NOONE) return nullptr;
+  auto it = prefabDatabase.cellPrefabDict.find(type);
+  if (it == prefabDatabase.cellPrefabDict.end() || type == CellType::NORMAL || type == CellType::NOONE) return nullptr;
   eng::GameObject* go = world().pool().Spawn(it->second, pos, board);
   if (!go) return nullptr;
   auto* item = go->GetComponent<CellItemBase>();
@@ -211,9 +211,9 @@ void GameplayControl::StartNewGame() {
     c->cellItemBase = nullptr;
     c->isSolid = false;
     // A cell the next file leaves out must not keep this level's teleports or tunnel.
-    c->SetTelePortInID(-1);
-    c->SetTelePortOutID(-1);
-    c->isTunel = false;
+    c->SetTeleportInID(-1);
+    c->SetTeleportOutID(-1);
+    c->isTunnel = false;
     c->instType = BlockType::NOONE;
     c->instTypePercent = 0;
     // A bubble still out of the pool bursts; one the pool took back is only forgotten.
@@ -297,11 +297,11 @@ void GameplayControl::LoadLevel() {
       maxX = std::max(maxX, cd.x);
       minY = std::min(minY, cd.y);
     }
-    cell->SetTelePortInID(cd.tI);
-    cell->SetTelePortOutID(cd.tO);
-    cell->isTunel = false;
-    if (cd.bb == 1 && templates.Has(GamePrefapDatabase::CellTemplateName(CellType::BUBBLE))) {
-      if (eng::GameObject* go = world().pool().Spawn(GamePrefapDatabase::CellTemplateName(CellType::BUBBLE),
+    cell->SetTeleportInID(cd.tI);
+    cell->SetTeleportOutID(cd.tO);
+    cell->isTunnel = false;
+    if (cd.bb == 1 && templates.Has(GamePrefabDatabase::CellTemplateName(CellType::BUBBLE))) {
+      if (eng::GameObject* go = world().pool().Spawn(GamePrefabDatabase::CellTemplateName(CellType::BUBBLE),
                                                      cell->position(), cell->gameObject))
         if (auto* bubble = go->GetComponent<CellBubble>()) {
           cell->bubble = bubble;
@@ -315,8 +315,8 @@ void GameplayControl::LoadLevel() {
     // Block.
     if (cd.blockType != BlockType::NOONE) {
       BlockBase* block = nullptr;
-      auto bt = prefapDatabase.blockPrefapDict.find(cd.blockType);
-      const bool big = bt != prefapDatabase.blockPrefapDict.end() && TemplateFlag(templates, bt->second, "isBlockBig");
+      auto bt = prefabDatabase.blockPrefabDict.find(cd.blockType);
+      const bool big = bt != prefabDatabase.blockPrefabDict.end() && TemplateFlag(templates, bt->second, "isBlockBig");
       if (big) {
         if (cd.b[3] == 1) {
           block = CreateBlock(cell->position() + eng::Vec3(0.5f, 0.5f, 0), cd.blockType);
@@ -338,8 +338,8 @@ void GameplayControl::LoadLevel() {
     // Cell item.
     if (cd.cellType != CellType::NOONE && cd.cellType != CellType::NORMAL) {
       CellItemBase* item = nullptr;
-      auto ct = prefapDatabase.cellPrefapDict.find(cd.cellType);
-      const bool big = ct != prefapDatabase.cellPrefapDict.end() && TemplateFlag(templates, ct->second, "isBigCellItem");
+      auto ct = prefabDatabase.cellPrefabDict.find(cd.cellType);
+      const bool big = ct != prefabDatabase.cellPrefabDict.end() && TemplateFlag(templates, ct->second, "isBigCellItem");
       if (big) {
         if (cd.c[3] != 0) {
           item = CreateCellItem(cell->position() + eng::Vec3(0.5f, 0.5f, 0), cd.cellType);
@@ -392,7 +392,7 @@ void GameplayControl::ColumnAnalysis() {
     for (int y = 0; y < boardH; ++y) Cells[x][y]->lastCell = bottom;
     for (int y = 0; y < boardH; ++y) {
       Cell* c = Cells[x][y];
-      if (c->CellType() == CellType::NOONE && y > b) c->isTunel = true;
+      if (c->CellType() == CellType::NOONE && y > b) c->isTunnel = true;
       c->GetDownCell();
     }
     // Row 0 keeps the links of the first pass.

@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "board/GamePrefapDatabase.h"
+#include "board/GamePrefabDatabase.h"
 #include "board/ItemDatabase.h"
 #include "board/NextBlockInstModule.h"
 #include "core/AudioClipType.h"
@@ -49,12 +49,12 @@ class GameplayControl : public eng::Behaviour, public eng::GameInstance<Gameplay
   std::vector<int> listCellInstID;
   int shuffleBoardCount = 0;
   eng::TextRenderer* tMoveCount = nullptr;
-  std::string createSpecialEffectPrefap = "CreateSpecialBlockEffect";
+  std::string createSpecialEffectPrefab = "CreateSpecialBlockEffect";
   TargetControl* targetControl = nullptr;
   float hiddenTargetShift = 60;  // half a goal slot: a hidden slot moves the container by this
   eng::GameObject* board = nullptr;
   float boardCellSize = 1;
-  GamePrefapDatabase prefapDatabase;
+  GamePrefabDatabase prefabDatabase;
   ItemDatabase itemDatabase;
   BlockBase* blockClick = nullptr;
   eng::Image* iWinBackground = nullptr;

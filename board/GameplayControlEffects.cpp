@@ -86,8 +86,8 @@ void GameplayControl::InstantiateNewPumpkin(Cell*, Cell* newCell) {
   newCell->isSolid = pumpkin->isSolid;
   if (BlockBase* b = newCell->block) b->Clear(false, false, 0, false);
   newCell->block = nullptr;
-  if (!prefapDatabase.newPumpkinEffect.empty())
-    world().pool().Spawn(prefapDatabase.newPumpkinEffect, newCell->position(), pumpkin->gameObject);
+  if (!prefabDatabase.newPumpkinEffect.empty())
+    world().pool().Spawn(prefabDatabase.newPumpkinEffect, newCell->position(), pumpkin->gameObject);
   CheckHaveMatch();
 }
 

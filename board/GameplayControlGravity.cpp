@@ -109,7 +109,7 @@ void GameplayControl::OnAllBlockMoveCompleted() {
 }
 
 void GameplayControl::CreateNewBlock(Cell* cell, float time) {
-  if (!cell || cell->TelePortOutID() >= 0 || cell->isSolid) return;
+  if (!cell || cell->TeleportOutID() >= 0 || cell->isSolid) return;
   StartCoroutine(CreateNewBlockCrt(time, cell));
 }
 

@@ -45,8 +45,8 @@ eng::Routine GameplayControl::CheckHaveMatchCrt() {
     Lose(false);
     co_return;
   }
-  if (!prefapDatabase.shuffleBoardEffect.empty())
-    world().pool().Spawn(prefapDatabase.shuffleBoardEffect, eng::Vec3(0, 0, 0));
+  if (!prefabDatabase.shuffleBoardEffect.empty())
+    world().pool().Spawn(prefabDatabase.shuffleBoardEffect, eng::Vec3(0, 0, 0));
   PlaySound(AudioClipType::S_SHUFFLE_BOARD);
   Invoke("ShuffleBoard", kShuffleDelay, [this] { ShuffleBoard(); });
 }

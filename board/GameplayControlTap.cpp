@@ -72,8 +72,8 @@ void GameplayControl::GetNormalBlocksToClear(Cell* cellBase) {
     const bool tappedInSpawn = b == t && cellBase->isInstCell;
     // A chained block stays on the board and only lowers its chain: no merge sprite, no goal.
     if (!OnChain(b)) {
-      if (boss.empty() && !createSpecialEffectPrefap.empty()) {
-        if (eng::GameObject* go = world().pool().Spawn(createSpecialEffectPrefap, b->position(), board)) {
+      if (boss.empty() && !createSpecialEffectPrefab.empty()) {
+        if (eng::GameObject* go = world().pool().Spawn(createSpecialEffectPrefab, b->position(), board)) {
           if (auto* fx = go->GetComponent<CreateSpecialBlockEffect>()) {
             if (fx->render) {
               if (b->render) fx->render->sprite = b->render->sprite;
@@ -100,8 +100,8 @@ void GameplayControl::GetNormalBlocksToClear(Cell* cellBase) {
   SetCharacterAnimation("attention-1", false, 0.5f);
   PlaySound(AudioClipType::S_CREATE_SPECIAL_BLOCK);
   if (special) {
-    if (!prefapDatabase.specialBlockInstEffect.empty())
-      world().pool().Spawn(prefapDatabase.specialBlockInstEffect, special->position(), special->gameObject);
+    if (!prefabDatabase.specialBlockInstEffect.empty())
+      world().pool().Spawn(prefabDatabase.specialBlockInstEffect, special->position(), special->gameObject);
     if (cellBase->block == nullptr) {
       special->SetCellBase(cellBase);
       cellBase->block = special;

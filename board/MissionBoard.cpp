@@ -64,7 +64,7 @@ void StartNewGameMissionBoard::Left() {
   auto* gc = GameplayControl::instance();
   if (gc) gc->canClick = true;
   gamelink::SetState(GameState::Playing);
-  const TutorialDatabas db = TutorialDatabas::Load(world().resources());
+  const TutorialDatabase db = TutorialDatabase::Load(world().resources());
   if (!db.Find(gamelink::CurrentLevel())) return;
   if (!ShowPopup(PopupName::POPUP_TUTORIAL, kTutorialDelay)) {
     // Without the tutorial popup in this build the level is simply played.

@@ -1,5 +1,5 @@
 #pragma once
-// The flying goal icon: a pooled copy of the targetEffectPrefap template that flies to its goal
+// The flying goal icon: a pooled copy of the targetEffectPrefab template that flies to its goal
 // display and lowers the display's Amount when it lands. The unit it carries was reserved when it
 // was launched, so it is delivered whatever happens to the icon on the way (returned to the pool,
 // its tweens killed): a level never waits for an icon that will not come.

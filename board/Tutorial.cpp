@@ -13,14 +13,14 @@ constexpr int kMaxClips = 20;  // a hint is a few clips; more is a broken file
 
 // ---- Database ----
 
-const TutorialModule* TutorialDatabas::Find(int level) const {
+const TutorialModule* TutorialDatabase::Find(int level) const {
   for (const TutorialModule& t : listTutorials)
     if (t.level == level) return &t;
   return nullptr;
 }
 
-std::optional<TutorialDatabas> TutorialDatabas::Parse(std::string_view text) {
-  auto fail = [](const std::string& why) -> std::optional<TutorialDatabas> {
+std::optional<TutorialDatabase> TutorialDatabase::Parse(std::string_view text) {
+  auto fail = [](const std::string& why) -> std::optional<TutorialDatabase> {
     eng::LogWarning("TutorialDatabase: refused, ", why);
     return std::nullopt;
   };
@@ -28,7 +28,7 @@ std::optional<TutorialDatabas> TutorialDatabas::Parse(std::string_view text) {
   if (j.is_discarded() || !j.is_object()) return fail("not a JSON object");
   auto list = j.find("listTutorials");
   if (list == j.end() || !list->is_array()) return fail("'listTutorials' is not a list");
-  TutorialDatabas db;
+  TutorialDatabase db;
   for (std::size_t i = 0; i < list->size(); ++i) {
     const nlohmann::json& e = (*list)[i];
     const std::string at = "entry " + std::to_string(i) + ": ";
@@ -55,14 +55,14 @@ std::optional<TutorialDatabas> TutorialDatabas::Parse(std::string_view text) {
   return db;
 }
 
-TutorialDatabas TutorialDatabas::Load(const eng::Resources& resources) {
+TutorialDatabase TutorialDatabase::Load(const eng::Resources& resources) {
   auto text = resources.LoadText(kResource);
   if (!text) {
     eng::LogWarning("TutorialDatabase: ", kResource, " is missing, no tutorials");
     return {};
   }
   auto db = Parse(*text);
-  return db ? std::move(*db) : TutorialDatabas{};
+  return db ? std::move(*db) : TutorialDatabase{};
 }
 
 std::string TutorialClip(int index, int count) {

@@ -17,7 +17,7 @@ struct TutorialModule {
   std::string text;       // the line shown under the hint
 };
 
-class TutorialDatabas {
+class TutorialDatabase {
  public:
   static constexpr const char* kResource = "databases/TutorialDatabase";
   std::vector<TutorialModule> listTutorials;
@@ -25,9 +25,9 @@ class TutorialDatabas {
   // The first entry for `level`, or null.
   const TutorialModule* Find(int level) const;
   // Parses the authored file; nullopt (with a log line) when it is malformed in any part.
-  static std::optional<TutorialDatabas> Parse(std::string_view text);
+  static std::optional<TutorialDatabase> Parse(std::string_view text);
   // The game's database; empty (with a log line) when the file is missing or malformed.
-  static TutorialDatabas Load(const eng::Resources& resources);
+  static TutorialDatabase Load(const eng::Resources& resources);
 };
 
 // The clip names of a tutorial of `count` clips, in playing order.

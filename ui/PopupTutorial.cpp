@@ -18,7 +18,7 @@ void PopupTutorial::Awake() {
 
 void PopupTutorial::OnEnable() {
   closing_ = false;
-  const TutorialDatabas db = TutorialDatabas::Load(world().resources());
+  const TutorialDatabase db = TutorialDatabase::Load(world().resources());
   const TutorialModule* entry = db.Find(gamelink::CurrentLevel());
   if (!entry) return;
   Play(*entry);

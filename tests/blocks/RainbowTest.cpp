@@ -8,7 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "board/CellItemBase.h"
-#include "board/GamePrefapDatabase.h"
+#include "board/GamePrefabDatabase.h"
 #include "engine/World.h"
 #include "SpecialsBoard.h"
 
@@ -186,7 +186,7 @@ void AddChainTemplate(Harness& h) {
   h.world().templates().Add("Cell_CHAIN", nlohmann::json::parse(R"({"name": "Cell_CHAIN", "components": [
       {"type": "SpriteRenderer", "sprite": "fade", "size": [0.9, 0.9], "sortingLayer": "CellItem"},
       {"type": "CellItemBase", "cellType": "CHAIN", "isSolid": false}]})"));
-  h.control().prefapDatabase.Load(h.world().templates());
+  h.control().prefabDatabase.Load(h.world().templates());
 }
 
 TEST(Rainbow, TheRocketVariantNeverPutsASecondBlockInAChainedCell) {
@@ -247,7 +247,7 @@ TEST(Rainbow, TwoRainbowsHitEveryCellItemOnce) {
     eng::RegisterComponent<CountingItem>("CountingItem");
     h.world().templates().Add("Cell_ICE", nlohmann::json::parse(R"({"name": "Cell_ICE", "components": [
         {"type": "CountingItem", "cellType": "ICE", "isSolid": false}]})"));
-    h.control().prefapDatabase.Load(h.world().templates());
+    h.control().prefabDatabase.Load(h.world().templates());
   });
   ASSERT_TRUE(board.ok);
   ASSERT_NE(board.cell(3, 6)->cellItemBase, nullptr);

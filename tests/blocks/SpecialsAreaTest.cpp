@@ -101,7 +101,7 @@ void AddBigTemplates(Harness& h) {
   h.world().templates().Add("Cell_CAGE_BIG", nlohmann::json::parse(R"({"name": "Cell_CAGE_BIG", "components": [
       {"type": "SpriteRenderer", "sprite": "fade", "size": [1.9, 1.9], "sortingLayer": "CellItem"},
       {"type": "CountingBigItem", "cellType": "CAGE_BIG", "isSolid": true, "isBigCellItem": true}]})"));
-  h.control().prefapDatabase.Load(h.world().templates());
+  h.control().prefabDatabase.Load(h.world().templates());
 }
 
 TEST(AreaSkillHits, ABigBlockAndABigItemInTheBlastAreHitOnce) {

@@ -72,7 +72,7 @@ void AddPumpkinTemplate(Harness& h) {
   h.world().templates().Add("Cell_PUMPKIN", nlohmann::json::parse(R"({"name": "Cell_PUMPKIN", "components": [
       {"type": "SpriteRenderer", "sprite": "fade", "size": [0.9, 0.9], "sortingLayer": "CellItem"},
       {"type": "CellItemBase", "cellType": "PUMPKIN", "isSolid": true}]})"));
-  h.control().prefapDatabase.Load(h.world().templates());
+  h.control().prefabDatabase.Load(h.world().templates());
 }
 
 int Pumpkins(Board& board) {
@@ -133,7 +133,7 @@ TEST(HatRelease, ABlockAbout2TimesIn100AndACellItemOtherwise) {
   Board board(SpecialsLevel({{4, 4, "."}}), 3, [](Harness& h) {
     h.world().templates().Add("Cell_BOX", nlohmann::json::parse(R"({"name": "Cell_BOX", "components": [
         {"type": "CellItemBase", "cellType": "BOX"}]})"));
-    h.control().prefapDatabase.Load(h.world().templates());
+    h.control().prefabDatabase.Load(h.world().templates());
   });
   ASSERT_TRUE(board.ok);
   GameplayControl& gc = board.gc();

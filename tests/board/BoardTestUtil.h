@@ -35,7 +35,7 @@ inline void AddBlockTemplate(Harness& h, BlockType kind, const std::string& comp
                       {"components",
                        {{{"type", "SpriteRenderer"}, {"sprite", "block_blue"}, {"sortingLayer", "Block"}}, comp}}};
   h.world().templates().Add("Block_" + std::string(Name(kind)), t);
-  h.control().prefapDatabase.Load(h.world().templates());
+  h.control().prefabDatabase.Load(h.world().templates());
 }
 
 inline void AddCellItemTemplate(Harness& h, CellType kind, bool solid, bool big = false) {
@@ -45,7 +45,7 @@ inline void AddCellItemTemplate(Harness& h, CellType kind, bool solid, bool big 
                       {"components",
                        {{{"type", "SpriteRenderer"}, {"sprite", "lock"}, {"sortingLayer", "CellItem"}}, comp}}};
   h.world().templates().Add("Cell_" + std::string(Name(kind)), t);
-  h.control().prefapDatabase.Load(h.world().templates());
+  h.control().prefabDatabase.Load(h.world().templates());
 }
 
 // A started game on a fixture. Log lines of missing art or clips are muted.

@@ -63,7 +63,7 @@ TEST(GoalBoard, ShowsTheLevelsGoalsCentred) {
 
 TEST(GoalBoard, ATutorialLevelWaitsForItsPopupToClose) {
   GoalGame game(1, true);
-  const TutorialDatabas db = TutorialDatabas::Load(game.g.h->world().resources());
+  const TutorialDatabase db = TutorialDatabase::Load(game.g.h->world().resources());
   ASSERT_FALSE(db.listTutorials.empty());
   const int level = db.listTutorials.front().level;
   ASSERT_TRUE(game.g.h->LoadLevelText(BlueRow(2, 9, kThreeGoals).Text(), "tutorial.json", level));
@@ -91,7 +91,7 @@ TEST(GoalBoard, ATutorialLevelWaitsForItsPopupToClose) {
 TEST(GoalBoard, WithoutATutorialPopupTheLevelIsPlayed) {
   GoalGame game(1, true);
   PopupOpener::Unregister(&game.g.h->world(), game.popups);  // a build without popups
-  const int level = TutorialDatabas::Load(game.g.h->world().resources()).listTutorials.front().level;
+  const int level = TutorialDatabase::Load(game.g.h->world().resources()).listTutorials.front().level;
   ASSERT_TRUE(game.g.h->LoadLevelText(BlueRow(2, 9, kThreeGoals).Text(), "tutorial.json", level));
   ASSERT_TRUE(game.g.h->Start());
   game.g.Step(kBoardFrames + 3);
@@ -149,7 +149,7 @@ TEST(TutorialPopup, CyclesThroughItsClipsUntilClosed) {
 
 TEST(TutorialPopup, EveryAuthoredTutorialHasItsClips) {
   GoalGame game;
-  const TutorialDatabas db = TutorialDatabas::Load(game.g.h->world().resources());
+  const TutorialDatabase db = TutorialDatabase::Load(game.g.h->world().resources());
   ASSERT_GE(db.listTutorials.size(), 3u);
   eng::GameObject* go = game.g.h->world().templates().Instantiate("PopupTutorial", nullptr);
   auto* popup = go->GetComponent<PopupTutorial>();
@@ -173,7 +173,7 @@ class TutorialFile : public ::testing::TestWithParam<DbCase> {};
 TEST_P(TutorialFile, IsTakenWholeOrRefused) {
   const DbCase& c = GetParam();
   eng::SetLogLevel(eng::LogLevel::Error);
-  auto db = TutorialDatabas::Parse(c.text);
+  auto db = TutorialDatabase::Parse(c.text);
   EXPECT_EQ(db.has_value(), c.valid) << c.name;
   if (db && c.valid) {
     EXPECT_EQ(db->Find(4) != nullptr, std::string(c.text).find("\"level\": 4") != std::string::npos);

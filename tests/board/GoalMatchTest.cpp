@@ -186,7 +186,7 @@ TEST(FlyingIcon, ReachesTheDisplaysColumnBeforeItsRowAndCountsOnLanding) {
   Target* t = game.target(2);
   t->InitTargets(true, CellType::NORMAL, BlockType::NORMAL, 1, 3);
   t->realTimeAmount = 2;  // the unit the icon carries was reserved
-  eng::GameObject* go = game.g.h->world().pool().Spawn(gc.prefapDatabase.targetEffectPrefap, eng::Vec3(-3, -3, 0));
+  eng::GameObject* go = game.g.h->world().pool().Spawn(gc.prefabDatabase.targetEffectPrefab, eng::Vec3(-3, -3, 0));
   ASSERT_NE(go, nullptr);
   auto* icon = go->GetComponent<TargetEffect>();
   ASSERT_NE(icon, nullptr);
@@ -218,7 +218,7 @@ TEST(FlyingIcon, MovingOutCountsForNothing) {
   GameplayControl& gc = game.gc();
   Target* t = game.target(0);
   t->InitTargets(true, CellType::NORMAL, BlockType::NORMAL, 1, 3);
-  eng::GameObject* go = game.g.h->world().pool().Spawn(gc.prefapDatabase.targetEffectPrefap, eng::Vec3(0, -3, 0));
+  eng::GameObject* go = game.g.h->world().pool().Spawn(gc.prefabDatabase.targetEffectPrefab, eng::Vec3(0, -3, 0));
   ASSERT_NE(go, nullptr);
   go->GetComponent<TargetEffect>()->MoveOut();
   game.g.Step(100);

@@ -40,8 +40,8 @@ TEST_P(ColumnAnalysis, Links) {
     if (l.upX < 0) EXPECT_EQ(cell->cellUp, nullptr);
     else EXPECT_EQ(cell->cellUp, g.cell(l.upX, l.upY));
   }
-  for (auto [x, y] : c.tunnels) EXPECT_TRUE(g.cell(x, y)->isTunel) << c.name << " " << x << "," << y;
-  for (auto [x, y] : c.notTunnels) EXPECT_FALSE(g.cell(x, y)->isTunel) << c.name << " " << x << "," << y;
+  for (auto [x, y] : c.tunnels) EXPECT_TRUE(g.cell(x, y)->isTunnel) << c.name << " " << x << "," << y;
+  for (auto [x, y] : c.notTunnels) EXPECT_FALSE(g.cell(x, y)->isTunnel) << c.name << " " << x << "," << y;
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -11,13 +11,13 @@ namespace eng {
 class Templates;
 }
 
-struct GamePrefapDatabase {
-  std::map<CellType, std::string> cellPrefapDict;
-  std::map<BlockType, std::string> blockPrefapDict;
+struct GamePrefabDatabase {
+  std::map<CellType, std::string> cellPrefabDict;
+  std::map<BlockType, std::string> blockPrefabDict;
   // Effects (empty: no such template).
   std::string RowRocketEffect, ColumnRocketEffect, BombEffect, BombBigEffect, RainbowRainbowEffect;
-  std::string targetEffectPrefap, attackBossEffect, specialBlockInstEffect, laserPrefap;
-  std::string shuffleBoardEffect, breakBubblePrefap, newPumpkinEffect;
+  std::string targetEffectPrefab, attackBossEffect, specialBlockInstEffect, laserPrefab;
+  std::string shuffleBoardEffect, breakBubblePrefab, newPumpkinEffect;
 
   // Fills the dictionaries from the templates that exist.
   void Load(const eng::Templates& templates);

@@ -1,22 +1,22 @@
-#include "board/GamePrefapDatabase.h"
+#include "board/GamePrefabDatabase.h"
 
 #include "core/Vocabulary.h"
 #include "engine/Pool.h"
 
-std::string GamePrefapDatabase::BlockTemplateName(BlockType t) { return "Block_" + std::string(Name(t)); }
-std::string GamePrefapDatabase::CellTemplateName(CellType t) { return "Cell_" + std::string(Name(t)); }
+std::string GamePrefabDatabase::BlockTemplateName(BlockType t) { return "Block_" + std::string(Name(t)); }
+std::string GamePrefabDatabase::CellTemplateName(CellType t) { return "Cell_" + std::string(Name(t)); }
 
-void GamePrefapDatabase::Load(const eng::Templates& templates) {
-  blockPrefapDict.clear();
-  cellPrefapDict.clear();
+void GamePrefabDatabase::Load(const eng::Templates& templates) {
+  blockPrefabDict.clear();
+  cellPrefabDict.clear();
   for (std::size_t i = 0; i < EnumNames<BlockType>::names.size(); ++i) {
     const auto t = static_cast<BlockType>(i);
     if (t == BlockType::NOONE) continue;
-    if (std::string n = BlockTemplateName(t); templates.Has(n)) blockPrefapDict[t] = n;
+    if (std::string n = BlockTemplateName(t); templates.Has(n)) blockPrefabDict[t] = n;
   }
   for (std::size_t i = 0; i < EnumNames<CellType>::names.size(); ++i) {
     const auto t = static_cast<CellType>(i);
-    if (std::string n = CellTemplateName(t); templates.Has(n)) cellPrefapDict[t] = n;
+    if (std::string n = CellTemplateName(t); templates.Has(n)) cellPrefabDict[t] = n;
   }
   auto pick = [&templates](const char* name) { return templates.Has(name) ? std::string(name) : std::string(); };
   RowRocketEffect = pick("RowRocketEffect");
@@ -24,11 +24,11 @@ void GamePrefapDatabase::Load(const eng::Templates& templates) {
   BombEffect = pick("BombEffect");
   BombBigEffect = pick("BombBigEffect");
   RainbowRainbowEffect = pick("RainbowRainbowEffect");
-  targetEffectPrefap = pick("TargetEffect");
+  targetEffectPrefab = pick("TargetEffect");
   attackBossEffect = pick("AttackBossEffect");
   specialBlockInstEffect = pick("SpecialBlockInstEffect");
-  laserPrefap = pick("Laser");
+  laserPrefab = pick("Laser");
   shuffleBoardEffect = pick("ShuffleBoardEffect");
-  breakBubblePrefap = pick("BreakBubbleEffect");
+  breakBubblePrefab = pick("BreakBubbleEffect");
   newPumpkinEffect = pick("NewPumpkinEffect");
 }
