@@ -56,7 +56,7 @@ void GameplayControl::Start() {
   listBlockTypeForHatEffect.assign(kHatBlockKinds.begin(), kHatBlockKinds.end());
   listCellTypeForHatEffect.assign(kHatCellKinds.begin(), kHatCellKinds.end());
   if (!boardCreated()) CreateBoard(boardW, boardH);
-  Ads().ShowBanner();
+  AdsService::Current().ShowBanner();
 }
 
 void GameplayControl::Update() {
@@ -232,8 +232,9 @@ void GameplayControl::StartNewGame() {
   gamelink::SetState(GameState::ShowingMission);
   if (!missionBoard) gamelink::SetState(GameState::Playing);  // no goal board: taps at once
   SetCharacterAnimation("idling", true, 0);
-  Analytics().Level_Start(gamelink::CurrentLevel());
-  if (gamelink::CurrentLevel() == gamelink::LevelBefore()) Analytics().Level_Retry(gamelink::CurrentLevel());
+  AnalyticsEvents::Current().Level_Start(gamelink::CurrentLevel());
+  if (gamelink::CurrentLevel() == gamelink::LevelBefore())
+    AnalyticsEvents::Current().Level_Retry(gamelink::CurrentLevel());
   ScheduleHint(3);
   // A level authored without a move is shuffled once play begins, not only after a first miss.
   CheckHaveMatch();

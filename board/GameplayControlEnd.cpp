@@ -59,7 +59,7 @@ bool WinOnItsWay(const std::vector<Target*>& targets) {
 void OpenPopup(PopupName name) { ShowPopup(name, 0); }
 
 void OpenAfterInterstitial(PopupName name) {
-  AdsService& ads = Ads();
+  AdsService& ads = AdsService::Current();
   if (ads.haveReadyInterstitial()) ads.ShowReadyInterstitial([name] { OpenPopup(name); });
   else OpenPopup(name);
 }
@@ -109,7 +109,7 @@ eng::Routine GameplayControl::WinCrt() {
     SetScore(Score() + kMovesBonus);
     co_await eng::NextFrame();
   }
-  Analytics().LevelComplete(gamelink::CurrentLevel(), MoveCount());
+  AnalyticsEvents::Current().LevelComplete(gamelink::CurrentLevel(), MoveCount());
   for (int waits = 0; waits < kWinQuietWaits && HaveBlockMovingOrEffecting(); ++waits)
     co_await eng::WaitForSeconds(kQuietPoll);
   co_await eng::WaitForSeconds(kWinPause);
@@ -227,7 +227,7 @@ eng::Routine GameplayControl::LoseCrt(bool showContinue) {
     OpenPopup(PopupName::POPUP_CONTINUE);
     co_return;
   }
-  Analytics().Level_Fail(gamelink::CurrentLevel(),
+  AnalyticsEvents::Current().Level_Fail(gamelink::CurrentLevel(),
                          MoveCount() > 0 ? LevelFailType::No_More_Match : LevelFailType::Out_Of_Move);
   OpenAfterInterstitial(PopupName::POPUP_LOSE);
 }

@@ -30,6 +30,8 @@ class AdsService {
   static AdsService* Of(const eng::World* world) {
     return world ? world->locals().Instance<AdsService>() : nullptr;
   }
+  // The advertising of the current world (a stand-in that shows nothing when none is registered).
+  static AdsService& Current();
 };
 
 namespace detail {
@@ -45,8 +47,7 @@ class NoAds final : public AdsService {
 };
 }  // namespace detail
 
-// The advertising of the current world (a stand-in that shows nothing when none is registered).
-inline AdsService& Ads() {
+inline AdsService& AdsService::Current() {
   if (auto* a = AdsService::Of(eng::World::current())) return *a;
   static detail::NoAds none;
   return none;

@@ -34,6 +34,8 @@ class AnalyticsEvents {
   static AnalyticsEvents* Of(const eng::World* world) {
     return world ? world->locals().Instance<AnalyticsEvents>() : nullptr;
   }
+  // The analytics of the current world (a sink that drops events when none is registered).
+  static AnalyticsEvents& Current();
 };
 
 namespace detail {
@@ -51,8 +53,7 @@ class NoAnalytics final : public AnalyticsEvents {
 };
 }  // namespace detail
 
-// The analytics of the current world (a sink that drops events when none is registered).
-inline AnalyticsEvents& Analytics() {
+inline AnalyticsEvents& AnalyticsEvents::Current() {
   if (auto* a = AnalyticsEvents::Of(eng::World::current())) return *a;
   static detail::NoAnalytics none;
   return none;

@@ -3,9 +3,9 @@
 #include "engine/World.h"
 #include "services/AdNetworks.h"
 #include "services/AdUnitIds.h"
-#include "services/AdsUnit.h"
+#include "services/Ads.h"
 #include "services/AnalyticsTransport.h"
-#include "services/AnalyticsUnit.h"
+#include "services/Analytics.h"
 #include "services/LocalNotifications.h"
 #include "services/NotificationService.h"
 #include "services/RemoteConfig.h"
@@ -22,8 +22,8 @@ ServiceHub* ServiceHub::Create(eng::World& world, ServiceHubOptions options) {
   if (ServiceHub* existing = instanceIn(world)) return existing;
   eng::GameObject* go = world.Create("ServiceHub");
   // The units start in the order they are added here.
-  go->AddComponent<AdsUnit>(std::move(options.firstNetwork), std::move(options.secondNetwork));
-  go->AddComponent<AnalyticsUnit>(std::move(options.analytics));
+  go->AddComponent<Ads>(std::move(options.firstNetwork), std::move(options.secondNetwork));
+  go->AddComponent<Analytics>(std::move(options.analytics));
   go->AddComponent<RemoteConfig>(std::move(options.remoteConfig));
   go->AddComponent<LocalNotifications>(std::move(options.notifications));
   go->AddComponent<AdUnitIds>();

@@ -37,8 +37,8 @@ class ServiceHub : public eng::Behaviour, public eng::GameInstance<ServiceHub, e
  public:
   explicit ServiceHub(std::unique_ptr<ServiceDependencies> dependencies = nullptr);
 
-  // Builds the hub object "ServiceHub" with its units, which start in this order: AdsUnit,
-  // AnalyticsUnit, RemoteConfig, LocalNotifications, AdUnitIds. A second hub in the same world is
+  // Builds the hub object "ServiceHub" with its units, which start in this order: Ads,
+  // Analytics, RemoteConfig, LocalNotifications, AdUnitIds. A second hub in the same world is
   // destroyed and the first one is returned.
   static ServiceHub* Create(eng::World& world, ServiceHubOptions options = {});
 

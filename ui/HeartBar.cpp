@@ -72,7 +72,8 @@ void HeartBar::OnClickMoreHeart() {
 
 void HeartBar::MoreHeart() {
   if (GameManager::HeartCount() == kMaxHeartCount) return;  // not even the no-video dialog
-  if (Ads().haveReadyVideoAds()) Ads().ShowReadyVideoAds("HeartBar", [] { OnAddMoreHeart(); });
+  if (AdsService::Current().haveReadyVideoAds())
+    AdsService::Current().ShowReadyVideoAds("HeartBar", [] { OnAddMoreHeart(); });
 }
 
 void HeartBar::OnAddMoreHeart() { PopupManager::ShowPopup(PopupName::POPUP_MORE_HEART, 0); }

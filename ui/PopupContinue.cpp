@@ -63,8 +63,8 @@ eng::Routine PopupContinue::CountDownCrt() {
 void PopupContinue::MoreMove() {
   if (!offer_) return;
   // The countdown goes on while the video is fetched; whichever ends first decides.
-  if (Ads().haveReadyVideoAds())
-    Ads().ShowReadyVideoAds("PopupContinue", [this, offer = std::weak_ptr<bool>(offer_)] {
+  if (AdsService::Current().haveReadyVideoAds())
+    AdsService::Current().ShowReadyVideoAds("PopupContinue", [this, offer = std::weak_ptr<bool>(offer_)] {
       if (offer.expired()) {
         eng::LogWarning("PopupContinue: a reward after the offer had closed was refused");
         return;
@@ -86,7 +86,7 @@ void PopupContinue::OnAddMoreMove() {
   PopupManager::HidePopup(PopupName::POPUP_CONTINUE, kHideTime);
   GameManager::state() = GameState::Playing;
   if (GameplayControl* gc = GameplayControl::instance()) gc->SetCharacterAnimation("idling", false, 0);
-  Analytics().MoreMove(GameManager::CurrentLevel());
+  AnalyticsEvents::Current().MoreMove(GameManager::CurrentLevel());
 }
 
 void PopupContinue::AddTimeToExpiredBombs(GameplayControl& gc) {
@@ -102,10 +102,10 @@ void PopupContinue::Close() {
   StopCoroutine(countDownCrt_);
   GameManager::state() = GameState::Lose;
   PopupManager::HidePopup(PopupName::POPUP_CONTINUE, kHideTime);
-  if (Ads().haveReadyInterstitial()) {
+  if (AdsService::Current().haveReadyInterstitial()) {
     // Not owned by the popup, which is going away.
     world().DelayedCall(nullptr, kInterstitialDelay, [] {
-      Ads().ShowReadyInterstitial([] { PopupManager::ShowPopup(PopupName::POPUP_LOSE, 0); });
+      AdsService::Current().ShowReadyInterstitial([] { PopupManager::ShowPopup(PopupName::POPUP_LOSE, 0); });
     });
   } else {
     PopupManager::ShowPopup(PopupName::POPUP_LOSE, 0);

@@ -96,7 +96,8 @@ void PopupLevel::HideFingerAnim() {
 
 void PopupLevel::OpenGiftbox() {
   SoundManager::PlaySound(AudioClipType::S_GIFT_BOX_OPEN);
-  if (Ads().haveReadyVideoAds()) Ads().ShowReadyVideoAds("PopupLevel", [this] { StartOpenGift(); });
+  if (AdsService::Current().haveReadyVideoAds())
+    AdsService::Current().ShowReadyVideoAds("PopupLevel", [this] { StartOpenGift(); });
 }
 
 void PopupLevel::StartOpenGift() {
@@ -170,8 +171,9 @@ void PopupLevel::Play() {
   } else if (hearts > 0) {
     // A second tap, or the gift is opening.
   } else {
-    if (Ads().haveReadyVideoAds())
-      Ads().ShowReadyVideoAds("PopupLevel", [] { PopupManager::ShowPopup(PopupName::POPUP_MORE_HEART, 0); });
+    if (AdsService::Current().haveReadyVideoAds())
+      AdsService::Current().ShowReadyVideoAds("PopupLevel",
+                                              [] { PopupManager::ShowPopup(PopupName::POPUP_MORE_HEART, 0); });
     PopupManager::HidePopup(PopupName::POPUP_LEVEL, 0.3f);
   }
 }

@@ -67,7 +67,7 @@ void PopupMoreHeart::Open() {
   SoundManager::PlaySound(AudioClipType::S_REWARD_BOOSTER);
 
   auto finish = [] {
-    Analytics().MoreHeart(GameManager::CurrentLevel());
+    AnalyticsEvents::Current().MoreHeart(GameManager::CurrentLevel());
     SoundManager::PlaySound(AudioClipType::S_TARGET_COMPLETE);
     PopupManager::HidePopup(PopupName::POPUP_MORE_HEART, 0);
     GameManager::SetHeartCount(GameManager::HeartCount() + 1);

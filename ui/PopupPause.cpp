@@ -75,6 +75,6 @@ void PopupPause::ShowInterstitial() {
     WindowManager::OpenWindow(GameWindow::GW_SELECT_LEVEL, 2);
     if (replay) PopupManager::ShowPopup(PopupName::POPUP_LEVEL, 2);
   };
-  if (Ads().haveReadyInterstitial()) Ads().ShowReadyInterstitial(openLostLife);
+  if (AdsService::Current().haveReadyInterstitial()) AdsService::Current().ShowReadyInterstitial(openLostLife);
   else openLostLife();
 }

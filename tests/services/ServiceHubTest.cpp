@@ -24,13 +24,13 @@ struct UnitADerived : UnitA {
 TEST(ServiceHub, GetFindsEachUnitOfTheHub) {
   ServicesHarness h;
   EXPECT_EQ(ServiceHub::Instance(), h.hub);
-  EXPECT_NE(ServiceHub::Get<AdsUnit>(), nullptr);
-  EXPECT_NE(ServiceHub::Get<AnalyticsUnit>(), nullptr);
+  EXPECT_NE(ServiceHub::Get<Ads>(), nullptr);
+  EXPECT_NE(ServiceHub::Get<Analytics>(), nullptr);
   EXPECT_NE(ServiceHub::Get<RemoteConfig>(), nullptr);
   EXPECT_NE(ServiceHub::Get<LocalNotifications>(), nullptr);
   EXPECT_NE(ServiceHub::Get<AdUnitIds>(), nullptr);
   ASSERT_EQ(h.hub->units.size(), 5u);
-  EXPECT_EQ(h.hub->units[0], ServiceHub::Get<AdsUnit>());  // the order Create adds them
+  EXPECT_EQ(h.hub->units[0], ServiceHub::Get<Ads>());  // the order Create adds them
   EXPECT_EQ(h.hub->units[4], ServiceHub::Get<AdUnitIds>());
 }
 
@@ -46,7 +46,7 @@ TEST(ServiceHub, UnitsInitialiseInOrderAndGetMatchesTheExactTypeOnly) {
   EXPECT_EQ(order, (std::vector<std::string>{"B", "A+", "A"}));
   EXPECT_EQ(ServiceHub::Get<UnitA>(), hub->units[2]);
   EXPECT_EQ(ServiceHub::Get<UnitADerived>(), hub->units[1]);
-  EXPECT_EQ(ServiceHub::Get<AdsUnit>(), nullptr);
+  EXPECT_EQ(ServiceHub::Get<Ads>(), nullptr);
   g_initOrder = nullptr;
 }
 
@@ -74,7 +74,7 @@ TEST(ServiceHub, EachWorldHasItsOwnHubAndNoneOutlivesItsWorld) {
       ServicesHarness b;
       EXPECT_NE(b.hub, firstHub);
       EXPECT_EQ(ServiceHub::Instance(), b.hub);
-      EXPECT_EQ(&Analytics(), static_cast<AnalyticsEvents*>(ServiceHub::Get<AnalyticsUnit>()));
+      EXPECT_EQ(&AnalyticsEvents::Current(), static_cast<AnalyticsEvents*>(ServiceHub::Get<Analytics>()));
     }
     a.world.MakeCurrent();
     EXPECT_EQ(ServiceHub::Instance(), firstHub);
@@ -91,7 +91,7 @@ TEST(ServiceHub, GamesOnSeveralThreadsReachTheirOwnServices) {
   for (int t = 0; t < 4; ++t)
     threads.emplace_back([t, &counts] {
       ServicesHarness h;
-      for (int i = 0; i <= t; ++i) Analytics().Level_Start(i + 1);
+      for (int i = 0; i <= t; ++i) AnalyticsEvents::Current().Level_Start(i + 1);
       h.Seconds(0.5);
       EXPECT_TRUE(h.ads->haveReadyVideoAds());
       counts[t] = h.analytics->events.size();

@@ -7,9 +7,9 @@
 
 #include "engine/Log.h"
 #include "engine/World.h"
-#include "services/AdsUnit.h"
+#include "services/Ads.h"
 #include "services/AnalyticsTransport.h"
-#include "services/AnalyticsUnit.h"
+#include "services/Analytics.h"
 #include "services/LocalAdNetworks.h"
 #include "services/LocalNotifications.h"
 #include "services/RemoteConfig.h"
@@ -22,7 +22,7 @@ struct ServicesHarness {
   LocalSecondNetwork* second = nullptr;
   JsonLinesAnalytics* analytics = nullptr;
   ServiceHub* hub = nullptr;
-  AdsUnit* ads = nullptr;
+  Ads* ads = nullptr;
   int level = 1;
   bool removeAds = false;
   int noAdsShown = 0;
@@ -44,7 +44,7 @@ struct ServicesHarness {
     o.analytics = std::move(a);
     o.dependencies = std::move(deps);
     hub = ServiceHub::Create(world, std::move(o));
-    ads = ServiceHub::Get<AdsUnit>();
+    ads = ServiceHub::Get<Ads>();
     ads->currentLevel = [this] { return level; };
     ads->removeAds = [this] { return removeAds; };
     ads->showNoAds = [this] { ++noAdsShown; };

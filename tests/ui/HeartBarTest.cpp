@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "GameHarness.h"
-#include "services/AdsUnit.h"
-#include "services/AnalyticsUnit.h"
+#include "services/Ads.h"
+#include "services/Analytics.h"
 #include "services/LocalAdNetworks.h"
 #include "services/ServiceHub.h"
 #include "ui/HeartBar.h"
@@ -15,7 +15,7 @@
 namespace {
 
 int Count(const std::string& name) {
-  auto* t = static_cast<JsonLinesAnalytics*>(ServiceHub::Get<AnalyticsUnit>()->transport());
+  auto* t = static_cast<JsonLinesAnalytics*>(ServiceHub::Get<Analytics>()->transport());
   int n = 0;
   for (auto& e : t->events) n += e.name == name;
   return n;
@@ -46,8 +46,8 @@ TEST(HeartBar, TheMapShowsTheLivesAndTheCountdown) {
 TEST(HeartBar, WithAFullStockNoVideoIsOffered) {
   GameHarness g;
   ASSERT_TRUE(ReachMap(g));
-  auto* first = dynamic_cast<LocalFirstNetwork*>(ServiceHub::Get<AdsUnit>()->firstNetwork());
-  auto* second = dynamic_cast<LocalSecondNetwork*>(ServiceHub::Get<AdsUnit>()->secondNetwork());
+  auto* first = dynamic_cast<LocalFirstNetwork*>(ServiceHub::Get<Ads>()->firstNetwork());
+  auto* second = dynamic_cast<LocalSecondNetwork*>(ServiceHub::Get<Ads>()->secondNetwork());
   ASSERT_TRUE(ClickButton(HeartBar::instance()->gameObject, "bMoreHeart"));
   g.world.StepSeconds(5);
   EXPECT_EQ(first->videoScript.shows + second->script.shows, 0);

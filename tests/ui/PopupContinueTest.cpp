@@ -4,8 +4,8 @@
 #include <fstream>
 
 #include "GameHarness.h"
-#include "services/AdsUnit.h"
-#include "services/AnalyticsUnit.h"
+#include "services/Ads.h"
+#include "services/Analytics.h"
 #include "services/LocalAdNetworks.h"
 #include "services/ServiceHub.h"
 #include "ui/PopupContinue.h"
@@ -19,7 +19,7 @@ struct ContinueGame {
   PopupContinue* popup = nullptr;
 
   explicit ContinueGame(eng::WorldOptions options = {}) : g(std::move(options)) {
-    auto* ads = ServiceHub::Get<AdsUnit>();
+    auto* ads = ServiceHub::Get<Ads>();
     first = dynamic_cast<LocalFirstNetwork*>(ads->firstNetwork());
     second = dynamic_cast<LocalSecondNetwork*>(ads->secondNetwork());
   }
@@ -35,7 +35,7 @@ struct ContinueGame {
   }
   bool Watch() { return g.Click(PopupName::POPUP_CONTINUE, "Board/bMoreMove"); }
   std::vector<AnalyticsEvent> events() {
-    return static_cast<JsonLinesAnalytics*>(ServiceHub::Get<AnalyticsUnit>()->transport())->events;
+    return static_cast<JsonLinesAnalytics*>(ServiceHub::Get<Analytics>()->transport())->events;
   }
   int Count(const std::string& name) {
     int n = 0;
@@ -126,12 +126,12 @@ TEST(PopupContinue, WithoutAVideoTheButtonChangesNothing) {
   ASSERT_TRUE(c.LoseOnce(0));
   c.first->videoScript.defaultOutcome = AdOutcome::Close_NoReward;
   c.second->script.defaultOutcome = AdOutcome::Close_NoReward;
-  ServiceHub::Get<AdsUnit>()->ShowReadyVideoAds("Test", [] {});
+  ServiceHub::Get<Ads>()->ShowReadyVideoAds("Test", [] {});
   c.g.world.StepSeconds(0.1);
-  ASSERT_TRUE(c.g.StepUntil([&] { return !ServiceHub::Get<AdsUnit>()->isShowingAd(); }, 5));
-  ServiceHub::Get<AdsUnit>()->ShowReadyVideoAds("Test", [] {});
-  ASSERT_TRUE(c.g.StepUntil([&] { return !ServiceHub::Get<AdsUnit>()->isShowingAd(); }, 5));
-  ASSERT_FALSE(ServiceHub::Get<AdsUnit>()->rewardBasedVideo->IsLoaded());
+  ASSERT_TRUE(c.g.StepUntil([&] { return !ServiceHub::Get<Ads>()->isShowingAd(); }, 5));
+  ServiceHub::Get<Ads>()->ShowReadyVideoAds("Test", [] {});
+  ASSERT_TRUE(c.g.StepUntil([&] { return !ServiceHub::Get<Ads>()->isShowingAd(); }, 5));
+  ASSERT_FALSE(ServiceHub::Get<Ads>()->rewardBasedVideo->IsLoaded());
   ASSERT_TRUE(c.popup->offerOpen());
   const int shown = c.first->videoScript.shows + c.second->script.shows;
   ASSERT_TRUE(c.Watch());
@@ -150,7 +150,7 @@ TEST(PopupContinue, GivingUpShowsTheInterstitialFirstWhenOneIsAllowed) {
     ASSERT_TRUE(c.g.Click(PopupName::POPUP_CONTINUE, "Board/bClose"));
     EXPECT_EQ(GameManager::state(), GameState::Lose);
     c.g.world.StepSeconds(0.5);
-    auto* ads = ServiceHub::Get<AdsUnit>();
+    auto* ads = ServiceHub::Get<Ads>();
     if (level < 5) {
       EXPECT_TRUE(PopupManager::IsOpen(PopupName::POPUP_LOSE));
       EXPECT_EQ(c.first->interstitialScript.shows, 0);

@@ -24,8 +24,9 @@ class AdOverlay;
 
 enum class RewardVideoType { AddOneSpin = 0, AddOneLife = 1, Promo = 2, NoOne = 3, X2Gold = 4 };
 
-// The advertising unit of the service hub; the game reaches it as its AdsService through Ads().
-class AdsUnit : public ServiceUnit, public AdsService {
+// The advertising unit of the service hub; the game reaches it as its AdsService through
+// AdsService::Current().
+class Ads : public ServiceUnit, public AdsService {
  public:
   static constexpr double kRetrySeconds = 5;        // reload after a failed load
   static constexpr double kRewardDelaySeconds = 1;  // the reward runs this long after the close
@@ -35,8 +36,8 @@ class AdsUnit : public ServiceUnit, public AdsService {
   static constexpr float kBottomPanelLift = 96;
   static constexpr double kWindowVideoSeconds = 5;  // the stand-ins' video in the window
 
-  explicit AdsUnit(std::unique_ptr<FirstAdNetwork> first = nullptr, std::unique_ptr<SecondAdNetwork> second = nullptr);
-  ~AdsUnit() override;
+  explicit Ads(std::unique_ptr<FirstAdNetwork> first = nullptr, std::unique_ptr<SecondAdNetwork> second = nullptr);
+  ~Ads() override;
 
   // Ids (deployment settings; the stand-ins take any).
   std::string Android_AppId, AndroidBannerId, AndroidIadsId, AndroidVideoID;

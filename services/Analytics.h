@@ -8,15 +8,15 @@
 #include "services/ServiceUnit.h"
 
 // The analytics unit of the service hub; the game reaches it as its AnalyticsEvents through
-// Analytics().
-class AnalyticsUnit : public ServiceUnit, public AnalyticsEvents {
+// AnalyticsEvents::Current().
+class Analytics : public ServiceUnit, public AnalyticsEvents {
  public:
   static constexpr const char* kSignUpMethodProperty = "sign_up_method";
   static constexpr const char* kSignUpMethod = "Google";
   static constexpr const char* kUserId = "zcvy_vuui_841";
 
-  explicit AnalyticsUnit(std::unique_ptr<AnalyticsTransport> transport = nullptr);
-  ~AnalyticsUnit() override;
+  explicit Analytics(std::unique_ptr<AnalyticsTransport> transport = nullptr);
+  ~Analytics() override;
 
   bool analyticsInitialized = false;
 

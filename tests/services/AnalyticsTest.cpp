@@ -27,10 +27,10 @@ void ExpectEvents(const std::vector<AnalyticsEvent>& got, const std::vector<Expe
 
 }  // namespace
 
-TEST(AnalyticsUnit, EveryOperationSendsItsEventWithParametersInOrder) {
+TEST(Analytics, EveryOperationSendsItsEventWithParametersInOrder) {
   ServicesHarness h;
-  AnalyticsEvents& a = Analytics();  // the door the board and the popups use
-  EXPECT_EQ(&a, static_cast<AnalyticsEvents*>(ServiceHub::Get<AnalyticsUnit>()));
+  AnalyticsEvents& a = AnalyticsEvents::Current();  // the door the board and the popups use
+  EXPECT_EQ(&a, static_cast<AnalyticsEvents*>(ServiceHub::Get<Analytics>()));
   a.Level_Start(3);
   a.Level_Retry(3);
   a.LevelComplete(3, 7);
@@ -57,10 +57,10 @@ TEST(AnalyticsUnit, EveryOperationSendsItsEventWithParametersInOrder) {
                 {"Rating", {I("Level", 10), I("Star", 5)}}});
 }
 
-TEST(AnalyticsUnit, AWonAndALostLevelAsTheGameReportsThem) {
+TEST(Analytics, AWonAndALostLevelAsTheGameReportsThem) {
   ServicesHarness h;
   h.world.wallClock.Set(1'800'000'000);
-  AnalyticsEvents& a = Analytics();
+  AnalyticsEvents& a = AnalyticsEvents::Current();
   // Won: level 5 after level 4, a booster used, 3 moves left.
   a.Level_Start(5);
   a.UseBooster("BOMB", 5);
@@ -88,9 +88,9 @@ TEST(AnalyticsUnit, AWonAndALostLevelAsTheGameReportsThem) {
   EXPECT_EQ(lines[6]["params"].dump(), R"({"Action":"Out_Of_Move","Level":5})");
 }
 
-TEST(AnalyticsUnit, StartsTheServiceWithItsUserWhenDependenciesExist) {
+TEST(Analytics, StartsTheServiceWithItsUserWhenDependenciesExist) {
   ServicesHarness h;
-  auto* unit = ServiceHub::Get<AnalyticsUnit>();
+  auto* unit = ServiceHub::Get<Analytics>();
   EXPECT_TRUE(unit->analyticsInitialized);
   EXPECT_TRUE(h.analytics->collectionEnabled);
   EXPECT_EQ(h.analytics->userId, "zcvy_vuui_841");
@@ -113,12 +113,12 @@ class Refusing : public JsonLinesAnalytics {
 };
 }  // namespace
 
-TEST(AnalyticsUnit, EventsAreHandedOverEvenWhenTheServiceIsOff) {
+TEST(Analytics, EventsAreHandedOverEvenWhenTheServiceIsOff) {
   ServicesHarness h({}, std::make_unique<NoDeps>());
   h.world.Step();
-  EXPECT_FALSE(ServiceHub::Get<AnalyticsUnit>()->analyticsInitialized);
+  EXPECT_FALSE(ServiceHub::Get<Analytics>()->analyticsInitialized);
   EXPECT_FALSE(h.analytics->collectionEnabled);
-  Analytics().Level_Start(2);
+  AnalyticsEvents::Current().Level_Start(2);
   ASSERT_EQ(h.analytics->events.size(), 1u);
 
   eng::World w;
@@ -127,13 +127,13 @@ TEST(AnalyticsUnit, EventsAreHandedOverEvenWhenTheServiceIsOff) {
   auto* r = refusing.get();
   o.analytics = std::move(refusing);
   ServiceHub::Create(w, std::move(o));
-  EXPECT_FALSE(ServiceHub::Get<AnalyticsUnit>()->analyticsInitialized);
-  Analytics().MoreHeart(1);
+  EXPECT_FALSE(ServiceHub::Get<Analytics>()->analyticsInitialized);
+  AnalyticsEvents::Current().MoreHeart(1);
   EXPECT_EQ(r->events.size(), 1u);
 }
 
-TEST(AnalyticsUnit, WithoutAHubEventsGoNowhere) {
+TEST(Analytics, WithoutAHubEventsGoNowhere) {
   eng::World w;
-  Analytics().Level_Start(1);  // must not crash
+  AnalyticsEvents::Current().Level_Start(1);  // must not crash
   EXPECT_EQ(AnalyticsEvents::Of(&w), nullptr);
 }

@@ -1,4 +1,4 @@
-#include "services/AdsUnit.h"
+#include "services/Ads.h"
 
 #include "core/GameManager.h"
 #include "engine/Audio.h"
@@ -13,10 +13,10 @@
 #include "services/ServiceHub.h"
 #include "services/StringValues.h"
 
-AdsUnit::AdsUnit(std::unique_ptr<FirstAdNetwork> first, std::unique_ptr<SecondAdNetwork> second)
+Ads::Ads(std::unique_ptr<FirstAdNetwork> first, std::unique_ptr<SecondAdNetwork> second)
     : first_(std::move(first)), second_(std::move(second)) {}
 
-AdsUnit::~AdsUnit() {
+Ads::~Ads() {
   if (registeredWorld_) AdsService::Unregister(registeredWorld_, this);
   // The ads belong to the networks: they go first.
   bannerAd.reset();
@@ -25,7 +25,7 @@ AdsUnit::~AdsUnit() {
   if (auto* s = dynamic_cast<LocalSecondNetwork*>(second_.get())) s->AttachOverlay(nullptr);
 }
 
-void AdsUnit::Awake() {
+void Ads::Awake() {
   if (!first_) first_ = std::make_unique<LocalFirstNetwork>();
   if (!second_) second_ = std::make_unique<LocalSecondNetwork>();
   // Ids are deployment settings; the local stand-ins serve without them.
@@ -41,13 +41,13 @@ void AdsUnit::Awake() {
   if (!showNoAds) showNoAds = [] { GameManager::ShowNoAds(); };
 }
 
-void AdsUnit::AttachOverlay() {
+void Ads::AttachOverlay() {
   if (!overlay_) overlay_ = std::make_unique<AdOverlay>(gameObject);
   if (auto* f = dynamic_cast<LocalFirstNetwork*>(first_.get())) f->AttachOverlay(overlay_.get());
   if (auto* s = dynamic_cast<LocalSecondNetwork*>(second_.get())) s->AttachOverlay(overlay_.get());
 }
 
-void AdsUnit::Init() {
+void Ads::Init() {
   registeredWorld_ = &world();
   AdsService::Register(registeredWorld_, this);
   if (!world().headless()) {
@@ -72,7 +72,7 @@ void AdsUnit::Init() {
   second_->Initialize(secondNetworkId);
 }
 
-void AdsUnit::Update() {
+void Ads::Update() {
   const double dt = world().clock.unscaledDeltaTime;
   first_->Update(dt);
   second_->Update(dt);
@@ -81,14 +81,14 @@ void AdsUnit::Update() {
 
 // ---------------------------------------------------------------- game time
 
-void AdsUnit::PauseGame() {
+void Ads::PauseGame() {
   if (pauseDepth_++ > 0) return;
   savedTimeScale_ = world().clock.timeScale;
   world().clock.timeScale = 0;
   world().audio().SetPaused(true);
 }
 
-void AdsUnit::ResumeGame() {
+void Ads::ResumeGame() {
   if (pauseDepth_ == 0 || --pauseDepth_ > 0) return;
   world().clock.timeScale = savedTimeScale_;
   world().audio().SetPaused(false);
@@ -96,7 +96,7 @@ void AdsUnit::ResumeGame() {
 
 // ---------------------------------------------------------------- banner
 
-void AdsUnit::CreateBanner() {
+void Ads::CreateBanner() {
   bannerAd = first_->CreateBanner(AndroidBannerId);
   bannerAd->OnAdLoaded = [this] { LiftBottomPanel(); };
   bannerAd->OnAdOpening = [this] { LiftBottomPanel(); };
@@ -116,28 +116,28 @@ void AdsUnit::CreateBanner() {
   bannerAd->Show();
 }
 
-void AdsUnit::LiftBottomPanel() {
+void Ads::LiftBottomPanel() {
   if (!bannerAd) return;
   // The banner's height on the 1280-high logical screen (the stand-in measures in logical pixels).
   bottomPanelY = bannerAd->GetHeightInPixels() + kBottomPanelLift;
   onBannerLayout.Invoke(bottomPanelY);
 }
 
-void AdsUnit::ShowBanner() {
+void Ads::ShowBanner() {
   if (bannerAd) bannerAd->Show();
 }
 
-void AdsUnit::HideBanner() {
+void Ads::HideBanner() {
   if (bannerAd) bannerAd->Hide();
 }
 
-void AdsUnit::HideBannerinWorld() {
+void Ads::HideBannerinWorld() {
   if (isNetworkConnected) HideBanner();
 }
 
 // ---------------------------------------------------------------- interstitial
 
-void AdsUnit::RequestInterstitial() {
+void Ads::RequestInterstitial() {
   if (interstitialAd && interstitialAd->IsLoaded()) return;
   if (interstitialAd) {
     interstitialAd->DetachHandlers();
@@ -154,9 +154,9 @@ void AdsUnit::RequestInterstitial() {
   interstitialAd->LoadAd();
 }
 
-bool AdsUnit::isFullScreenLoaded() const { return interstitialAd && interstitialAd->IsLoaded(); }
+bool Ads::isFullScreenLoaded() const { return interstitialAd && interstitialAd->IsLoaded(); }
 
-bool AdsUnit::haveReadyInterstitial() {
+bool Ads::haveReadyInterstitial() {
   if (!interstitialAd) return false;
   auto* config = ServiceHub::Get<RemoteConfig>();
   const int from = config ? config->LevelShowFullScreen() : 5;
@@ -164,7 +164,7 @@ bool AdsUnit::haveReadyInterstitial() {
   return level >= from && interstitialAd->IsLoaded();
 }
 
-void AdsUnit::ShowReadyInterstitial(std::function<void()> onClose) {
+void Ads::ShowReadyInterstitial(std::function<void()> onClose) {
   if (isShowingAd()) {
     // An ad on screen already: this caller goes on at once rather than wait for someone else's.
     if (onClose) onClose();
@@ -185,7 +185,7 @@ void AdsUnit::ShowReadyInterstitial(std::function<void()> onClose) {
   interstitialAd->Show();
 }
 
-void AdsUnit::EndInterstitial() {
+void Ads::EndInterstitial() {
   if (!interstitialShowing_) return;
   interstitialShowing_ = false;
   timers_.Cancel(interstitialTimeout_);
@@ -196,13 +196,13 @@ void AdsUnit::EndInterstitial() {
   timers_.After(0, [this] { RequestInterstitial(); });
 }
 
-void AdsUnit::ShowFullScreen() { ShowReadyInterstitial(nullptr); }
+void Ads::ShowFullScreen() { ShowReadyInterstitial(nullptr); }
 
-void AdsUnit::ShowInterstitialNow() {
+void Ads::ShowInterstitialNow() {
   if (haveReadyInterstitial()) ShowReadyInterstitial(nullptr);
 }
 
-void AdsUnit::OnApplicationFocus(bool focused) {
+void Ads::OnApplicationFocus(bool focused) {
   if (!focused || isShowingAd()) return;
   if (!haveReadyInterstitial()) return;
   if (!focusByVideoAds) ShowReadyInterstitial(nullptr);
@@ -211,7 +211,7 @@ void AdsUnit::OnApplicationFocus(bool focused) {
 
 // ---------------------------------------------------------------- rewarded video
 
-void AdsUnit::AttachVideoHandlers() {
+void Ads::AttachVideoHandlers() {
   rewardBasedVideo->OnAdFailedToLoad = [this] { timers_.After(kRetrySeconds, [this] { ReloadRewardedVideo(); }); };
   rewardBasedVideo->OnAdStarted = [this] {
     if (video_ && video_->source == Source::First && !video_->closed) canCallRewardActionWhenCloseVideoAd = false;
@@ -221,24 +221,24 @@ void AdsUnit::AttachVideoHandlers() {
   rewardBasedVideo->OnAdFailedToShow = [this] { OnFirstVideoFailedToShow(); };
 }
 
-void AdsUnit::ReloadRewardedVideo() {
+void Ads::ReloadRewardedVideo() {
   if (rewardBasedVideo) rewardBasedVideo->LoadAd(videoUnitId);
 }
 
-bool AdsUnit::SecondReady() const { return second_->isInitialized() && second_->IsReady(); }
+bool Ads::SecondReady() const { return second_->isInitialized() && second_->IsReady(); }
 
-bool AdsUnit::haveReadyVideoAds() {
+bool Ads::haveReadyVideoAds() {
   if ((rewardBasedVideo && rewardBasedVideo->IsLoaded()) || SecondReady()) return true;
   if (showNoAds) showNoAds();
   else eng::LogDebug("Ads: no rewarded video ready");
   return false;
 }
 
-void AdsUnit::ShowReadyVideoAds(std::string_view screen, std::function<void()> action) {
+void Ads::ShowReadyVideoAds(std::string_view screen, std::function<void()> action) {
   ShowReadyVideoAds(screen, std::move(action), nullptr);
 }
 
-void AdsUnit::ShowReadyVideoAds(std::string_view /*screen*/, std::function<void()> action,
+void Ads::ShowReadyVideoAds(std::string_view /*screen*/, std::function<void()> action,
                                 std::function<void(bool)> finished) {
   auto nothing = [&finished] {
     if (finished) finished(false);
@@ -265,7 +265,7 @@ void AdsUnit::ShowReadyVideoAds(std::string_view /*screen*/, std::function<void(
   }
 }
 
-void AdsUnit::BeginVideo(Source source, std::function<void()> action, std::function<void(bool)> finished) {
+void Ads::BeginVideo(Source source, std::function<void()> action, std::function<void(bool)> finished) {
   onVideoReward = std::move(action);
   focusByVideoAds = true;
   VideoShow show;
@@ -283,7 +283,7 @@ void AdsUnit::BeginVideo(Source source, std::function<void()> action, std::funct
   PauseGame();
 }
 
-void AdsUnit::ShowVideoAds(std::function<void()> action, std::function<void(bool)> finished) {
+void Ads::ShowVideoAds(std::function<void()> action, std::function<void(bool)> finished) {
   if (video_) {
     if (finished) finished(false);
     return;
@@ -301,7 +301,7 @@ void AdsUnit::ShowVideoAds(std::function<void()> action, std::function<void(bool
   LookForLoadedVideo(0, std::move(finished));
 }
 
-void AdsUnit::LookForLoadedVideo(int look, std::function<void(bool)> finished) {
+void Ads::LookForLoadedVideo(int look, std::function<void(bool)> finished) {
   if (video_) {  // another show started meanwhile
     if (finished) finished(false);
     return;
@@ -320,12 +320,12 @@ void AdsUnit::LookForLoadedVideo(int look, std::function<void(bool)> finished) {
   });
 }
 
-void AdsUnit::StartFirstVideoShow() {
+void Ads::StartFirstVideoShow() {
   canCallRewardActionWhenCloseVideoAd = false;
   rewardBasedVideo->Show();
 }
 
-void AdsUnit::OnFirstVideoRewarded() {
+void Ads::OnFirstVideoRewarded() {
   if (!video_ || video_->source != Source::First || video_->granted) {
     ++rewardsRefused_;
     eng::LogWarning("Ads: a reward reported after its video had ended was refused");
@@ -334,7 +334,7 @@ void AdsUnit::OnFirstVideoRewarded() {
   canCallRewardActionWhenCloseVideoAd = true;
 }
 
-void AdsUnit::OnFirstVideoClosed() {
+void Ads::OnFirstVideoClosed() {
   if (video_ && video_->source == Source::First && !video_->closed) {
     video_->closed = true;
     ResumeGame();
@@ -349,7 +349,7 @@ void AdsUnit::OnFirstVideoClosed() {
   timers_.After(0, [this] { ReloadRewardedVideo(); });
 }
 
-void AdsUnit::OnFirstVideoFailedToShow() {
+void Ads::OnFirstVideoFailedToShow() {
   if (video_ && video_->source == Source::First && !video_->closed) {
     eng::LogWarning("Ads: the rewarded video could not be shown");
     ResumeGame();
@@ -358,7 +358,7 @@ void AdsUnit::OnFirstVideoFailedToShow() {
   timers_.After(0, [this] { ReloadRewardedVideo(); });
 }
 
-void AdsUnit::ShowSecondNetworkVideo(std::function<void()> action, std::function<void(bool)> finished) {
+void Ads::ShowSecondNetworkVideo(std::function<void()> action, std::function<void(bool)> finished) {
   if (video_ || !SecondReady()) {
     if (finished) finished(false);
     return;
@@ -368,7 +368,7 @@ void AdsUnit::ShowSecondNetworkVideo(std::function<void()> action, std::function
   second_->Show([this, id](ShowResult r) { OnSecondResult(id, r); });
 }
 
-void AdsUnit::OnSecondResult(std::uint64_t id, ShowResult result) {
+void Ads::OnSecondResult(std::uint64_t id, ShowResult result) {
   if (!video_ || video_->id != id || video_->closed) {
     if (result == ShowResult::Finished) {
       ++rewardsRefused_;
@@ -382,13 +382,13 @@ void AdsUnit::OnSecondResult(std::uint64_t id, ShowResult result) {
   EndVideo(id);
 }
 
-void AdsUnit::GrantReward() {
+void Ads::GrantReward() {
   if (!video_ || video_->granted) return;
   video_->granted = true;
   if (auto fn = std::exchange(onVideoReward, nullptr)) fn();
 }
 
-void AdsUnit::EndVideo(std::uint64_t id) {
+void Ads::EndVideo(std::uint64_t id) {
   if (!video_ || video_->id != id) return;
   timers_.Cancel(video_->timeout);
   VideoShow ended = std::move(*video_);

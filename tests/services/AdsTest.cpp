@@ -24,7 +24,7 @@ struct VideoRun {
   int rewards = 0;
   int finished = 0;
   bool finishedRewarded = false;
-  void Show(AdsUnit* ads) {
+  void Show(Ads* ads) {
     ads->ShowReadyVideoAds("Test", [this] { ++rewards; }, [this](bool r) {
       ++finished;
       finishedRewarded = r;
@@ -112,7 +112,7 @@ TEST_P(InterstitialShow, TheContinuationRunsExactlyOnce) {
   EXPECT_EQ(closed, 1);
   EXPECT_FALSE(h.ads->isShowingAd());
   EXPECT_EQ(h.world.clock.timeScale, 1);
-  h.Seconds(AdsUnit::kShowTimeoutSeconds);
+  h.Seconds(Ads::kShowTimeoutSeconds);
   EXPECT_EQ(closed, 1);
 }
 
@@ -120,7 +120,7 @@ INSTANTIATE_TEST_SUITE_P(Outcomes, InterstitialShow,
                          ::testing::Values(InterstitialOutcome{"Closed", AdOutcome::Reward_Close, 3},
                                            InterstitialOutcome{"FailedToShow", AdOutcome::FailToShow, 0.1},
                                            InterstitialOutcome{"NeverCloses", AdOutcome::NeverClose,
-                                                               AdsUnit::kShowTimeoutSeconds + 1}),
+                                                               Ads::kShowTimeoutSeconds + 1}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(AdsInterstitial, SuppressedOrNotLoadedRunsTheContinuationAtOnce) {
@@ -246,7 +246,7 @@ TEST_P(VideoOutcome, OneCompletionAtMostOneReward) {
   if (c.outcome != AdOutcome::FailToShow) {
     EXPECT_EQ(h.world.time(), gameTime);  // no game time passes while the video is up
   }
-  h.Seconds(AdsUnit::kShowTimeoutSeconds + 10);
+  h.Seconds(Ads::kShowTimeoutSeconds + 10);
   EXPECT_EQ(run.finished, 1);
   EXPECT_EQ(run.rewards, c.rewards);
   EXPECT_EQ(run.finishedRewarded, c.rewards == 1);
@@ -348,7 +348,7 @@ TEST(AdsBanner, LoadedBannerLiftsTheBottomPanelAndAFailedOneRetries) {
   h.Seconds(5);
   EXPECT_EQ(h.first->bannerScript.loadsStarted, 2);
   ASSERT_EQ(lifts.size(), 1u);
-  EXPECT_FLOAT_EQ(lifts[0], AdOverlay::kBannerHeight + AdsUnit::kBottomPanelLift);
+  EXPECT_FLOAT_EQ(lifts[0], AdOverlay::kBannerHeight + Ads::kBottomPanelLift);
 }
 
 TEST(AdsBanner, NoBannerWithoutItsId) {
