@@ -4,6 +4,7 @@
 
 #include "board/BlockBase.h"
 
+// The candy block (CANDY).
 class BlockCandy : public BlockBase {
  public:
   std::string breakEffectPrefab;

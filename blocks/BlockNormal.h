@@ -6,6 +6,7 @@
 
 #include "board/BlockBase.h"
 
+// A plain coloured block (NORMAL), cleared by tapping a group of its colour.
 class BlockNormal : public BlockBase {
  public:
   std::vector<std::string> listBreakEffect;  // effect templates, by colour

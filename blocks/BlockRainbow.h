@@ -6,6 +6,7 @@
 
 #include "blocks/BlockSpecial.h"
 
+// The rainbow block (RAINBOW), left by a tapped group of ten or more blocks.
 class BlockRainbow : public BlockSpecial {
  public:
   std::vector<std::string> listSprites;  // the rainbow's look per colour

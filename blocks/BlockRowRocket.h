@@ -2,6 +2,7 @@
 // The horizontal rocket: clears its row, or a cross with the specials beside it.
 #include "blocks/BlockSpecial.h"
 
+// The horizontal rocket (ROW_ROCKET), left by a tapped group of five blocks.
 class BlockRowRocket : public BlockSpecial {
  public:
   void OnSpawned() override;

@@ -13,6 +13,7 @@ struct CombinedSkill {
 };
 CombinedSkill ChooseCombinedSkill(BlockType tapped, int level);
 
+// Base of the four specials: the two rockets, the bomb and the rainbow.
 class BlockSpecial : public BlockBase {
  public:
   // Set once the special fires, or once another special pulls it in. From then on hits and merges

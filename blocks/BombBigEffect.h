@@ -2,6 +2,7 @@
 // The big blast of two bombs: the bomb blast, reaching the edge of the 7 by 7 square.
 #include "blocks/BombEffect.h"
 
+// The blast effect of two bombs fired together.
 class BombBigEffect : public BombEffect {
  public:
   BombBigEffect() {

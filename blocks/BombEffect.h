@@ -6,6 +6,7 @@
 #include "engine/Components.h"
 #include "engine/GameObject.h"
 
+// The blast effect of a bomb.
 class BombEffect : public eng::Behaviour {
  public:
   float radius = 1.6f;     // world units the rings reach

@@ -4,6 +4,7 @@
 #include "engine/Components.h"
 #include "engine/GameObject.h"
 
+// The beam effect from a rainbow to a block it picks.
 class Laser : public eng::Behaviour {
  public:
   eng::GameObject* endDot = nullptr;

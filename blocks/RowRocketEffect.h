@@ -4,6 +4,7 @@
 #include "engine/Components.h"
 #include "engine/GameObject.h"
 
+// The rocket trail effect of a row skill.
 class RowRocketEffect : public eng::Behaviour {
  public:
   float distance = 10;  // how far each half flies without a board (world units); else to its edge

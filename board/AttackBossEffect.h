@@ -5,6 +5,7 @@
 
 class CellItemBase;
 
+// The projectile effect a cleared block throws at a boss.
 class AttackBossEffect : public eng::Behaviour {
  public:
   eng::SpriteRenderer* render = nullptr;

@@ -18,6 +18,7 @@ class Cell;
 class CellItemBase;
 class Target;
 
+// Base of every block kind.
 class BlockBase : public eng::Behaviour {
  public:
   eng::SpriteRenderer* glow = nullptr;
@@ -61,7 +62,7 @@ class BlockBase : public eng::Behaviour {
   bool IsSpecial() const;
   static std::string IdToColor(int id);
 
-  // Virtual operations, in slot order.
+  // What each block kind may override.
   virtual void OnSetBlockType();
   virtual void OnSetBlockID();
   virtual void OnSetBlockLevel(int oldValue, int newValue);

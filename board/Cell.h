@@ -15,6 +15,7 @@ class BlockBase;
 class CellItemBase;
 class CellBubble;
 
+// One cell of the board.
 class Cell : public eng::Behaviour {
  public:
   std::vector<eng::SpriteRenderer*> masks;

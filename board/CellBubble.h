@@ -5,6 +5,7 @@
 
 class Cell;
 
+// The bubble overlay: a one-hit cover of a cell.
 class CellBubble : public eng::Behaviour {
  public:
   Cell* cellBase = nullptr;

@@ -12,6 +12,7 @@ class Cell;
 class Target;
 class TargetEffect;
 
+// Base of every cell item kind.
 class CellItemBase : public eng::Behaviour {
  public:
   float timeFromEnable = 0;  // below 1: neighbour hits are lost (the first second after spawning)
@@ -45,7 +46,7 @@ class CellItemBase : public eng::Behaviour {
   int CellID() const { return _cellID; }
   void SetCellID(int v);
 
-  // Virtual operations, in slot order.
+  // What each cell item kind may override.
   virtual void DecreaseCellLevel(int id);
   virtual void OnSetCellLevel(int oldValue, int newValue);
   virtual void SetOrderLayerValue(int value);

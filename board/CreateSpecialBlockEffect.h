@@ -5,6 +5,7 @@
 
 class Cell;
 
+// The merge effect: a block flying into the cell where a special forms.
 class CreateSpecialBlockEffect : public eng::Behaviour {
  public:
   eng::SpriteRenderer* render = nullptr;

@@ -5,6 +5,7 @@
 
 #include "engine/GameObject.h"
 
+// Returns an effect object to the pool when it is done.
 class OnEnd : public eng::Behaviour {
  public:
   float lifetime = 0.8f;  // seconds, used when the object has no particle burst

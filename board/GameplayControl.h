@@ -33,7 +33,7 @@ void PlayBoardSound(eng::World& world, AudioClipType type);
 
 class GameplayControl : public eng::Behaviour, public eng::GameInstance<GameplayControl> {
  public:
-  // ---- Fields, in the documented order ----
+  // ---- Fields ----
   eng::Canvas* GamePlayTopCanvas = nullptr;
   eng::GameObject* GamePlayUIBottomRect = nullptr;
   eng::SkeletonAnimation* character = nullptr;
@@ -143,7 +143,7 @@ class GameplayControl : public eng::Behaviour, public eng::GameInstance<Gameplay
   void CheckLose();
   void ForceLose();
   void Lose(bool showContinue);
-  const std::vector<Target*>& Targets() const;  // the goal displays, in slot order
+  const std::vector<Target*>& Targets() const;  // the goal displays; display k shows the level's goal k
   // ---- End of level (board/GameplayControlEnd.cpp) ----
   void Pause();
   void ShowWinAnimation();

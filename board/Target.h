@@ -8,6 +8,7 @@
 #include "engine/Components.h"
 #include "engine/GameObject.h"
 
+// One goal display.
 class Target : public eng::Behaviour {
  public:
   eng::SpriteRenderer* iTargetIcon = nullptr;

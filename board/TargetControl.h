@@ -1,6 +1,6 @@
 #pragma once
-// The goal displays of a screen in slot order, and their parent, which the set-up shifts to keep
-// the shown displays centred.
+// The goal displays of a screen, in the order of the level's goals, and their parent, which the
+// set-up shifts to keep the shown displays centred.
 #include <vector>
 
 #include "engine/GameObject.h"

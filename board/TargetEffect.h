@@ -11,6 +11,7 @@
 
 class Target;
 
+// The flying goal icon effect.
 class TargetEffect : public eng::Behaviour {
  public:
   eng::SpriteRenderer* render = nullptr;

@@ -20,7 +20,8 @@ class AnalyticsEvents {
   virtual void MoreMove(int level) = 0;
   virtual void MoreHeart(int level) = 0;
   // screen: "PopupLevel" (the level popup's gift) or "InGame" (a booster slot's video);
-  // itemName: the BoosterType name, such as "ROCKET_NGANG".
+  // itemName: the booster's name as analytics has always received it, such as "ROCKET_NGANG" for
+  // the row rocket.
   virtual void GetBooster(std::string_view screen, std::string_view itemName, int level) = 0;
   virtual void UseBooster(std::string_view itemName, int level) = 0;
   virtual void Rating(int level, int star) = 0;

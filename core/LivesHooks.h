@@ -1,7 +1,7 @@
 #pragma once
 // What GameManager.HeartCount needs from the lives counter and from the local notifications. The
-// lives Part and the service layer implement these and register them for their world; without
-// them the count is still kept within 0..5 and nothing else happens.
+// lives time counter (ui/) and the local notifications (services/) implement these and register
+// them for their world; without them the count is still kept within 0..5 and nothing else happens.
 #include "engine/GameLocals.h"
 
 namespace eng {

@@ -26,7 +26,7 @@ namespace boardtest {
 
 using test::LevelSketch;
 
-// A block template for kinds whose own classes come later (test stand-ins with the base rules).
+// A block template of a kind played by a stand-in component (BlockBase's rules by default).
 inline void AddBlockTemplate(Harness& h, BlockType kind, const std::string& component = "BlockBase",
                              bool big = false) {
   nlohmann::json comp = {{"type", component}, {"blockType", std::string(Name(kind))}};

@@ -73,7 +73,7 @@ TEST(GoalMatch, KindAndIdLookupReservesOnlyWhenAsked) {
   t->InitTargets(true, CellType::NORMAL, BlockType::ROW_ROCKET, 0, 3);
   GameplayControl& gc = game.gc();
   EXPECT_EQ(gc.FindTargetMatch(BlockType::ROW_ROCKET, 4, false), nullptr) << "the kind lookup checks the ID";
-  EXPECT_EQ(gc.FindTargetMatch(BlockType::COLUMN_ROCKET, 0, false), nullptr) << "rule 2 alone: no rocket pairing";
+  EXPECT_EQ(gc.FindTargetMatch(BlockType::COLUMN_ROCKET, 0, false), nullptr) << "the kind lookup pairs no rockets";
   EXPECT_EQ(gc.FindTargetMatch(BlockType::ROW_ROCKET, 0, false), t);
   EXPECT_EQ(t->realTimeAmount, 3);
   EXPECT_EQ(gc.FindTargetMatch(BlockType::ROW_ROCKET, 0, true), t);
