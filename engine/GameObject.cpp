@@ -106,6 +106,12 @@ GameObject::~GameObject() {
     components_.pop_back();
     c.reset();
   }
+  ReleaseLifeCell(life_);
+}
+
+void GameObject::EndLifeOfTree() {
+  life_->generation.fetch_add(1, std::memory_order_relaxed);
+  for (GameObject* ch : childViews_) ch->EndLifeOfTree();
 }
 
 void GameObject::RefreshActiveInTree() {

@@ -14,6 +14,7 @@
 #include <nlohmann/json_fwd.hpp>
 
 #include "engine/Math.h"
+#include "engine/Ref.h"
 #include "engine/Routine.h"
 
 namespace eng {
@@ -113,6 +114,9 @@ class GameObject {
   int layer = 0;  // hit-test layer (bit index of a mask)
   std::uint64_t instanceId() const { return id_; }  // grows with creation order
   bool isDestroyed() const { return destroyed_; }
+  // Moves on when a life of the object ends (see Ref.h); Refs compare against it.
+  std::uint32_t generation() const { return life_->generation.load(std::memory_order_relaxed); }
+  const LifeCell* lifeCell() const { return life_; }
 
   World& world() const { return *world_; }
 
@@ -190,10 +194,12 @@ class GameObject {
   void PropagateActive(bool nowActive);
   void RefreshActiveInTree();  // after a change of active_, destroyed_ or parent_
   void DetachFromParent();
+  void EndLifeOfTree();  // this object's generation and those of every object below it move on
 
   std::unique_ptr<GameObject> TakeFromParent();
 
   World* world_;
+  LifeCell* life_ = AcquireLifeCell();  // released last, after every hook of the free
   std::uint64_t id_ = 0;
   std::size_t poolSlot_ = 0;  // index in the pool's spawned list while spawned
   GameObject* parent_ = nullptr;

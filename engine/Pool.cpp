@@ -448,6 +448,7 @@ GameObject* Pool::Spawn(const std::string& templateName, Vec3 position, float ro
   if (it != free_.end() && !it->second.empty()) {
     go = it->second.back();
     it->second.pop_back();
+    go->EndLifeOfTree();  // a new life: Refs taken while it lay in the pool answer null
     // Restored while still inactive under the holder: no hook sees the old state.
     world_->templates().Restore(templateName, go);
     go->SetParent(parent, false);
@@ -526,6 +527,8 @@ void Pool::Despawn(GameObject* go) {
     }
   }
   world_->tweens().KillOwned(go);  // also the tweens of the objects below it
+  // Nothing it owned is left running, so no engine list still counts on the old life.
+  go->EndLifeOfTree();
   go->SetActive(false);
   if (go->isDestroyed() || go->spawned_) return;  // OnDisable destroyed or re-spawned it
   go->SetParent(Root(), false);

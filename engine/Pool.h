@@ -72,7 +72,8 @@ class Pool {
   // Back to the pool: OnDespawned, then its routines, delayed calls and tweens are stopped, and it
   // is deactivated. Returning an object that is not out of the pool does nothing. Spawned objects
   // below it are returned first (each to its own template's pool), so a reused copy never carries
-  // another pooled object with it.
+  // another pooled object with it. Its life ends: Refs to it and to the objects below it answer
+  // null from then on, also once the copy is spawned again.
   //
   // A reused copy is restored to its template (Templates::Restore) before OnEnable and OnSpawned;
   // a behaviour's OnSpawned resets the rest of its state (fields the template does not set).

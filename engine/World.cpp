@@ -204,6 +204,7 @@ void World::Destroy(GameObject* go) {
   go->RefreshActiveInTree();
   if (was) go->PropagateActive(false);
   if (!tearingDown_) tweens_.KillOwned(go);  // also the tweens of the objects below it
+  go->EndLifeOfTree();  // after the stops above, which still find their owners
   destroyQueue_.push_back(go);
 }
 
