@@ -25,6 +25,7 @@
 #include "board/GameplayControl.h"
 #include "board/Target.h"
 #include "core/GameManager.h"
+#include "engine/Input.h"
 #include "engine/Log.h"
 #include "engine/Platform.h"
 #include "engine/World.h"

@@ -14,6 +14,7 @@
 #include "board/GameplayControl.h"
 #include "core/GameManager.h"
 #include "engine/Log.h"
+#include "engine/Pool.h"
 #include "tests/LevelSketch.h"
 #include "ui/Harness.h"
 

@@ -15,8 +15,10 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/Components.h"
+#include "engine/Draw.h"
 #include "engine/Log.h"
 #include "engine/Pool.h"
+#include "engine/Templates.h"
 #include "engine/Tween.h"
 #include "engine/World.h"
 

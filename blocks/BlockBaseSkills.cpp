@@ -13,6 +13,7 @@
 #include "board/GameplayControl.h"
 #include "core/Vocabulary.h"
 #include "engine/Log.h"
+#include "engine/Pool.h"
 #include "engine/Random.h"
 #include "engine/Tween.h"
 #include "engine/World.h"

@@ -6,6 +6,7 @@
 #include "board/CellItemBase.h"
 #include "board/GameplayControl.h"
 #include "board/Target.h"
+#include "engine/Pool.h"
 #include "engine/World.h"
 
 void BlockCandy::Configure(const nlohmann::json& f) {

@@ -8,6 +8,7 @@
 #include "board/CellItemBase.h"
 #include "board/GameplayControl.h"
 #include "core/Vocabulary.h"
+#include "engine/Pool.h"
 #include "engine/Tween.h"
 #include "engine/World.h"
 

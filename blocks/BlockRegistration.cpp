@@ -6,6 +6,7 @@
 #include "blocks/BlockNormal.h"
 #include "blocks/SpecialRegistration.h"
 #include "engine/Pool.h"
+#include "engine/Templates.h"
 
 void RegisterBlockComponents() {
   static std::once_flag once;

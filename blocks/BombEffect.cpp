@@ -4,6 +4,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/Pool.h"
 #include "engine/Tween.h"
 #include "engine/World.h"
 

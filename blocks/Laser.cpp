@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "engine/Pool.h"
 #include "engine/Tween.h"
 #include "engine/World.h"
 

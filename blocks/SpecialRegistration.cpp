@@ -10,6 +10,7 @@
 #include "blocks/ColumnRocketEffect.h"
 #include "blocks/Laser.h"
 #include "engine/Pool.h"
+#include "engine/Templates.h"
 
 void RegisterSpecialComponents() {
   static std::once_flag once;

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "board/CellItemBase.h"
+#include "engine/Pool.h"
 #include "engine/Random.h"
 #include "engine/Tween.h"
 #include "engine/World.h"

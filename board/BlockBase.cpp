@@ -12,6 +12,7 @@
 #include "board/Target.h"
 #include "core/Vocabulary.h"
 #include "engine/Log.h"
+#include "engine/Pool.h"
 #include "engine/Tween.h"
 #include "engine/World.h"
 

@@ -9,6 +9,7 @@
 #include "board/GameplayControl.h"
 #include "core/Vocabulary.h"
 #include "engine/GameLocals.h"
+#include "engine/Input.h"
 #include "engine/Log.h"
 #include "engine/Tween.h"
 #include "engine/World.h"

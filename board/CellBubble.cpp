@@ -3,6 +3,7 @@
 #include "board/Cell.h"
 #include "board/GameplayControl.h"
 #include "board/Target.h"
+#include "engine/Pool.h"
 #include "engine/World.h"
 
 void CellBubble::Clear() {

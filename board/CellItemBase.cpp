@@ -8,6 +8,7 @@
 #include "board/GameplayControl.h"
 #include "board/Target.h"
 #include "core/Vocabulary.h"
+#include "engine/Pool.h"
 #include "engine/World.h"
 
 void CellItemBase::Configure(const nlohmann::json& f) {

@@ -2,6 +2,7 @@
 
 #include "board/Cell.h"
 #include "board/GameplayControl.h"
+#include "engine/Pool.h"
 #include "engine/Tween.h"
 #include "engine/World.h"
 

@@ -3,6 +3,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/Components.h"
+#include "engine/Pool.h"
 #include "engine/World.h"
 
 void OnEnd::Configure(const nlohmann::json& f) {

@@ -2,6 +2,7 @@
 
 #include "core/Vocabulary.h"
 #include "engine/Pool.h"
+#include "engine/Templates.h"
 
 std::string GamePrefabDatabase::BlockTemplateName(BlockType t) { return "Block_" + std::string(Name(t)); }
 std::string GamePrefabDatabase::CellTemplateName(CellType t) { return "Cell_" + std::string(Name(t)); }

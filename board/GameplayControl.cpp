@@ -17,9 +17,13 @@
 #include "core/AnalyticsEvents.h"
 #include "core/SoundOutput.h"
 #include "core/Vocabulary.h"
+#include "engine/Audio.h"
+#include "engine/Input.h"
 #include "engine/Log.h"
+#include "engine/Pool.h"
 #include "engine/Random.h"
 #include "engine/Resources.h"
+#include "engine/Templates.h"
 #include "engine/Tween.h"
 #include "engine/World.h"
 

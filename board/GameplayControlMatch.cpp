@@ -6,6 +6,7 @@
 #include "board/GameLink.h"
 #include "board/GameplayControl.h"
 #include "core/Vocabulary.h"
+#include "engine/Pool.h"
 #include "engine/Tween.h"
 #include "engine/World.h"
 

@@ -7,6 +7,7 @@
 #include "board/GameplayControl.h"
 #include "board/Target.h"
 #include "core/Vocabulary.h"
+#include "engine/Pool.h"
 #include "engine/Tween.h"
 #include "engine/World.h"
 

@@ -14,6 +14,7 @@
 #include "engine/Log.h"
 #include "engine/Pool.h"
 #include "engine/Skeleton.h"
+#include "engine/Templates.h"
 #include "engine/Tween.h"
 #include "engine/World.h"
 

@@ -14,6 +14,7 @@
 #include "board/GoalDisplays.h"
 #include "board/Target.h"
 #include "engine/Pool.h"
+#include "engine/Templates.h"
 
 void RegisterBoardComponents() {
   static std::once_flag once;

@@ -3,6 +3,7 @@
 #include "board/GameLink.h"
 #include "board/GameplayControl.h"
 #include "board/Target.h"
+#include "engine/Pool.h"
 #include "engine/Random.h"
 #include "engine/Tween.h"
 #include "engine/World.h"

@@ -1,5 +1,7 @@
 #include <chrono>
 
+#include "engine/Audio.h"
+#include "engine/Draw.h"
 #include "engine/Log.h"
 #include "engine/Platform.h"
 

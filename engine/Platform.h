@@ -3,12 +3,11 @@
 #include <memory>
 #include <string>
 
-#include "engine/Audio.h"
-#include "engine/Draw.h"
-
 namespace eng {
 
+class Audio;
 class Input;
+class Renderer;
 
 class Platform {
  public:

@@ -1,65 +1,17 @@
 #pragma once
-// Object pool and templates. A template is authored data (assets/templates/<Name>.json):
-//
-//   {"name": "BlockNormal", "active": true, "position": [0,0,0], "scale": [1,1,1], "rotation": 0,
-//    "layer": 0,
-//    "components": [{"type": "SpriteRenderer", "sprite": "block_blue", "sortingLayer": "Block"},
-//                   {"type": "BlockNormal", "isSolid": false}],
-//    "children": [{"name": "icon", "components": [...]}]}
-//
-// Component types are registered by name (RegisterComponent) by each library at start-up.
-// A missing template logs and gives nullptr, and the caller creates nothing.
+// The object pool: copies of templates (engine/Templates.h) handed out and taken back, so pieces
+// that come and go all game long are built once.
 #include <functional>
-#include <memory>
 #include <string>
 #include <unordered_map>
 #include <vector>
-
-#include <nlohmann/json.hpp>
 
 #include "engine/Math.h"
 
 namespace eng {
 
-class Component;
 class GameObject;
 class World;
-
-using ComponentFactory = std::function<std::unique_ptr<Component>()>;
-// Process-wide registry of component types (a registration is the same for every world).
-void RegisterComponentType(const std::string& type, ComponentFactory factory);
-template <class T>
-void RegisterComponent(const std::string& type) {
-  RegisterComponentType(type, [] { return std::unique_ptr<Component>(new T()); });
-}
-bool IsComponentTypeRegistered(const std::string& type);
-
-class Templates {
- public:
-  explicit Templates(World* world) : world_(world) {}
-  // Loads every assets/templates/*.json (and subfolders) of the folder; returns how many.
-  int LoadFolder(const std::string& folder);
-  bool Add(const std::string& name, nlohmann::json data);  // validated; false and a log line if bad
-  bool Has(const std::string& name) const { return Get(name) != nullptr; }
-  const nlohmann::json* Get(const std::string& name) const;
-  // A new object built from the template (inactive objects stay inactive); nullptr if unknown.
-  GameObject* Instantiate(const std::string& name, GameObject* parent);
-  // The same, placed at a world position and rotation before Awake runs.
-  GameObject* Instantiate(const std::string& name, GameObject* parent, Vec3 position, float rotation);
-  // Puts an object built from `name` back to the template's authored state: transform and active
-  // flags of it and its authored children, fields of built-in components (reset, then configured
-  // again), and Configure of every other authored component. Runtime-added children and
-  // components are left as they are.
-  void Restore(const std::string& name, GameObject* go) const;
-
- private:
-  GameObject* Build(const nlohmann::json& node, GameObject* parent, std::vector<Component*>& created);
-  bool CheckTypes(const nlohmann::json& node, const std::string& name) const;
-  World* world_;
-  std::unordered_map<std::string, nlohmann::json> data_;  // added by Add
-  // Folders parsed once per process and shared by every world (read-only).
-  std::vector<std::shared_ptr<const std::unordered_map<std::string, nlohmann::json>>> shared_;
-};
 
 class Pool {
  public:

@@ -1,3 +1,4 @@
+#include "engine/Audio.h"
 #include "engine/World.h"
 
 #include <stdlib.h>
@@ -12,12 +13,17 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/Components.h"
+#include "engine/Draw.h"
 #include "engine/GameLocals.h"
+#include "engine/Input.h"
 #include "engine/Log.h"
+#include "engine/Pool.h"
 #include "engine/PrefStore.h"
 #include "engine/Resources.h"
 #include "engine/Settings.h"
 #include "engine/Skeleton.h"
+#include "engine/Templates.h"
+#include "engine/Tween.h"
 #include "engine/Web.h"
 
 #ifndef BURSTWOOD_ASSETS_DIR
@@ -84,7 +90,11 @@ void ForEachBehaviour(const GameObject* go, F&& f) {
 World::World(WorldOptions options)
     : platform_(options.platform ? std::move(options.platform) : MakeNullPlatform()),
       assetsDir_(options.assetsDir.empty() ? std::filesystem::path(BURSTWOOD_ASSETS_DIR) : options.assetsDir),
-      dataDir_(options.dataDir) {
+      dataDir_(options.dataDir),
+      tweens_(std::make_unique<TweenManager>(this)),
+      templates_(std::make_unique<Templates>(this)),
+      pool_(std::make_unique<Pool>(this)),
+      input_(std::make_unique<Input>()) {
   if (dataDir_.empty()) {
     dataDir_ = MakeTempDataDir();
     ownsDataDir_ = !dataDir_.empty();
@@ -129,7 +139,7 @@ World::World(WorldOptions options)
       sortingLayers_ = std::move(names);
     }
   }
-  templates_.LoadFolder((assetsDir_ / "templates").string());
+  templates_->LoadFolder((assetsDir_ / "templates").string());
 }
 
 World::~World() {
@@ -147,7 +157,7 @@ World::~World() {
   }
   invokes_.clear();
   dueInvokes_.clear();
-  tweens_.KillAll(false);
+  tweens_->KillAll(false);
 
   for (std::size_t i = 0; i < behaviours_.size(); ++i) {
     Behaviour* b = behaviours_[i];
@@ -157,7 +167,7 @@ World::~World() {
     }
   }
   invokes_.clear();
-  tweens_.KillAll(false);
+  tweens_->KillAll(false);
   root_.reset();
 
   if (prefs_ && prefs_->dirty()) prefs_->Save();
@@ -203,7 +213,7 @@ void World::Destroy(GameObject* go) {
   go->destroyed_ = true;
   go->RefreshActiveInTree();
   if (was) go->PropagateActive(false);
-  if (!tearingDown_) tweens_.KillOwned(go);  // also the tweens of the objects below it
+  if (!tearingDown_) tweens_->KillOwned(go);  // also the tweens of the objects below it
   go->EndLifeOfTree();  // after the stops above, which still find their owners
   destroyQueue_.push_back(go);
 }
@@ -257,11 +267,11 @@ void World::FreeDestroyed() {
 
 void World::OnObjectFreed(GameObject* go) {
   if (pressedButton_ == go) pressedButton_ = nullptr;
-  pool_.Forget(go);
+  pool_->Forget(go);
   // Tweens of objects below one being freed went with the top one's (KillOwned covers children).
   bool covered = tearingDown_;
   for (GameObject* p = go->parent_; p && !covered; p = p->parent_) covered = p->destroyed_;
-  if (!covered) tweens_.KillOwned(go);
+  if (!covered) tweens_->KillOwned(go);
   for (auto& s : skeletons_)
     if (s && s->gameObject == go) {
       s = nullptr;
@@ -420,7 +430,7 @@ void World::Step(double realDelta) {
   t_current = this;
 
   clock.Advance(realDelta);                                       // 1
-  input_.BeginFrame();                                            // 2
+  input_->BeginFrame();                                            // 2
   DispatchPointer();
   // 3: only behaviours on active objects are walked, in creation order; those created from here
   // on wait for the next frame.
@@ -446,11 +456,11 @@ void World::Step(double realDelta) {
   inPass_ = false;
   StepInvokes();                                                  // 4
   StepRoutines();                                                 // 5
-  tweens_.Step(clock.deltaTime, clock.unscaledDeltaTime);         // 6
+  tweens_->Step(clock.deltaTime, clock.unscaledDeltaTime);         // 6
   StepAnimations(clock.deltaTime);                                // 7
   FreeDestroyed();                                                // 8
   if (web_) web_->Poll();
-  input_.EndFrame();
+  input_->EndFrame();
 
   t_current = outer;
   stepping_ = false;
@@ -488,7 +498,7 @@ void World::Run(int maxFrames) {
   double last = platform_->RealSeconds();
   for (int f = 0; !quitRequested && (maxFrames <= 0 || f < maxFrames); ++f) {
     const double frameStart = platform_->RealSeconds();
-    if (!platform_->PollEvents(input_)) {
+    if (!platform_->PollEvents(*input_)) {
       NotifyQuit();
       break;
     }
@@ -510,9 +520,9 @@ void World::Run(int maxFrames) {
 // --- Pointer ---
 
 void World::DispatchPointer() {
-  const auto& events = input_.pointerEvents();
-  if (events.empty() && !input_.GetMouseButton()) {
-    input_.SetOverUI(false);
+  const auto& events = input_->pointerEvents();
+  if (events.empty() && !input_->GetMouseButton()) {
+    input_->SetOverUI(false);
     return;
   }
   auto buttonOf = [](GameObject* hit) -> GameObject* {
@@ -538,8 +548,8 @@ void World::DispatchPointer() {
       }
     }
   }
-  if (!sawDown && !over && input_.GetMouseButton()) over = UIHit(input_.mousePosition()) != nullptr;
-  input_.SetOverUI(over);
+  if (!sawDown && !over && input_->GetMouseButton()) over = UIHit(input_->mousePosition()) != nullptr;
+  input_->SetOverUI(over);
 }
 
 // --- Routines ---

@@ -38,25 +38,28 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/Camera.h"
 #include "engine/Clock.h"
-#include "engine/Draw.h"
 #include "engine/GameObject.h"
-#include "engine/Input.h"
 #include "engine/Platform.h"
-#include "engine/Pool.h"
 #include "engine/Random.h"
 #include "engine/Routine.h"
-#include "engine/Tween.h"
 
 namespace eng {
 
+// Held through pointers, so a file that includes this one parses only what it uses: the tween,
+// pool, template and input headers come with the files that call them.
 class GameLocals;
+class Input;
+class ParticleBurst;
+class Pool;
 class PrefStore;
 class Resources;
-class WebClient;
 class Settings;
 class SkeletonAnimation;
-class ParticleBurst;
+class Templates;
+class TweenManager;
+class WebClient;
 
 struct WorldOptions {
   std::filesystem::path assetsDir;  // empty: the build's assets folder
@@ -106,11 +109,11 @@ class World {
   bool IsInvoking(const Behaviour* owner, std::string_view name) const;
   int DelayedCallCount() const;
 
-  TweenManager& tweens() { return tweens_; }
-  Templates& templates() { return templates_; }
-  Pool& pool() { return pool_; }
+  TweenManager& tweens() { return *tweens_; }
+  Templates& templates() { return *templates_; }
+  Pool& pool() { return *pool_; }
   Random& random() { return random_; }
-  Input& input() { return input_; }
+  Input& input() { return *input_; }
   Camera camera;
 
   // Sorting layers, in drawing order (authored: assets/engine/layers.json).
@@ -208,11 +211,11 @@ class World {
   std::vector<InvokeEntry> dueInvokes_;
   std::vector<GameObject*> destroyQueue_;
   std::vector<GameObject*> freeBatch_, freeSubtree_, freeTops_;  // FreeDestroyed's lists, reused
-  TweenManager tweens_{this};
-  Templates templates_{this};
-  Pool pool_{this};
+  std::unique_ptr<TweenManager> tweens_;
+  std::unique_ptr<Templates> templates_;
+  std::unique_ptr<Pool> pool_;
   Random random_;
-  Input input_;
+  std::unique_ptr<Input> input_;
   std::vector<std::string> sortingLayers_{"Default"};
   std::unique_ptr<PrefStore> prefs_;
   std::unique_ptr<Resources> resources_;

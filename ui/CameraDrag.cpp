@@ -5,6 +5,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/Input.h"
 #include "engine/World.h"
 #include "ui/LevelButton.h"
 #include "ui/MapGiftBox.h"

@@ -4,6 +4,7 @@
 #include "board/PlayScene.h"
 #include "core/GameManager.h"
 #include "engine/Log.h"
+#include "engine/Templates.h"
 #include "engine/World.h"
 #include "services/AdNetworks.h"
 #include "services/AnalyticsTransport.h"

@@ -2,6 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/Input.h"
 #include "engine/Resources.h"
 #include "engine/World.h"
 #include "ui/CameraDrag.h"

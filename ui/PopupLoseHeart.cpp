@@ -1,6 +1,7 @@
 #include "ui/PopupLoseHeart.h"
 
 #include "core/GameManager.h"
+#include "engine/Pool.h"
 #include "engine/World.h"
 #include "ui/PopupManager.h"
 #include "ui/SoundManager.h"

@@ -5,6 +5,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/Components.h"
+#include "engine/Templates.h"
 #include "engine/World.h"
 #include "ui/PopupPause.h"
 #include "ui/SoundManager.h"

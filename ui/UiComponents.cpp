@@ -5,6 +5,7 @@
 #include "blocks/BlockRegistration.h"
 #include "board/Registration.h"
 #include "engine/Pool.h"
+#include "engine/Templates.h"
 #include "obstacles/ObstacleRegistration.h"
 #include "ui/CameraDrag.h"
 #include "ui/HomeControl.h"

@@ -4,6 +4,8 @@
 
 #include "board/GameplayControl.h"
 #include "engine/Components.h"
+#include "engine/Input.h"
+#include "engine/Templates.h"
 #include "engine/Tween.h"
 #include "engine/World.h"
 #include "ui/PopupManager.h"

@@ -9,6 +9,8 @@
 
 #include "board/CellItemBase.h"
 #include "board/GamePrefabDatabase.h"
+#include "engine/Pool.h"
+#include "engine/Templates.h"
 #include "engine/World.h"
 #include "SpecialsBoard.h"
 

@@ -8,6 +8,7 @@
 
 #include "board/CellItemBase.h"
 #include "engine/Pool.h"
+#include "engine/Templates.h"
 #include "engine/World.h"
 #include "SpecialsBoard.h"
 

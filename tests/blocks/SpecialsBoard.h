@@ -17,6 +17,7 @@
 #include "board/Target.h"
 #include "core/Enums.h"
 #include "core/GameManager.h"
+#include "engine/Audio.h"
 #include "ui/Harness.h"
 
 namespace specials {

@@ -12,6 +12,7 @@
 #include "engine/Pool.h"
 #include "engine/Random.h"
 #include "engine/Skeleton.h"
+#include "engine/Templates.h"
 #include "engine/World.h"
 
 using namespace specials;

@@ -18,6 +18,7 @@
 #include "core/GameManager.h"
 #include "core/Vocabulary.h"
 #include "engine/Log.h"
+#include "engine/Templates.h"
 #include "engine/World.h"
 #include "LevelSketch.h"
 #include "ui/Harness.h"

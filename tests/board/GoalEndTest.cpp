@@ -2,6 +2,8 @@
 // loss with its once-per-level continue offer, and a level that ends once.
 #include "GoalTestUtil.h"
 
+#include "engine/Pool.h"
+
 using namespace goaltest;
 
 namespace {

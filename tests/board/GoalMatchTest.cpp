@@ -2,6 +2,7 @@
 #include <cmath>
 
 #include "GoalTestUtil.h"
+#include "engine/Pool.h"
 
 using namespace goaltest;
 

@@ -6,6 +6,7 @@
 #include "BoardTestUtil.h"
 #include "board/PlayScene.h"
 #include "engine/Draw.h"
+#include "engine/Pool.h"
 
 using namespace boardtest;
 

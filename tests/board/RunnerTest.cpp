@@ -1,6 +1,7 @@
 // End to end: the same seed, level and taps give the same game; the runner prints it.
 #include "BoardTestUtil.h"
 #include "TestSupport.h"
+#include "engine/Pool.h"
 
 using namespace boardtest;
 

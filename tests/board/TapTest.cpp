@@ -2,6 +2,7 @@
 #include <algorithm>
 
 #include "BoardTestUtil.h"
+#include "engine/Audio.h"
 #include "engine/Tween.h"
 
 using namespace boardtest;

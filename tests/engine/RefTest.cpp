@@ -12,6 +12,7 @@
 
 #include "engine/GameObject.h"
 #include "engine/Pool.h"
+#include "engine/Templates.h"
 #include "engine/Tween.h"
 #include "engine/World.h"
 

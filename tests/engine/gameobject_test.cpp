@@ -7,8 +7,11 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/Audio.h"
 #include "engine/Clock.h"
 #include "engine/Components.h"
+#include "engine/Draw.h"
+#include "engine/Input.h"
 #include "engine/Tween.h"
 #include "engine/World.h"
 #include "engine_probe.h"

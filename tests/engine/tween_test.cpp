@@ -10,6 +10,8 @@
 #include "engine/Components.h"
 #include "engine/GameObject.h"
 #include "engine/Log.h"
+#include "engine/Pool.h"
+#include "engine/Templates.h"
 #include "engine/World.h"
 
 namespace eng {

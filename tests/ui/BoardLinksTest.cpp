@@ -17,6 +17,7 @@
 #include "core/SoundOutput.h"
 #include "engine/Audio.h"
 #include "engine/Platform.h"
+#include "engine/Pool.h"
 #include "ui/Harness.h"
 #include "ui/PopupLose.h"
 #include "ui/PopupWin.h"

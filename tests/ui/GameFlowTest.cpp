@@ -5,6 +5,7 @@
 #include <sstream>
 
 #include "GameHarness.h"
+#include "engine/Input.h"
 #include "ui/GameFlow.h"
 #include "ui/LevelButton.h"
 #include "ui/PopupLevel.h"

@@ -7,6 +7,7 @@
 #include "engine/Components.h"
 #include "engine/Log.h"
 #include "engine/Pool.h"
+#include "engine/Templates.h"
 #include "engine/World.h"
 #include "ui/PopupBase.h"
 #include "ui/PopupManager.h"

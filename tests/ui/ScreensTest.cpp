@@ -12,6 +12,8 @@
 #include "GameHarness.h"
 #include "engine/Audio.h"
 #include "engine/Components.h"
+#include "engine/Input.h"
+#include "engine/Pool.h"
 #include "ui/CameraDrag.h"
 #include "ui/HomeControl.h"
 #include "ui/LevelButton.h"

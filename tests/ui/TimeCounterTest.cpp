@@ -10,6 +10,7 @@
 #include "engine/Components.h"
 #include "engine/Pool.h"
 #include "engine/PrefStore.h"
+#include "engine/Templates.h"
 #include "engine/World.h"
 #include "services/LocalNotifications.h"
 #include "services/NotificationService.h"

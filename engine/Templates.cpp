@@ -1,0 +1,402 @@
+#include "engine/Templates.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <fstream>
+#include <map>
+#include <mutex>
+
+#include "engine/Components.h"
+#include "engine/GameObject.h"
+#include "engine/Log.h"
+#include "engine/Skeleton.h"
+#include "engine/World.h"
+
+namespace eng {
+
+// --- Component registry ---
+
+namespace {
+
+struct Registry {
+  std::mutex mutex;
+  std::map<std::string, ComponentFactory, std::less<>> factories;
+};
+
+Registry& TheRegistry() {
+  static Registry* r = [] {
+    auto* reg = new Registry;  // lives to the end of the process: worlds on other threads use it
+    auto add = [reg]<class T>(const char* name, T*) {
+      reg->factories[name] = [] { return std::unique_ptr<Component>(new T()); };
+    };
+    add("SpriteRenderer", static_cast<SpriteRenderer*>(nullptr));
+    add("TextRenderer", static_cast<TextRenderer*>(nullptr));
+    add("Image", static_cast<Image*>(nullptr));
+    add("Canvas", static_cast<Canvas*>(nullptr));
+    add("Button", static_cast<Button*>(nullptr));
+    add("BoxCollider", static_cast<BoxCollider*>(nullptr));
+    add("LineRenderer", static_cast<LineRenderer*>(nullptr));
+    add("ParticleBurst", static_cast<ParticleBurst*>(nullptr));
+    add("SkeletonAnimation", static_cast<SkeletonAnimation*>(nullptr));
+    return reg;
+  }();
+  return *r;
+}
+
+std::unique_ptr<Component> MakeComponent(const std::string& type) {
+  ComponentFactory f;
+  {
+    Registry& r = TheRegistry();
+    std::lock_guard lock(r.mutex);
+    auto it = r.factories.find(type);
+    if (it == r.factories.end()) return nullptr;
+    f = it->second;
+  }
+  return f ? f() : nullptr;
+}
+
+// --- Template checks ---
+
+bool IsVec(const nlohmann::json& j) {
+  return j.is_array() && (j.size() == 2 || j.size() == 3) &&
+         std::all_of(j.begin(), j.end(), [](const nlohmann::json& e) { return e.is_number(); });
+}
+
+bool CheckNode(const nlohmann::json& n, int depth, std::string& err) {
+  if (depth > 32) return err = "nested too deep", false;
+  if (!n.is_object()) return err = "an object is not a JSON object", false;
+  if (n.contains("name") && !n["name"].is_string()) return err = "'name' is not a text", false;
+  if (n.contains("active") && !n["active"].is_boolean()) return err = "'active' is not true/false", false;
+  if (n.contains("position") && !IsVec(n["position"])) return err = "'position' is not [x, y(, z)]", false;
+  if (n.contains("scale") && !IsVec(n["scale"]) && !n["scale"].is_number())
+    return err = "'scale' is not a number or [x, y(, z)]", false;
+  if (n.contains("rotation") && !n["rotation"].is_number()) return err = "'rotation' is not a number", false;
+  if (n.contains("layer")) {
+    const auto& l = n["layer"];
+    if (!l.is_number_integer() || l.get<int>() < 0 || l.get<int>() > 31)
+      return err = "'layer' is not a whole number 0..31", false;
+  }
+  if (n.contains("components")) {
+    const auto& cs = n["components"];
+    if (!cs.is_array()) return err = "'components' is not a list", false;
+    for (const auto& c : cs)
+      if (!c.is_object() || !c.contains("type") || !c["type"].is_string())
+        return err = "a component has no 'type'", false;
+  }
+  if (n.contains("children")) {
+    const auto& ch = n["children"];
+    if (!ch.is_array()) return err = "'children' is not a list", false;
+    for (const auto& c : ch)
+      if (!CheckNode(c, depth + 1, err)) return false;
+  }
+  return true;
+}
+
+Vec3 ReadVec(const nlohmann::json& n, const char* key, Vec3 fallback) {
+  auto it = n.find(key);
+  if (it == n.end()) return fallback;
+  if (it->is_number()) {
+    const float s = it->get<float>();
+    return {s, s, s};
+  }
+  const auto& a = *it;
+  return {a[0].get<float>(), a[1].get<float>(), a.size() == 3 ? a[2].get<float>() : fallback.z};
+}
+
+void ApplyTransform(const nlohmann::json& n, GameObject* go) {
+  go->localPosition = ReadVec(n, "position", {0, 0, 0});
+  go->localScale = ReadVec(n, "scale", {1, 1, 1});
+  go->localRotation = n.value("rotation", 0.0f);
+  go->layer = n.value("layer", 0);
+}
+
+// Built-in components come back to their defaults before the template's fields are applied again,
+// so a fade or a colour change of the last use does not stay on the copy.
+void ResetSorting(SortingInfo& s) { s = SortingInfo{}; }
+
+bool ResetBuiltIn(Component* c) {
+  if (auto* s = dynamic_cast<SpriteRenderer*>(c)) {
+    const SpriteRenderer d;
+    s->sprite = d.sprite, s->color = d.color, s->size = d.size, s->flipX = d.flipX, s->flipY = d.flipY;
+    s->enabled = d.enabled;
+    ResetSorting(*s);
+  } else if (auto* t = dynamic_cast<TextRenderer*>(c)) {
+    const TextRenderer d;
+    t->text = d.text, t->fontSize = d.fontSize, t->color = d.color, t->outlineColor = d.outlineColor;
+    t->align = d.align, t->bold = d.bold, t->enabled = d.enabled;
+    ResetSorting(*t);
+  } else if (auto* i = dynamic_cast<Image*>(c)) {
+    const Image d;
+    i->sprite = d.sprite, i->color = d.color, i->size = d.size, i->fillMethod = d.fillMethod;
+    i->fillAmount = d.fillAmount, i->raycastTarget = d.raycastTarget, i->enabled = d.enabled;
+    i->cornerRadius = d.cornerRadius;
+  } else if (auto* cv = dynamic_cast<Canvas*>(c)) {
+    cv->sortingOrder = 0;
+  } else if (auto* b = dynamic_cast<Button*>(c)) {
+    b->interactable = true, b->size = {0, 0};  // its listeners stay: they belong to the behaviours
+  } else if (auto* bc = dynamic_cast<BoxCollider*>(c)) {
+    const BoxCollider d;
+    bc->size = d.size, bc->offset = d.offset, bc->enabled = d.enabled;
+  } else if (auto* l = dynamic_cast<LineRenderer*>(c)) {
+    const LineRenderer d;
+    l->points.clear(), l->width = d.width, l->color = d.color, l->loop = d.loop, l->enabled = d.enabled;
+    ResetSorting(*l);
+  } else if (auto* p = dynamic_cast<ParticleBurst*>(c)) {
+    const ParticleBurst d;
+    p->sprite = d.sprite, p->color = d.color, p->count = d.count, p->speedMin = d.speedMin;
+    p->speedMax = d.speedMax, p->lifetime = d.lifetime, p->size = d.size, p->gravity = d.gravity;
+    p->playOnSpawn = d.playOnSpawn;
+    p->particles.clear();
+    ResetSorting(*p);
+  } else if (auto* sk = dynamic_cast<SkeletonAnimation*>(c)) {
+    sk->color = Color::White(), sk->timeScale = 1, sk->scale = 1, sk->enabled = true;
+    ResetSorting(*sk);
+  } else {
+    return false;
+  }
+  return true;
+}
+
+void RestoreNode(const nlohmann::json& n, GameObject* go, bool isRoot) {
+  ApplyTransform(n, go);
+  if (!isRoot) go->SetActive(n.value("active", true));
+  if (auto it = n.find("components"); it != n.end()) {
+    const auto& comps = go->components();
+    for (std::size_t i = 0; i < it->size() && i < comps.size(); ++i) {
+      const auto& f = (*it)[i];
+      Component* c = comps[i].get();
+      if (!ResetBuiltIn(c) && c->IsBehaviour()) static_cast<Behaviour*>(c)->enabled = f.value("enabled", true);
+      c->Configure(f);
+    }
+  }
+  if (auto it = n.find("children"); it != n.end()) {
+    const auto& kids = go->children();
+    // Which children are matched already: bits for the usual few, a list past 64. (A reuse of a
+    // copy runs this for every object of it, so it does not allocate in the common case.)
+    std::uint64_t usedBits = 0;
+    std::vector<bool> usedMore;
+    if (kids.size() > 64) usedMore.assign(kids.size(), false);
+    auto used = [&](std::size_t k) { return kids.size() > 64 ? static_cast<bool>(usedMore[k]) : ((usedBits >> k) & 1u) != 0; };
+    auto use = [&](std::size_t k) {
+      if (kids.size() > 64) usedMore[k] = true;
+      else usedBits |= std::uint64_t{1} << k;
+    };
+    static const std::string kDefaultName = "GameObject";
+    for (std::size_t j = 0; j < it->size(); ++j) {
+      const auto& cn = (*it)[j];
+      const auto nameIt = cn.find("name");
+      const std::string& name =
+          nameIt != cn.end() && nameIt->is_string() ? nameIt->get_ref<const std::string&>() : kDefaultName;
+      // The authored child is usually at the same index; runtime changes may have moved it.
+      GameObject* match = nullptr;
+      if (j < kids.size() && !used(j) && kids[j]->name == name) {
+        match = kids[j];
+        use(j);
+      } else {
+        for (std::size_t k = 0; k < kids.size(); ++k)
+          if (!used(k) && kids[k]->name == name) {
+            match = kids[k];
+            use(k);
+            break;
+          }
+      }
+      if (match) RestoreNode(cn, match, false);
+    }
+  }
+}
+
+}  // namespace
+
+
+void RegisterComponentType(const std::string& type, ComponentFactory factory) {
+  Registry& r = TheRegistry();
+  std::lock_guard lock(r.mutex);
+  r.factories[type] = std::move(factory);
+}
+
+bool IsComponentTypeRegistered(const std::string& type) {
+  Registry& r = TheRegistry();
+  std::lock_guard lock(r.mutex);
+  return r.factories.count(type) != 0;
+}
+
+// --- Templates ---
+
+namespace {
+
+using TemplateMap = std::unordered_map<std::string, nlohmann::json>;
+
+struct FolderCache {
+  std::mutex mutex;
+  // Folder -> (signature of its files, parsed templates).
+  std::map<std::string, std::pair<std::string, std::shared_ptr<const TemplateMap>>> folders;
+};
+
+FolderCache& TheFolderCache() {
+  static auto* c = new FolderCache;
+  return *c;
+}
+
+}  // namespace
+
+int Templates::LoadFolder(const std::string& folder) {
+  std::error_code ec;
+  if (!std::filesystem::is_directory(folder, ec)) {
+    LogWarning("Templates: no folder ", folder);
+    return 0;
+  }
+  std::vector<std::filesystem::path> files;
+  for (auto it = std::filesystem::recursive_directory_iterator(folder, ec);
+       !ec && it != std::filesystem::recursive_directory_iterator(); it.increment(ec)) {
+    if (it->is_regular_file(ec) && it->path().extension() == ".json") files.push_back(it->path());
+  }
+  std::sort(files.begin(), files.end());  // a fixed order: the first of two same names wins
+  // Every world of the process loads the same folder: parse it once, again only when it changed.
+  std::string signature;
+  for (const auto& file : files) {
+    const auto size = std::filesystem::file_size(file, ec);
+    const auto time = std::filesystem::last_write_time(file, ec).time_since_epoch().count();
+    signature += file.string() + "|" + std::to_string(size) + "|" + std::to_string(time) + "\n";
+  }
+  std::shared_ptr<const TemplateMap> parsed;
+  {
+    FolderCache& cache = TheFolderCache();
+    std::lock_guard lock(cache.mutex);
+    auto it = cache.folders.find(folder);
+    if (it != cache.folders.end() && it->second.first == signature) parsed = it->second.second;
+  }
+  if (!parsed) {
+    auto map = std::make_shared<TemplateMap>();
+    for (const auto& file : files) {
+      const std::string name = file.stem().string();
+      if (map->count(name)) {
+        LogWarning("Templates: ", file.string(), " has the name of another template; skipped");
+        continue;
+      }
+      std::ifstream in(file);
+      nlohmann::json j = nlohmann::json::parse(in, nullptr, false);
+      std::string err;
+      if (j.is_discarded()) {
+        LogWarning("Templates: ", file.string(), " is not valid JSON; skipped");
+      } else if (!CheckNode(j, 0, err)) {
+        LogWarning("Template '", name, "' (", file.string(), ") rejected: ", err);
+      } else {
+        (*map)[name] = std::move(j);
+      }
+    }
+    parsed = map;
+    FolderCache& cache = TheFolderCache();
+    std::lock_guard lock(cache.mutex);
+    cache.folders[folder] = {signature, parsed};
+  }
+  int loaded = 0;
+  for (const auto& [name, data] : *parsed) {
+    bool taken = data_.count(name) != 0;
+    for (const auto& other : shared_) taken = taken || other->count(name) != 0;
+    if (taken) LogWarning("Templates: '", name, "' of ", folder, " is already loaded; skipped");
+    else ++loaded;
+  }
+  shared_.push_back(parsed);
+  return loaded;
+}
+
+bool Templates::Add(const std::string& name, nlohmann::json data) {
+  std::string err;
+  if (name.empty() || !CheckNode(data, 0, err)) {
+    LogWarning("Template '", name, "' rejected: ", name.empty() ? std::string("no name") : err);
+    return false;
+  }
+  data_[name] = std::move(data);
+  return true;
+}
+
+const nlohmann::json* Templates::Get(const std::string& name) const {
+  if (auto it = data_.find(name); it != data_.end()) return &it->second;
+  for (const auto& folder : shared_)
+    if (auto it = folder->find(name); it != folder->end()) return &it->second;
+  return nullptr;
+}
+
+bool Templates::CheckTypes(const nlohmann::json& node, const std::string& name) const {
+  if (auto it = node.find("components"); it != node.end())
+    for (const auto& c : *it) {
+      const std::string type = c["type"].get<std::string>();
+      if (!IsComponentTypeRegistered(type)) {
+        LogWarning("Template '", name, "': unknown component type '", type, "'; nothing created");
+        return false;
+      }
+    }
+  if (auto it = node.find("children"); it != node.end())
+    for (const auto& c : *it)
+      if (!CheckTypes(c, name)) return false;
+  return true;
+}
+
+GameObject* Templates::Build(const nlohmann::json& node, GameObject* parent, std::vector<Component*>& created) {
+  GameObject* go = world_->Create(node.value("name", "GameObject"), parent);
+  ApplyTransform(node, go);
+  if (!node.value("active", true)) go->SetActive(false);
+  if (auto it = node.find("components"); it != node.end())
+    for (const auto& f : *it) {
+      std::unique_ptr<Component> c = MakeComponent(f["type"].get<std::string>());
+      if (!c) continue;  // checked before building
+      Component* raw = go->AddComponent(std::move(c));
+      if (raw->IsBehaviour()) static_cast<Behaviour*>(raw)->enabled = f.value("enabled", true);
+      raw->Configure(f);
+      created.push_back(raw);
+    }
+  if (auto it = node.find("children"); it != node.end())
+    for (const auto& c : *it) Build(c, go, created);
+  return go;
+}
+
+GameObject* Templates::Instantiate(const std::string& name, GameObject* parent) {
+  const nlohmann::json* data = Get(name);
+  if (!data) {
+    LogWarning("No template '", name, "'; nothing created");
+    return nullptr;
+  }
+  if (!CheckTypes(*data, name)) return nullptr;
+  WorldScope scope(world_);
+  const bool outer = !world_->instantiating;
+  world_->instantiating = true;
+  std::vector<Component*> created;
+  GameObject* go = Build(*data, parent, created);
+  go->templateName_ = name;
+  if (outer) {
+    world_->instantiating = false;
+    world_->FlushPendingAwake();
+  }
+  return go;
+}
+
+GameObject* Templates::Instantiate(const std::string& name, GameObject* parent, Vec3 position, float rotation) {
+  const nlohmann::json* data = Get(name);
+  if (!data) {
+    LogWarning("No template '", name, "'; nothing created");
+    return nullptr;
+  }
+  if (!CheckTypes(*data, name)) return nullptr;
+  WorldScope scope(world_);
+  if (!parent) parent = world_->root();
+  const bool outer = !world_->instantiating;
+  world_->instantiating = true;
+  std::vector<Component*> created;
+  GameObject* go = Build(*data, parent, created);
+  go->templateName_ = name;
+  go->SetPosition(position);
+  go->localRotation = rotation - parent->rotation();
+  if (outer) {
+    world_->instantiating = false;
+    world_->FlushPendingAwake();
+  }
+  return go;
+}
+
+void Templates::Restore(const std::string& name, GameObject* go) const {
+  const nlohmann::json* data = Get(name);
+  if (!data || !go) return;
+  RestoreNode(*data, go, true);
+}
+
+}  // namespace eng
