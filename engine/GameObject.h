@@ -94,6 +94,8 @@ class Behaviour : public Component {
  private:
   friend class World;
   friend class GameObject;
+  friend class RoutineScheduler;
+  friend class DelayedCalls;
   bool awoken_ = false;
   bool started_ = false;
   bool enabledState_ = false;  // last OnEnable/OnDisable sent

@@ -1,25 +1,23 @@
-#include "engine/Audio.h"
 #include "engine/World.h"
 
 #include <stdlib.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <chrono>
 #include <fstream>
 #include <mutex>
-#include <thread>
 
 #include <nlohmann/json.hpp>
 
 #include "engine/Components.h"
-#include "engine/Draw.h"
+#include "engine/DelayedCalls.h"
 #include "engine/GameLocals.h"
 #include "engine/Input.h"
 #include "engine/Log.h"
 #include "engine/Pool.h"
 #include "engine/PrefStore.h"
 #include "engine/Resources.h"
+#include "engine/RoutineScheduler.h"
 #include "engine/Settings.h"
 #include "engine/Skeleton.h"
 #include "engine/Templates.h"
@@ -31,24 +29,6 @@
 #endif
 
 namespace eng {
-
-struct World::RoutineEntry {
-  std::uint64_t id = 0;
-  Routine::Handle h{};
-  Behaviour* owner = nullptr;
-  std::uint64_t parentId = 0;  // set for a routine awaited by another one
-  bool dead = false;           // stopped or finished; removed at the end of the routine step
-};
-
-struct World::InvokeEntry {
-  Behaviour* owner = nullptr;
-  std::string name;  // empty: a plain delayed call
-  double dueAt = 0;
-  std::uint64_t seq = 0;
-  std::uint64_t frame = 0;  // frame it was scheduled in: never runs in that frame
-  std::function<void()> fn;
-  bool dead = false;
-};
 
 namespace {
 
@@ -91,6 +71,8 @@ World::World(WorldOptions options)
     : platform_(options.platform ? std::move(options.platform) : MakeNullPlatform()),
       assetsDir_(options.assetsDir.empty() ? std::filesystem::path(BURSTWOOD_ASSETS_DIR) : options.assetsDir),
       dataDir_(options.dataDir),
+      routines_(std::make_unique<RoutineScheduler>(*this)),
+      calls_(std::make_unique<DelayedCalls>(*this)),
       tweens_(std::make_unique<TweenManager>(this)),
       templates_(std::make_unique<Templates>(this)),
       pool_(std::make_unique<Pool>(this)),
@@ -148,15 +130,8 @@ World::~World() {
   tearingDown_ = true;
 
   // Routine frames first, while every object their locals point at still lives.
-  std::vector<RoutineEntry> routines = std::move(routines_);
-  routines_.clear();
-  for (auto& e : routines) {
-    if (!e.h) continue;
-    Routine::Handle h = std::exchange(e.h, {});
-    h.destroy();
-  }
-  invokes_.clear();
-  dueInvokes_.clear();
+  routines_->DestroyAll();
+  calls_->Clear();
   tweens_->KillAll(false);
 
   for (std::size_t i = 0; i < behaviours_.size(); ++i) {
@@ -166,7 +141,7 @@ World::~World() {
       b->OnDestroy();
     }
   }
-  invokes_.clear();
+  calls_->Clear();
   tweens_->KillAll(false);
   root_.reset();
 
@@ -188,6 +163,8 @@ World::~World() {
 World* World::current() { return t_current; }
 
 void World::MakeCurrent() { t_current = this; }
+
+void World::SetCurrent(World* world) { t_current = world; }
 
 WorldScope::WorldScope(World* world) : outer_(t_current) { t_current = world; }
 WorldScope::~WorldScope() { t_current = outer_; }
@@ -359,48 +336,6 @@ void World::OnActiveInTreeChanged(GameObject* go, bool nowActive) {
   }
 }
 
-namespace {
-
-template <class List>
-auto LiveFind(List& live, std::uint64_t order) {
-  return std::lower_bound(live.begin(), live.end(), order,
-                          [](const auto& e, std::uint64_t v) { return e.order < v; });
-}
-
-}  // namespace
-
-void World::LiveAdd(Behaviour* b) {
-  if (b->live_) return;
-  b->live_ = true;
-  if (!b->started_) ++liveUnstarted_;
-  auto it = LiveFind(live_, b->order_);
-  if (it != live_.end() && it->order == b->order_) {
-    it->behaviour = b;  // came back before its place was dropped
-    return;
-  }
-  const auto pos = static_cast<std::size_t>(it - live_.begin());
-  live_.insert(it, LiveEntry{b->order_, b});
-  // Inserted before the pass's place: the pass keeps its entry (the newcomer is behind it, as it
-  // would be in creation order).
-  if (inPass_ && pos <= liveCursor_) ++liveCursor_;
-}
-
-void World::LiveRemove(Behaviour* b) {
-  if (!b->live_) return;
-  b->live_ = false;
-  if (!b->started_) --liveUnstarted_;
-  auto it = LiveFind(live_, b->order_);
-  if (it == live_.end() || it->order != b->order_) return;
-  it->behaviour = nullptr;
-  liveHoles_ = true;
-}
-
-void World::CompactLive() {
-  if (!liveHoles_ || inPass_) return;
-  std::erase_if(live_, [](const LiveEntry& e) { return e.behaviour == nullptr; });
-  liveHoles_ = false;
-}
-
 void World::NotifyFocus(bool focused) {
   const std::size_t n = behaviours_.size();
   for (std::size_t i = 0; i < n; ++i) {
@@ -418,417 +353,27 @@ void World::NotifyQuit() {
   quitRequested = true;
 }
 
-// --- The frame ---
-
-void World::Step(double realDelta) {
-  if (stepping_) {
-    LogError("World::Step called inside a frame; ignored");
-    return;
-  }
-  stepping_ = true;
-  World* const outer = t_current;
-  t_current = this;
-
-  clock.Advance(realDelta);                                       // 1
-  input_->BeginFrame();                                            // 2
-  DispatchPointer();
-  // 3: only behaviours on active objects are walked, in creation order; those created from here
-  // on wait for the next frame.
-  CompactLive();
-  const std::uint64_t lastOrder = lastBehaviourOrder_;
-  inPass_ = true;
-  for (liveCursor_ = 0; liveUnstarted_ > 0 && liveCursor_ < live_.size(); ++liveCursor_) {
-    const LiveEntry e = live_[liveCursor_];
-    if (e.order > lastOrder) break;
-    Behaviour* b = e.behaviour;
-    if (b && b->awoken_ && !b->started_ && b->isActiveAndEnabled()) {
-      b->started_ = true;
-      --liveUnstarted_;  // a live entry: the object is active
-      b->Start();
-    }
-  }
-  for (liveCursor_ = 0; liveCursor_ < live_.size(); ++liveCursor_) {
-    const LiveEntry e = live_[liveCursor_];
-    if (e.order > lastOrder) break;
-    Behaviour* b = e.behaviour;
-    if (b && b->started_ && b->awoken_ && b->isActiveAndEnabled()) b->Update();
-  }
-  inPass_ = false;
-  StepInvokes();                                                  // 4
-  StepRoutines();                                                 // 5
-  tweens_->Step(clock.deltaTime, clock.unscaledDeltaTime);         // 6
-  StepAnimations(clock.deltaTime);                                // 7
-  FreeDestroyed();                                                // 8
-  if (web_) web_->Poll();
-  input_->EndFrame();
-
-  t_current = outer;
-  stepping_ = false;
-}
-
-void World::StepSeconds(double seconds) {
-  const double frames = std::ceil(seconds / GameClock::kFixedStep - 1e-6);
-  for (int i = 0; i < static_cast<int>(frames); ++i) Step();
-}
-
-void World::StepAnimations(float dt) {
-  const std::size_t ns = skeletons_.size();
-  for (std::size_t i = 0; i < ns; ++i) {
-    SkeletonAnimation* s = skeletons_[i];
-    if (s && s->enabled && s->gameObject->activeInHierarchy()) s->Step(dt);
-  }
-  const std::size_t nb = bursts_.size();
-  for (std::size_t i = 0; i < nb; ++i) {
-    ParticleBurst* p = bursts_[i];
-    if (p && !p->particles.empty() && p->gameObject->activeInHierarchy()) p->StepParticles(dt);
-  }
-}
-
-void World::Run(int maxFrames) {
-  if (headless()) {
-    for (int f = 0; !quitRequested && (maxFrames <= 0 || f < maxFrames); ++f) Step();
-    return;
-  }
-  if (!mediaLoaded_) {
-    renderer().LoadSprites((assetsDir_ / "art").string());
-    audio().LoadFolder((assetsDir_ / "sounds").string());
-    mediaLoaded_ = true;
-  }
-  std::vector<DrawItem> items;
-  double last = platform_->RealSeconds();
-  for (int f = 0; !quitRequested && (maxFrames <= 0 || f < maxFrames); ++f) {
-    const double frameStart = platform_->RealSeconds();
-    if (!platform_->PollEvents(*input_)) {
-      NotifyQuit();
-      break;
-    }
-    if (int focus = platform_->TakeFocusChange(); focus != 0) NotifyFocus(focus > 0);
-    const double now = platform_->RealSeconds();
-    Step(now - last);
-    last = now;
-    items.clear();
-    CollectDrawList(*this, items);
-    renderer().Draw(items, camera);
-    platform_->Present();
-    // Without vertical sync the loop would spin: hold the frame to about 60 per second.
-    const double spent = platform_->RealSeconds() - frameStart;
-    if (spent < GameClock::kFixedStep - 0.001)
-      std::this_thread::sleep_for(std::chrono::duration<double>(GameClock::kFixedStep - spent));
-  }
-}
-
-// --- Pointer ---
-
-void World::DispatchPointer() {
-  const auto& events = input_->pointerEvents();
-  if (events.empty() && !input_->GetMouseButton()) {
-    input_->SetOverUI(false);
-    return;
-  }
-  auto buttonOf = [](GameObject* hit) -> GameObject* {
-    for (GameObject* g = hit; g; g = g->parent())
-      if (g->GetComponent<Button>()) return g;
-    return nullptr;
-  };
-  bool over = false, sawDown = false;
-  for (std::size_t i = 0; i < events.size(); ++i) {
-    const Input::PointerEvent ev = events[i];
-    if (ev.kind == Input::PointerEvent::Down) {
-      GameObject* hit = UIHit(ev.screen);
-      sawDown = true;
-      over = over || hit != nullptr;
-      pressedButton_ = buttonOf(hit);
-    } else if (ev.kind == Input::PointerEvent::Up) {
-      GameObject* hit = UIHit(ev.screen);
-      if (!sawDown) over = over || hit != nullptr;
-      GameObject* pressed = std::exchange(pressedButton_, nullptr);
-      if (pressed && buttonOf(hit) == pressed && pressed->activeInHierarchy()) {
-        Button* button = pressed->GetComponent<Button>();
-        if (button && button->interactable) button->onClick.Invoke();
-      }
-    }
-  }
-  if (!sawDown && !over && input_->GetMouseButton()) over = UIHit(input_->mousePosition()) != nullptr;
-  input_->SetOverUI(over);
-}
-
-// --- Routines ---
-
-int World::FindRoutine(std::uint64_t id) const {
-  // Entries are appended with growing ids and removed in place, so the list stays sorted.
-  auto it = std::lower_bound(routines_.begin(), routines_.end(), id,
-                             [](const RoutineEntry& e, std::uint64_t v) { return e.id < v; });
-  if (it == routines_.end() || it->id != id) return -1;
-  return static_cast<int>(it - routines_.begin());
-}
-
-void World::MarkRoutineDead(RoutineEntry& e) {
-  if (e.dead) return;
-  e.dead = true;
-  if (e.owner) --e.owner->routineCount_;
-}
+// --- Routines and delayed calls (RoutineScheduler.cpp, DelayedCalls.cpp) ---
 
 RoutineHandle World::StartRoutine(Routine routine, Behaviour* owner) {
-  if (!routine.valid() || tearingDown_) return {};
-  if (owner && (!owner->gameObject || !owner->gameObject->activeInHierarchy())) {
-    LogWarning("StartCoroutine: '", owner->gameObject ? owner->gameObject->name : std::string("?"),
-               "' is inactive; the routine does not run");
-    return {};
-  }
-  Routine::Handle h = routine.Release();
-  const std::uint64_t id = NextId();
-  h.promise().world = this;
-  h.promise().id = id;
-  routines_.push_back(RoutineEntry{id, h, owner, 0, false});
-  if (owner) ++owner->routineCount_;
-  ResumeRoutine(routines_.size() - 1);
-  return RoutineHandle{id};
+  return routines_->Start(std::move(routine), owner);
 }
-
-bool World::AwaitChild(Routine::Handle parent, Routine::Handle child) {
-  const std::uint64_t pid = parent.promise().id;
-  int pidx = FindRoutine(pid);
-  if (pidx < 0 || tearingDown_) {
-    child.destroy();
-    return false;
-  }
-  if (routines_[pidx].dead) {  // stopped while running: suspend, and be destroyed
-    child.destroy();
-    return true;
-  }
-  Behaviour* owner = routines_[pidx].owner;
-  const std::uint64_t id = NextId();
-  child.promise().world = this;
-  child.promise().id = id;
-  auto& pp = parent.promise();
-  pp.waitKind = WaitKind::Child;
-  pp.childId = id;
-  pp.waitFrame = clock.frameCount;
-  routines_.push_back(RoutineEntry{id, child, owner, pid, false});
-  if (owner) ++owner->routineCount_;
-  ResumeRoutine(routines_.size() - 1);
-  const int cidx = FindRoutine(id);
-  if (cidx >= 0 && !routines_[cidx].dead) return true;
-  pidx = FindRoutine(pid);
-  if (pidx < 0 || routines_[pidx].dead) return true;
-  pp.waitKind = WaitKind::None;
-  pp.childId = 0;
-  return false;  // the child ended at once: go on without a frame of delay
-}
-
-void World::ResumeRoutine(std::size_t index) {
-  if (index >= routines_.size()) return;
-  RoutineEntry& e = routines_[index];
-  if (e.dead || !e.h) return;
-  const std::uint64_t id = e.id;
-  const Routine::Handle h = e.h;
-  h.promise().waitKind = WaitKind::None;
-  h.promise().condition = nullptr;
-  runningRoutines_.push_back(id);
-  h.resume();
-  runningRoutines_.pop_back();
-  const int idx = FindRoutine(id);
-  if (idx < 0) return;
-  if (routines_[idx].dead) {
-    DestroyRoutineFrame(id);  // stopped while it ran: its frame goes now that it is suspended
-    return;
-  }
-  if (h.done()) FinishRoutine(id);
-}
-
-void World::DestroyRoutineFrame(std::uint64_t id) {
-  const int idx = FindRoutine(id);
-  if (idx < 0) return;
-  Routine::Handle h = std::exchange(routines_[idx].h, {});
-  if (h) h.destroy();  // may run destructors of its locals, which may touch the routine list
-}
-
-void World::FinishRoutine(std::uint64_t id) {
-  const int idx = FindRoutine(id);
-  if (idx < 0) return;
-  const std::uint64_t parentId = routines_[idx].parentId;
-  MarkRoutineDead(routines_[idx]);
-  DestroyRoutineFrame(id);
-  if (!parentId) return;
-  const int pidx = FindRoutine(parentId);
-  if (pidx < 0 || routines_[pidx].dead || !routines_[pidx].h) return;
-  const auto& pp = routines_[pidx].h.promise();
-  if (pp.waitKind != WaitKind::Child || pp.childId != id) return;
-  if (std::find(runningRoutines_.begin(), runningRoutines_.end(), parentId) != runningRoutines_.end())
-    return;  // the parent is starting this child right now; AwaitChild lets it go on
-  ResumeRoutine(static_cast<std::size_t>(pidx));
-}
-
-void World::StopRoutineById(std::uint64_t id) {
-  const int idx = FindRoutine(id);
-  if (idx < 0 || routines_[idx].dead) return;
-  MarkRoutineDead(routines_[idx]);
-  const Routine::Handle h = routines_[idx].h;
-  const std::uint64_t parentId = routines_[idx].parentId;
-  const std::uint64_t childId = (h && h.promise().waitKind == WaitKind::Child) ? h.promise().childId : 0;
-  const bool running = std::find(runningRoutines_.begin(), runningRoutines_.end(), id) != runningRoutines_.end();
-  if (!running) DestroyRoutineFrame(id);
-  if (childId) StopRoutineById(childId);
-  if (parentId) {
-    // A child stopped on its own: its parent goes on in the next frame.
-    const int pidx = FindRoutine(parentId);
-    if (pidx >= 0 && !routines_[pidx].dead && routines_[pidx].h) {
-      auto& pp = routines_[pidx].h.promise();
-      if (pp.waitKind == WaitKind::Child && pp.childId == id) {
-        pp.waitKind = WaitKind::Frame;
-        pp.waitFrame = clock.frameCount;
-      }
-    }
-  }
-}
-
-void World::StopRoutine(RoutineHandle handle) {
-  if (handle) StopRoutineById(handle.id);
-}
-
-void World::StopRoutinesOf(Behaviour* owner) {
-  if (owner && owner->routineCount_ <= 0) return;
-  for (std::size_t i = 0; i < routines_.size(); ++i) {
-    if (routines_[i].owner == owner && !routines_[i].dead) StopRoutineById(routines_[i].id);
-    if (owner && owner->routineCount_ <= 0) break;
-  }
-}
-
-bool World::IsRoutineRunning(RoutineHandle handle) const {
-  if (!handle) return false;
-  const int idx = FindRoutine(handle.id);
-  return idx >= 0 && !routines_[idx].dead;
-}
-
-int World::RoutineCount() const {
-  int n = 0;
-  for (const auto& e : routines_) n += e.dead ? 0 : 1;
-  return n;
-}
-
-bool World::IsDue(const Routine::promise_type& p) const {
-  if (p.waitFrame >= clock.frameCount) return false;
-  switch (p.waitKind) {
-    case WaitKind::Seconds: return clock.time + kWaitSlack >= p.resumeAt;
-    case WaitKind::RealSeconds: return clock.unscaledTime + kWaitSlack >= p.resumeAt;
-    case WaitKind::Frame: return true;
-    case WaitKind::Condition: return !p.condition || p.condition();
-    case WaitKind::Child:
-    case WaitKind::None: return false;
-  }
-  return false;
-}
-
-void World::StepRoutines() {
-  if (routines_.empty()) return;
-  // Routines started during this step already ran to their first wait: only the earlier ones.
-  const std::size_t n = routines_.size();
-  for (std::size_t i = 0; i < n; ++i) {
-    if (routines_[i].dead || !routines_[i].h) continue;
-    auto& p = routines_[i].h.promise();
-    if (p.waitKind == WaitKind::Condition && p.waitFrame < clock.frameCount && p.condition) {
-      // The test is game code: it may stop this very routine, whose frame holds the test.
-      const std::uint64_t id = routines_[i].id;
-      runningRoutines_.push_back(id);
-      const bool passed = p.condition();
-      runningRoutines_.pop_back();
-      if (routines_[i].dead) {
-        DestroyRoutineFrame(id);
-        continue;
-      }
-      if (!passed) continue;
-    } else if (!IsDue(p)) {
-      continue;
-    }
-    ResumeRoutine(i);
-  }
-  std::erase_if(routines_, [](const RoutineEntry& e) { return e.dead && !e.h; });
-}
-
-// --- Delayed calls ---
-
-void World::MarkInvokeDead(InvokeEntry& e) {
-  if (e.dead) return;
-  e.dead = true;
-  if (e.owner) --e.owner->invokeCount_;
-}
+void World::StopRoutine(RoutineHandle handle) { routines_->Stop(handle); }
+void World::StopRoutinesOf(Behaviour* owner) { routines_->StopAllOf(owner); }
+bool World::IsRoutineRunning(RoutineHandle handle) const { return routines_->IsRunning(handle); }
+int World::RoutineCount() const { return routines_->Count(); }
+bool World::AwaitChild(Routine::Handle parent, Routine::Handle child) { return routines_->AwaitChild(parent, child); }
 
 void World::Invoke(Behaviour* owner, std::string_view name, float seconds, std::function<void()> fn) {
-  if (!fn || tearingDown_) return;
-  if (owner && (!owner->gameObject || !owner->gameObject->activeInHierarchy())) {
-    LogWarning("Invoke '", name, "': '", owner->gameObject ? owner->gameObject->name : std::string("?"),
-               "' is inactive; not scheduled");
-    return;
-  }
-  if (!name.empty()) CancelInvoke(owner, name);
-  invokes_.push_back(InvokeEntry{owner, std::string(name), clock.time + std::max(0.0f, seconds), ++invokeSeq_,
-                                 clock.frameCount, std::move(fn), false});
-  if (owner) ++owner->invokeCount_;
+  calls_->Schedule(owner, name, seconds, std::move(fn));
 }
-
 void World::DelayedCall(Behaviour* owner, float seconds, std::function<void()> fn) {
-  Invoke(owner, {}, seconds, std::move(fn));
+  calls_->Schedule(owner, {}, seconds, std::move(fn));
 }
-
-void World::CancelInvoke(Behaviour* owner, std::string_view name) {
-  if (name.empty() || (owner && owner->invokeCount_ <= 0)) return;
-  for (auto* list : {&invokes_, &dueInvokes_})
-    for (auto& e : *list)
-      if (!e.dead && e.owner == owner && e.name == name) MarkInvokeDead(e);
-}
-
-void World::CancelInvokesOf(Behaviour* owner) {
-  if (owner && owner->invokeCount_ <= 0) return;
-  for (auto* list : {&invokes_, &dueInvokes_})
-    for (auto& e : *list)
-      if (!e.dead && e.owner == owner) MarkInvokeDead(e);
-}
-
-bool World::IsInvoking(const Behaviour* owner, std::string_view name) const {
-  if (owner && owner->invokeCount_ <= 0) return false;
-  for (const auto* list : {&invokes_, &dueInvokes_})
-    for (const auto& e : *list)
-      if (!e.dead && e.owner == owner && (name.empty() || e.name == name)) return true;
-  return false;
-}
-
-int World::DelayedCallCount() const {
-  int n = 0;
-  for (const auto* list : {&invokes_, &dueInvokes_})
-    for (const auto& e : *list) n += e.dead ? 0 : 1;
-  return n;
-}
-
-void World::StepInvokes() {
-  if (invokes_.empty()) return;
-  const double now = clock.time + kWaitSlack;
-  const std::uint64_t frame = clock.frameCount;
-  std::size_t keep = 0;
-  for (std::size_t i = 0; i < invokes_.size(); ++i) {
-    InvokeEntry& e = invokes_[i];
-    if (e.dead) continue;
-    if (e.frame < frame && e.dueAt <= now) dueInvokes_.push_back(std::move(e));
-    else if (keep != i) invokes_[keep++] = std::move(e);
-    else ++keep;
-  }
-  invokes_.resize(keep);
-  if (dueInvokes_.empty()) return;
-  // Scheduling numbers are unique, so this order is total: a plain sort gives what a stable one
-  // would, without the stable sort's buffer on every frame with a due call.
-  auto before = [](const InvokeEntry& a, const InvokeEntry& b) {
-    return a.dueAt != b.dueAt ? a.dueAt < b.dueAt : a.seq < b.seq;
-  };
-  if (!std::is_sorted(dueInvokes_.begin(), dueInvokes_.end(), before))
-    std::sort(dueInvokes_.begin(), dueInvokes_.end(), before);
-  // Calls scheduled meanwhile go to invokes_; a cancel marks entries here dead.
-  for (std::size_t i = 0; i < dueInvokes_.size(); ++i) {
-    if (dueInvokes_[i].dead) continue;
-    MarkInvokeDead(dueInvokes_[i]);
-    std::function<void()> fn = std::move(dueInvokes_[i].fn);
-    fn();
-  }
-  dueInvokes_.clear();
-}
+void World::CancelInvoke(Behaviour* owner, std::string_view name) { calls_->Cancel(owner, name); }
+void World::CancelInvokesOf(Behaviour* owner) { calls_->CancelAllOf(owner); }
+bool World::IsInvoking(const Behaviour* owner, std::string_view name) const { return calls_->IsScheduled(owner, name); }
+int World::DelayedCallCount() const { return calls_->Count(); }
 
 // --- Layers and services ---
 

@@ -49,12 +49,14 @@ namespace eng {
 
 // Held through pointers, so a file that includes this one parses only what it uses: the tween,
 // pool, template and input headers come with the files that call them.
+class DelayedCalls;
 class GameLocals;
 class Input;
 class ParticleBurst;
 class Pool;
 class PrefStore;
 class Resources;
+class RoutineScheduler;
 class Settings;
 class SkeletonAnimation;
 class Templates;
@@ -94,14 +96,15 @@ class World {
   double time() const { return clock.time; }
   std::uint64_t frameCount() const { return clock.frameCount; }
 
-  // Routines (usually started through Behaviour::StartCoroutine).
+  // Routines (usually started through Behaviour::StartCoroutine; engine/RoutineScheduler.h).
   RoutineHandle StartRoutine(Routine routine, Behaviour* owner);
   void StopRoutine(RoutineHandle handle);
   void StopRoutinesOf(Behaviour* owner);
   bool IsRoutineRunning(RoutineHandle handle) const;
   int RoutineCount() const;
 
-  // Delayed calls (usually through Behaviour::Invoke / DelayedCall). owner may be null.
+  // Delayed calls (usually through Behaviour::Invoke / DelayedCall; engine/DelayedCalls.h). owner
+  // may be null.
   void Invoke(Behaviour* owner, std::string_view name, float seconds, std::function<void()> fn);
   void DelayedCall(Behaviour* owner, float seconds, std::function<void()> fn);
   void CancelInvoke(Behaviour* owner, std::string_view name);
@@ -166,23 +169,14 @@ class World {
   static constexpr double kWaitSlack = 1e-4;
 
  private:
-  struct RoutineEntry;
-  struct InvokeEntry;
-  void StepRoutines();
-  void StepInvokes();
+  static void SetCurrent(World* world);  // also null
+  // The frame's steps (WorldStep.cpp; freeing in World.cpp).
+  void RunBehaviourPasses();
   void DispatchPointer();
-  void ResumeRoutine(std::size_t index);
-  void FinishRoutine(std::uint64_t id);
-  void DestroyRoutineFrame(std::uint64_t id);
+  void StepAnimations(float dt);
   void FreeDestroyed();
   void CollectDestroyed(GameObject* go, std::vector<GameObject*>& out);
-  int FindRoutine(std::uint64_t id) const;
-  void StopRoutineById(std::uint64_t id);
-  void MarkRoutineDead(RoutineEntry& e);
-  void MarkInvokeDead(InvokeEntry& e);
-  void StepAnimations(float dt);
   void CompactBehaviours();
-  bool IsDue(const Routine::promise_type& p) const;
 
   std::unique_ptr<Platform> platform_;
   std::filesystem::path assetsDir_, dataDir_;
@@ -205,10 +199,8 @@ class World {
   void LiveAdd(Behaviour* b);
   void LiveRemove(Behaviour* b);
   void CompactLive();
-  std::vector<RoutineEntry> routines_;
-  std::vector<std::uint64_t> runningRoutines_;
-  std::vector<InvokeEntry> invokes_;
-  std::vector<InvokeEntry> dueInvokes_;
+  std::unique_ptr<RoutineScheduler> routines_;
+  std::unique_ptr<DelayedCalls> calls_;
   std::vector<GameObject*> destroyQueue_;
   std::vector<GameObject*> freeBatch_, freeSubtree_, freeTops_;  // FreeDestroyed's lists, reused
   std::unique_ptr<TweenManager> tweens_;
@@ -224,7 +216,6 @@ class World {
   std::unique_ptr<GameLocals> locals_;
   GameObject* pressedButton_ = nullptr;
   std::uint64_t lastId_ = 0;
-  std::uint64_t invokeSeq_ = 0;
   World* previousCurrent_ = nullptr;
   std::vector<Behaviour*> pendingAwake_;
   std::vector<SkeletonAnimation*> skeletons_;

@@ -1,0 +1,51 @@
+#pragma once
+// The delayed calls of one world, named or plain, run in step 4 of the frame in the order of their
+// due time (then of scheduling). A call scheduled in frame F never runs in F (see World.h).
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace eng {
+
+class Behaviour;
+class World;
+
+class DelayedCalls {
+ public:
+  explicit DelayedCalls(World& world) : world_(world) {}
+  DelayedCalls(const DelayedCalls&) = delete;
+  DelayedCalls& operator=(const DelayedCalls&) = delete;
+
+  // A named call replaces the owner's earlier call of that name; an empty name is a plain call,
+  // which never replaces another. owner may be null.
+  void Schedule(Behaviour* owner, std::string_view name, float seconds, std::function<void()> fn);
+  void Cancel(Behaviour* owner, std::string_view name);  // an empty name cancels nothing
+  void CancelAllOf(Behaviour* owner);
+  bool IsScheduled(const Behaviour* owner, std::string_view name) const;  // empty name: any
+  int Count() const;
+  // Runs the calls that are due.
+  void Step();
+  // The world's end: every call dropped, none run.
+  void Clear();
+
+ private:
+  struct Entry {
+    Behaviour* owner = nullptr;
+    std::string name;  // empty: a plain delayed call
+    double dueAt = 0;
+    std::uint64_t seq = 0;
+    std::uint64_t frame = 0;  // frame it was scheduled in: never runs in that frame
+    std::function<void()> fn;
+    bool dead = false;
+  };
+  void MarkDead(Entry& e);
+
+  World& world_;
+  std::vector<Entry> waiting_;
+  std::vector<Entry> due_;  // the calls of the step running now; a cancel marks them dead
+  std::uint64_t lastSeq_ = 0;
+};
+
+}  // namespace eng

@@ -1,0 +1,206 @@
+// The frame: its steps in the order documented in World.h, the Start and Update passes over the
+// behaviours of active objects, and the window's frame loop.
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <thread>
+#include <utility>
+#include <vector>
+
+#include "engine/Audio.h"
+#include "engine/Components.h"
+#include "engine/DelayedCalls.h"
+#include "engine/Draw.h"
+#include "engine/Input.h"
+#include "engine/Log.h"
+#include "engine/RoutineScheduler.h"
+#include "engine/Skeleton.h"
+#include "engine/Tween.h"
+#include "engine/Web.h"
+#include "engine/World.h"
+
+namespace eng {
+
+// --- The list of live behaviours ---
+
+namespace {
+
+template <class List>
+auto LiveFind(List& live, std::uint64_t order) {
+  return std::lower_bound(live.begin(), live.end(), order,
+                          [](const auto& e, std::uint64_t v) { return e.order < v; });
+}
+
+}  // namespace
+
+void World::LiveAdd(Behaviour* b) {
+  if (b->live_) return;
+  b->live_ = true;
+  if (!b->started_) ++liveUnstarted_;
+  auto it = LiveFind(live_, b->order_);
+  if (it != live_.end() && it->order == b->order_) {
+    it->behaviour = b;  // came back before its place was dropped
+    return;
+  }
+  const auto pos = static_cast<std::size_t>(it - live_.begin());
+  live_.insert(it, LiveEntry{b->order_, b});
+  // Inserted before the pass's place: the pass keeps its entry (the newcomer is behind it, as it
+  // would be in creation order).
+  if (inPass_ && pos <= liveCursor_) ++liveCursor_;
+}
+
+void World::LiveRemove(Behaviour* b) {
+  if (!b->live_) return;
+  b->live_ = false;
+  if (!b->started_) --liveUnstarted_;
+  auto it = LiveFind(live_, b->order_);
+  if (it == live_.end() || it->order != b->order_) return;
+  it->behaviour = nullptr;
+  liveHoles_ = true;
+}
+
+void World::CompactLive() {
+  if (!liveHoles_ || inPass_) return;
+  std::erase_if(live_, [](const LiveEntry& e) { return e.behaviour == nullptr; });
+  liveHoles_ = false;
+}
+
+// --- The frame ---
+
+void World::Step(double realDelta) {
+  if (stepping_) {
+    LogError("World::Step called inside a frame; ignored");
+    return;
+  }
+  stepping_ = true;
+  World* const outer = current();
+  SetCurrent(this);
+
+  clock.Advance(realDelta);                                       // 1
+  input_->BeginFrame();                                           // 2
+  DispatchPointer();
+  RunBehaviourPasses();                                           // 3
+  calls_->Step();                                                 // 4
+  routines_->Step();                                              // 5
+  tweens_->Step(clock.deltaTime, clock.unscaledDeltaTime);        // 6
+  StepAnimations(clock.deltaTime);                                // 7
+  FreeDestroyed();                                                // 8
+  if (web_) web_->Poll();
+  input_->EndFrame();
+
+  SetCurrent(outer);
+  stepping_ = false;
+}
+
+void World::RunBehaviourPasses() {
+  // Only behaviours on active objects are walked, in creation order; those created from here on
+  // wait for the next frame.
+  CompactLive();
+  const std::uint64_t lastOrder = lastBehaviourOrder_;
+  inPass_ = true;
+  for (liveCursor_ = 0; liveUnstarted_ > 0 && liveCursor_ < live_.size(); ++liveCursor_) {
+    const LiveEntry e = live_[liveCursor_];
+    if (e.order > lastOrder) break;
+    Behaviour* b = e.behaviour;
+    if (b && b->awoken_ && !b->started_ && b->isActiveAndEnabled()) {
+      b->started_ = true;
+      --liveUnstarted_;  // a live entry: the object is active
+      b->Start();
+    }
+  }
+  for (liveCursor_ = 0; liveCursor_ < live_.size(); ++liveCursor_) {
+    const LiveEntry e = live_[liveCursor_];
+    if (e.order > lastOrder) break;
+    Behaviour* b = e.behaviour;
+    if (b && b->started_ && b->awoken_ && b->isActiveAndEnabled()) b->Update();
+  }
+  inPass_ = false;
+}
+
+void World::StepSeconds(double seconds) {
+  const double frames = std::ceil(seconds / GameClock::kFixedStep - 1e-6);
+  for (int i = 0; i < static_cast<int>(frames); ++i) Step();
+}
+
+void World::StepAnimations(float dt) {
+  const std::size_t ns = skeletons_.size();
+  for (std::size_t i = 0; i < ns; ++i) {
+    SkeletonAnimation* s = skeletons_[i];
+    if (s && s->enabled && s->gameObject->activeInHierarchy()) s->Step(dt);
+  }
+  const std::size_t nb = bursts_.size();
+  for (std::size_t i = 0; i < nb; ++i) {
+    ParticleBurst* p = bursts_[i];
+    if (p && !p->particles.empty() && p->gameObject->activeInHierarchy()) p->StepParticles(dt);
+  }
+}
+
+void World::Run(int maxFrames) {
+  if (headless()) {
+    for (int f = 0; !quitRequested && (maxFrames <= 0 || f < maxFrames); ++f) Step();
+    return;
+  }
+  if (!mediaLoaded_) {
+    renderer().LoadSprites((assetsDir_ / "art").string());
+    audio().LoadFolder((assetsDir_ / "sounds").string());
+    mediaLoaded_ = true;
+  }
+  std::vector<DrawItem> items;
+  double last = platform_->RealSeconds();
+  for (int f = 0; !quitRequested && (maxFrames <= 0 || f < maxFrames); ++f) {
+    const double frameStart = platform_->RealSeconds();
+    if (!platform_->PollEvents(*input_)) {
+      NotifyQuit();
+      break;
+    }
+    if (int focus = platform_->TakeFocusChange(); focus != 0) NotifyFocus(focus > 0);
+    const double now = platform_->RealSeconds();
+    Step(now - last);
+    last = now;
+    items.clear();
+    CollectDrawList(*this, items);
+    renderer().Draw(items, camera);
+    platform_->Present();
+    // Without vertical sync the loop would spin: hold the frame to about 60 per second.
+    const double spent = platform_->RealSeconds() - frameStart;
+    if (spent < GameClock::kFixedStep - 0.001)
+      std::this_thread::sleep_for(std::chrono::duration<double>(GameClock::kFixedStep - spent));
+  }
+}
+
+// --- Pointer ---
+
+void World::DispatchPointer() {
+  const auto& events = input_->pointerEvents();
+  if (events.empty() && !input_->GetMouseButton()) {
+    input_->SetOverUI(false);
+    return;
+  }
+  auto buttonOf = [](GameObject* hit) -> GameObject* {
+    for (GameObject* g = hit; g; g = g->parent())
+      if (g->GetComponent<Button>()) return g;
+    return nullptr;
+  };
+  bool over = false, sawDown = false;
+  for (std::size_t i = 0; i < events.size(); ++i) {
+    const Input::PointerEvent ev = events[i];
+    if (ev.kind == Input::PointerEvent::Down) {
+      GameObject* hit = UIHit(ev.screen);
+      sawDown = true;
+      over = over || hit != nullptr;
+      pressedButton_ = buttonOf(hit);
+    } else if (ev.kind == Input::PointerEvent::Up) {
+      GameObject* hit = UIHit(ev.screen);
+      if (!sawDown) over = over || hit != nullptr;
+      GameObject* pressed = std::exchange(pressedButton_, nullptr);
+      if (pressed && buttonOf(hit) == pressed && pressed->activeInHierarchy()) {
+        Button* button = pressed->GetComponent<Button>();
+        if (button && button->interactable) button->onClick.Invoke();
+      }
+    }
+  }
+  if (!sawDown && !over && input_->GetMouseButton()) over = UIHit(input_->mousePosition()) != nullptr;
+  input_->SetOverUI(over);
+}
+
+}  // namespace eng
