@@ -12,7 +12,7 @@ namespace eng {
 void DelayedCalls::MarkDead(Entry& e) {
   if (e.dead) return;
   e.dead = true;
-  if (e.owner) --e.owner->invokeCount_;
+  if (Behaviour* o = e.owner.Get()) --o->invokeCount_;
 }
 
 void DelayedCalls::Schedule(Behaviour* owner, std::string_view name, float seconds, std::function<void()> fn) {
@@ -24,30 +24,33 @@ void DelayedCalls::Schedule(Behaviour* owner, std::string_view name, float secon
   }
   if (!name.empty()) Cancel(owner, name);
   const GameClock& clock = world_.clock;
-  waiting_.push_back(Entry{owner, std::string(name), clock.time + std::max(0.0f, seconds), ++lastSeq_,
+  waiting_.push_back(Entry{Ref<Behaviour>(owner), std::string(name), clock.time + std::max(0.0f, seconds), ++lastSeq_,
                            clock.frameCount, std::move(fn), false});
   if (owner) ++owner->invokeCount_;
 }
 
 void DelayedCalls::Cancel(Behaviour* owner, std::string_view name) {
   if (name.empty() || (owner && owner->invokeCount_ <= 0)) return;
+  const Ref<Behaviour> key(owner);
   for (auto* list : {&waiting_, &due_})
     for (auto& e : *list)
-      if (!e.dead && e.owner == owner && e.name == name) MarkDead(e);
+      if (!e.dead && e.owner == key && e.name == name) MarkDead(e);
 }
 
 void DelayedCalls::CancelAllOf(Behaviour* owner) {
   if (owner && owner->invokeCount_ <= 0) return;
+  const Ref<Behaviour> key(owner);
   for (auto* list : {&waiting_, &due_})
     for (auto& e : *list)
-      if (!e.dead && e.owner == owner) MarkDead(e);
+      if (!e.dead && e.owner == key) MarkDead(e);
 }
 
 bool DelayedCalls::IsScheduled(const Behaviour* owner, std::string_view name) const {
   if (owner && owner->invokeCount_ <= 0) return false;
+  const Ref<Behaviour> key(const_cast<Behaviour*>(owner));  // compared, never written through
   for (const auto* list : {&waiting_, &due_})
     for (const auto& e : *list)
-      if (!e.dead && e.owner == owner && (name.empty() || e.name == name)) return true;
+      if (!e.dead && e.owner == key && (name.empty() || e.name == name)) return true;
   return false;
 }
 
@@ -79,7 +82,9 @@ void DelayedCalls::Step() {
   // Calls scheduled meanwhile go to waiting_; a cancel marks entries here dead.
   for (std::size_t i = 0; i < due_.size(); ++i) {
     if (due_[i].dead) continue;
+    const bool ownerGone = due_[i].owner.gone();  // its owner's life ended without a cancel
     MarkDead(due_[i]);
+    if (ownerGone) continue;
     std::function<void()> fn = std::move(due_[i].fn);
     fn();
   }

@@ -7,6 +7,8 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/Ref.h"
+
 namespace eng {
 
 class Behaviour;
@@ -32,7 +34,7 @@ class DelayedCalls {
 
  private:
   struct Entry {
-    Behaviour* owner = nullptr;
+    Ref<Behaviour> owner;  // empty for the world's own calls
     std::string name;  // empty: a plain delayed call
     double dueAt = 0;
     std::uint64_t seq = 0;

@@ -24,7 +24,7 @@ bool RoutineScheduler::IsRunningNow(std::uint64_t id) const {
 void RoutineScheduler::MarkDead(Entry& e) {
   if (e.dead) return;
   e.dead = true;
-  if (e.owner) --e.owner->routineCount_;
+  if (Behaviour* o = e.owner.Get()) --o->routineCount_;
 }
 
 RoutineHandle RoutineScheduler::Start(Routine routine, Behaviour* owner) {
@@ -38,7 +38,7 @@ RoutineHandle RoutineScheduler::Start(Routine routine, Behaviour* owner) {
   const std::uint64_t id = world_.NextId();
   h.promise().world = &world_;
   h.promise().id = id;
-  entries_.push_back(Entry{id, h, owner, 0, false});
+  entries_.push_back(Entry{id, h, Ref<Behaviour>(owner), 0, false});
   if (owner) ++owner->routineCount_;
   Resume(entries_.size() - 1);
   return RoutineHandle{id};
@@ -55,7 +55,7 @@ bool RoutineScheduler::AwaitChild(Routine::Handle parent, Routine::Handle child)
     child.destroy();
     return true;
   }
-  Behaviour* owner = entries_[pidx].owner;
+  const Ref<Behaviour> owner = entries_[pidx].owner;
   const std::uint64_t id = world_.NextId();
   child.promise().world = &world_;
   child.promise().id = id;
@@ -64,7 +64,7 @@ bool RoutineScheduler::AwaitChild(Routine::Handle parent, Routine::Handle child)
   pp.childId = id;
   pp.waitFrame = world_.clock.frameCount;
   entries_.push_back(Entry{id, child, owner, pid, false});
-  if (owner) ++owner->routineCount_;
+  if (Behaviour* o = owner.Get()) ++o->routineCount_;
   Resume(entries_.size() - 1);
   const int cidx = Find(id);
   if (cidx >= 0 && !entries_[cidx].dead) return true;
@@ -145,8 +145,9 @@ void RoutineScheduler::Stop(RoutineHandle handle) {
 
 void RoutineScheduler::StopAllOf(Behaviour* owner) {
   if (owner && owner->routineCount_ <= 0) return;
+  const Ref<Behaviour> key(owner);
   for (std::size_t i = 0; i < entries_.size(); ++i) {
-    if (entries_[i].owner == owner && !entries_[i].dead) StopById(entries_[i].id);
+    if (entries_[i].owner == key && !entries_[i].dead) StopById(entries_[i].id);
     if (owner && owner->routineCount_ <= 0) break;
   }
 }
@@ -183,6 +184,10 @@ void RoutineScheduler::Step() {
   const std::size_t n = entries_.size();
   for (std::size_t i = 0; i < n; ++i) {
     if (entries_[i].dead || !entries_[i].h) continue;
+    if (entries_[i].owner.gone()) {  // its owner's life ended without stopping it: never resumed
+      StopById(entries_[i].id);
+      continue;
+    }
     auto& p = entries_[i].h.promise();
     if (p.waitKind == WaitKind::Condition && p.waitFrame < world_.clock.frameCount && p.condition) {
       // The test is game code: it may stop this very routine, whose frame holds the test.

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "engine/Ref.h"
 #include "engine/Routine.h"
 
 namespace eng {
@@ -35,7 +36,7 @@ class RoutineScheduler {
   struct Entry {
     std::uint64_t id = 0;
     Routine::Handle h{};
-    Behaviour* owner = nullptr;
+    Ref<Behaviour> owner;  // empty for the world's own routines
     std::uint64_t parentId = 0;  // set for a routine awaited by another one
     bool dead = false;           // stopped or finished; removed at the end of the step
   };

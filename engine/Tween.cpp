@@ -99,7 +99,7 @@ TweenPtr Tween::OnComplete(std::function<void()> fn) {
 
 void Tween::Init(World* world, GameObject* owner, const void* target, float duration) {
   world_ = world;
-  owner_ = owner;
+  owner_ = Ref<GameObject>(owner);
   target_ = target;
   duration_ = std::max(0.f, duration);
   speed_ = duration_;
@@ -497,6 +497,10 @@ void TweenManager::Step(float dt, float unscaledDt) {
   for (std::size_t i = 0; i < n; ++i) {
     TweenPtr t = tweens_[i];  // a callback may drop the last other reference
     if (t->killed_ || t->nested) continue;
+    if (t->owner_.gone()) {  // its owner's life ended without a kill: it dies without a touch
+      t->Kill(false);
+      continue;
+    }
     t->Advance(t->unscaled_ ? unscaledDt : dt);
   }
   stepping_ = false;

@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "engine/Math.h"
+#include "engine/Ref.h"
 
 namespace eng {
 
@@ -67,7 +68,7 @@ class Tween : public std::enable_shared_from_this<Tween> {
   bool IsPlaying() const { return !killed_ && started_; }
   virtual float Duration() const;  // one loop, without the delay
 
-  GameObject* owner() const { return owner_; }
+  GameObject* owner() const { return owner_.Get(); }  // null once its life ended
   const void* target() const { return target_; }
 
   // Internals, used by the tween manager and sequences.
@@ -94,7 +95,7 @@ class Tween : public std::enable_shared_from_this<Tween> {
   float Length() const;        // delay + every loop (one loop when infinite)
 
   World* world_ = nullptr;
-  GameObject* owner_ = nullptr;
+  Ref<GameObject> owner_;  // empty: owned by the world
   const void* target_ = nullptr;
   float duration_ = 0;
   float delay_ = 0;

@@ -243,7 +243,6 @@ void World::FreeDestroyed() {
 }
 
 void World::OnObjectFreed(GameObject* go) {
-  if (pressedButton_ == go) pressedButton_ = nullptr;
   pool_->Forget(go);
   // Tweens of objects below one being freed went with the top one's (KillOwned covers children).
   bool covered = tearingDown_;

@@ -214,7 +214,7 @@ class World {
   std::unique_ptr<WebClient> web_;
   std::unique_ptr<Settings> settings_;
   std::unique_ptr<GameLocals> locals_;
-  GameObject* pressedButton_ = nullptr;
+  Ref<GameObject> pressedButton_;  // kept from the press to the release, frames apart
   std::uint64_t lastId_ = 0;
   World* previousCurrent_ = nullptr;
   std::vector<Behaviour*> pendingAwake_;

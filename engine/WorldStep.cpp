@@ -188,11 +188,11 @@ void World::DispatchPointer() {
       GameObject* hit = UIHit(ev.screen);
       sawDown = true;
       over = over || hit != nullptr;
-      pressedButton_ = buttonOf(hit);
+      pressedButton_ = Ref<GameObject>(buttonOf(hit));
     } else if (ev.kind == Input::PointerEvent::Up) {
       GameObject* hit = UIHit(ev.screen);
       if (!sawDown) over = over || hit != nullptr;
-      GameObject* pressed = std::exchange(pressedButton_, nullptr);
+      GameObject* pressed = std::exchange(pressedButton_, nullptr).Get();
       if (pressed && buttonOf(hit) == pressed && pressed->activeInHierarchy()) {
         Button* button = pressed->GetComponent<Button>();
         if (button && button->interactable) button->onClick.Invoke();

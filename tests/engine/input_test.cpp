@@ -3,10 +3,13 @@
 #include <vector>
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include "engine/Components.h"
 #include "engine/Draw.h"
 #include "engine/Input.h"
+#include "engine/Pool.h"
+#include "engine/Templates.h"
 #include "engine/Tween.h"
 #include "engine/World.h"
 #include "engine_probe.h"
@@ -135,6 +138,26 @@ TEST_F(UiTest, NoClickWhenReleasedElsewhereOrTheButtonWentAway) {
   Tap(Screen(0, 0), Screen(0, 0));
   EXPECT_TRUE(clicks.empty());
   EXPECT_TRUE(overUI);  // a non-interactable button's image still covers the board
+}
+
+TEST_F(UiTest, APressDoesNotCarryOverToTheNextLifeOfAPooledButton) {
+  ASSERT_TRUE(world.templates().Add("PooledButton", nlohmann::json::parse(R"({
+    "name": "PooledButton",
+    "components": [{"type": "Image", "size": [200, 100]}, {"type": "Button"}]})")));
+  GameObject* go = world.pool().Spawn("PooledButton", {0, 0, 0}, canvas);
+  ASSERT_NE(go, nullptr);
+  go->localPosition = {0, 0, 0};
+  go->GetComponent<Button>()->onClick.Add([this] { clicks.push_back("pooled"); });
+  world.input().PointerDown(Screen(0, 0));
+  world.Step();
+  world.pool().Despawn(go);
+  ASSERT_EQ(world.pool().Spawn("PooledButton", {0, 0, 0}, canvas), go);
+  go->localPosition = {0, 0, 0};
+  world.input().PointerUp(Screen(0, 0));
+  world.Step();
+  EXPECT_TRUE(clicks.empty()) << "the press belonged to the copy's last life";
+  Tap(Screen(0, 0), Screen(0, 0));
+  EXPECT_EQ(clicks, (std::vector<std::string>{"pooled"}));
 }
 
 TEST_F(UiTest, PointerOverUIIsTrueOnRaycastImagesOnlyAndFalseOverTheWorld) {

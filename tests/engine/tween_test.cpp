@@ -575,6 +575,22 @@ TEST_F(TweenTest, DespawnKillsTheTweensOfThePooledObject) {
   }
 }
 
+TEST_F(TweenTest, ATweenStartedWhileTheCopyLiesInThePoolDiesWhenItComesOut) {
+  ASSERT_TRUE(world.templates().Add("Resting", nlohmann::json::parse(R"({"name": "Resting"})")));
+  GameObject* go = world.pool().Spawn("Resting", {0, 0, 0});
+  world.pool().Despawn(go);
+  bool completed = false;
+  DOMoveX(go, 5, 1)->OnComplete([&] { completed = true; });  // owned by the resting copy
+  Frames(2);
+  EXPECT_EQ(world.tweens().Count(), 1) << "it plays while the copy rests";
+  ASSERT_EQ(world.pool().Spawn("Resting", {0, 0, 0}), go);
+  const float x = go->position().x;
+  Frames(90);
+  EXPECT_EQ(world.tweens().Count(), 0);
+  EXPECT_FALSE(completed);
+  EXPECT_EQ(go->position().x, x) << "the new life is not moved by the old one's tween";
+}
+
 TEST(TweenWorld, WorldGoingAwayWithLiveTweensIsSafe) {
   TweenPtr kept;
   {
