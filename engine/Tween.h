@@ -24,6 +24,7 @@
 
 #include "engine/Math.h"
 #include "engine/Ref.h"
+#include "engine/TweenFwd.h"
 
 namespace eng {
 
@@ -41,11 +42,6 @@ inline constexpr Ease kDefaultEase = Ease::OutQuad;
 float EaseValue(Ease ease, float t);  // 0 -> 0, 1 -> 1
 
 enum class LoopType { Restart, Yoyo };
-
-class Tween;
-class TweenSequence;
-using TweenPtr = std::shared_ptr<Tween>;
-using SequencePtr = std::shared_ptr<TweenSequence>;
 
 class Tween : public std::enable_shared_from_this<Tween> {
  public:

@@ -6,6 +6,7 @@
 
 #include "engine/Components.h"
 #include "engine/Templates.h"
+#include "engine/Tween.h"
 #include "engine/World.h"
 #include "ui/PopupPause.h"
 #include "ui/SoundManager.h"

@@ -19,7 +19,7 @@
 #include "engine/GameLocals.h"
 #include "engine/GameObject.h"
 #include "engine/Log.h"
-#include "engine/Tween.h"
+#include "engine/TweenFwd.h"
 
 namespace eng { class Image; }
 
