@@ -170,10 +170,15 @@ class BlockBase : public eng::Behaviour {
 };
 
 // A remembered block that knows when it went back to the pool (or came out as another block).
+// The Ref stays safe to ask after the block is freed; IsAlive adds the block's own rule (a block
+// that is clearing is gone too).
 struct BlockRef {
-  BlockBase* block = nullptr;
+  eng::Ref<BlockBase> block;
   std::uint32_t life = 0;
   BlockRef() = default;
   explicit BlockRef(BlockBase* b) : block(b), life(b ? b->spawnCount() : 0) {}
-  BlockBase* Get() const { return block && block->IsAlive(life) ? block : nullptr; }
+  BlockBase* Get() const {
+    BlockBase* b = block.Get();
+    return b && b->IsAlive(life) ? b : nullptr;
+  }
 };
