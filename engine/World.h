@@ -182,6 +182,8 @@ class World {
   std::filesystem::path assetsDir_, dataDir_;
   bool ownsDataDir_ = false;
   std::unique_ptr<GameObject> root_;
+  // The lists of what exists (behaviours, skeletons, bursts, the destroy queue) hold plain
+  // pointers: a pooled copy stays in them through all its lives, and freeing takes it out.
   std::vector<Behaviour*> behaviours_;
   bool behavioursDirty_ = false;
   // The behaviours on active objects, in creation order: the Start and Update passes walk only
