@@ -40,8 +40,9 @@ const LifeCell* CellOf(const Component* c);  // its object's; null while it is o
 template <class T>
 class Ref {
  public:
-  Ref() = default;
-  Ref(std::nullptr_t) {}  // implicit: `ref = nullptr` empties it
+  Ref() = default;        // empty: Get() is null, gone() is false
+  Ref(std::nullptr_t) {}  // empty too; implicit, so `ref = nullptr` empties a Ref
+  // The object's current life; a component on no object is gone at once.
   explicit Ref(T* object)
       : object_(object),
         cell_(object ? detail::CellOf(object) : nullptr),
@@ -61,7 +62,7 @@ class Ref {
   bool empty() const { return object_ == nullptr; }
   // Equal when both saw the same life of the same object, or both are empty.
   bool operator==(const Ref&) const = default;
-  void Reset() { *this = Ref(); }
+  void Reset() { *this = Ref(); }  // empty again
 
  private:
   T* object_ = nullptr;

@@ -17,7 +17,9 @@
 // where the first one ended. Tweens created while the manager steps begin on the next frame.
 // Ownership: Pool::Despawn and the world (before it frees a destroyed object) call
 // TweenManager::KillOwned, which kills every tween owned by the object or by an object below it,
-// also inside sequences, so no tween ever touches a freed object.
+// also inside sequences, so no tween ever touches a freed object. The owner is kept by Ref: a
+// tween whose owner's life ended without that kill (started on a copy lying in the pool, which
+// then came out for a new life) dies at its next step, untouched.
 #include <functional>
 #include <memory>
 #include <vector>
