@@ -42,8 +42,8 @@ void ClearGather(BlockBase& self) {
 }
 
 void AddBlock(BlockBase& self, BlockBase* b, Cell* c, bool picked) {
-  self.listBlockToClearWithSpecialSkill.push_back(b);
-  self.listBlockMarksForSpecialSkill.push_back({b->spawnCount(), c, picked});
+  self.listBlockToClearWithSpecialSkill.emplace_back(b);
+  self.listBlockMarksForSpecialSkill.push_back({c, picked});
 }
 
 // Common part of the six area skills: what stands in the pattern, falling blocks left out.
@@ -54,7 +54,7 @@ void Gather(BlockBase& self, GameplayControl& gc, Pattern p) {
     if (!Covers(p, centre->x, centre->y, c->x, c->y)) continue;
     if (BlockBase* b = c->block; b && b != &self && !b->isMoving) AddBlock(self, b, c, false);
     if (CellItemBase* item = c->cellItemBase; item && !item->isEffecting)
-      self.listCellItemsToClearWithSpecialSkill.push_back(item);
+      self.listCellItemsToClearWithSpecialSkill.emplace_back(item);
   }
 }
 
@@ -81,7 +81,7 @@ bool OnChain(const Cell* c) { return c->cellItemBase && c->cellItemBase->CellTyp
 // A hit that lands later than its gather: the block must still be alive and where it was found; a
 // plain block that another effect holds (a rainbow's pick) is left to that effect.
 bool StillToHit(const BlockBase* b, const BlockBase::SkillGatherMark& m) {
-  if (!b->IsAlive(m.life) || !b->cellBase()) return false;
+  if (!b || !b->cellBase()) return false;
   if (m.picked) return true;
   if (!m.cell || m.cell->block != b) return false;
   return !(b->isEffecting && IsTapGroupKind(b->startBlockType));
@@ -250,18 +250,18 @@ void ClearBlockBySpecialSkill(BlockBase& self) {
   auto& blocks = self.listBlockToClearWithSpecialSkill;
   auto& marks = self.listBlockMarksForSpecialSkill;
   for (std::size_t i = 0; i < blocks.size() && i < marks.size(); ++i) {
-    BlockBase* b = blocks[i];
     bool repeated = false;  // a 2 by 2 block covering several cells of the pattern is hit once
-    for (std::size_t j = 0; j < i && !repeated; ++j) repeated = blocks[j] == b;
+    for (std::size_t j = 0; j < i && !repeated; ++j) repeated = blocks[j].block == blocks[i].block;
+    BlockBase* b = blocks[i].Get();  // null once it went back to the pool or began its clear
     if (repeated || !StillToHit(b, marks[i])) continue;
     b->OnHitSpecialEffect(c);
   }
   auto& items = self.listCellItemsToClearWithSpecialSkill;
   for (std::size_t i = 0; i < items.size(); ++i) {
-    CellItemBase* item = items[i];
     bool repeated = false;  // a big item covering several cells of the pattern is hit once
-    for (std::size_t j = 0; j < i && !repeated; ++j) repeated = items[j] == item;
-    if (repeated || !item->gameObject->activeInHierarchy() || !item->cellBase()) continue;
+    for (std::size_t j = 0; j < i && !repeated; ++j) repeated = items[j] == items[i];
+    CellItemBase* item = items[i].Get();  // null once it went back to the pool
+    if (repeated || !item || !item->gameObject->activeInHierarchy() || !item->cellBase()) continue;
     item->OnHitSpecialEffect(c);
   }
   ClearGather(self);
@@ -321,7 +321,7 @@ void BlastBoard(BlockBase& self) {
   for (Cell* c : gc->listAllCells) {
     if (BlockBase* b = c->block; b && b != &self && !b->isEffecting && !b->isMoving) AddBlock(self, b, c, false);
     if (CellItemBase* item = c->cellItemBase; item && !item->isEffecting)
-      self.listCellItemsToClearWithSpecialSkill.push_back(item);
+      self.listCellItemsToClearWithSpecialSkill.emplace_back(item);
   }
   gc->ShakeCamera(1, 2);
   SpawnEffect(*gc, gc->prefabDatabase.RainbowRainbowEffect, self.position());

@@ -8,6 +8,7 @@
 
 #include <nlohmann/json_fwd.hpp>
 
+#include "board/BlockRef.h"
 #include "core/Enums.h"
 #include "engine/Components.h"
 #include "engine/GameObject.h"
@@ -44,8 +45,9 @@ class BlockBase : public eng::Behaviour {
   bool awakeInited = false;
   std::vector<eng::Vec3> listMoveDownPoints;
   eng::RoutineHandle mvDownCrt;
-  std::vector<BlockBase*> listBlockToClearWithSpecialSkill;
-  std::vector<CellItemBase*> listCellItemsToClearWithSpecialSkill;
+  // What an area skill gathered; its hits land frames later, so each piece is held by reference.
+  std::vector<BlockRef> listBlockToClearWithSpecialSkill;
+  std::vector<eng::Ref<CellItemBase>> listCellItemsToClearWithSpecialSkill;
   bool isEffecting = false;
 
   // Properties.
@@ -111,11 +113,10 @@ class BlockBase : public eng::Behaviour {
   void BlastBoard();
   void ClearBlockBySpecialSkill();
   void CreateLaser(eng::Vec3 startPos, eng::Vec3 endPos, float time, float lifeTime);
-  // Beside listBlockToClearWithSpecialSkill, entry for entry: the life of each gathered block and
-  // the cell it was gathered in, so a hit that lands later skips a block that moved or went back to
-  // the pool; `picked` marks blocks the skill itself set effecting (rainbow picks).
+  // Beside listBlockToClearWithSpecialSkill, entry for entry: the cell each block was gathered in,
+  // so a hit that lands later skips a block that moved; `picked` marks blocks the skill itself set
+  // effecting (rainbow picks).
   struct SkillGatherMark {
-    std::uint32_t life = 0;
     Cell* cell = nullptr;
     bool picked = false;
   };
@@ -169,16 +170,9 @@ class BlockBase : public eng::Behaviour {
   std::uint32_t spawnCount_ = 0;
 };
 
-// A remembered block that knows when it went back to the pool (or came out as another block).
-// The Ref stays safe to ask after the block is freed; IsAlive adds the block's own rule (a block
-// that is clearing is gone too).
-struct BlockRef {
-  eng::Ref<BlockBase> block;
-  std::uint32_t life = 0;
-  BlockRef() = default;
-  explicit BlockRef(BlockBase* b) : block(b), life(b ? b->spawnCount() : 0) {}
-  BlockBase* Get() const {
-    BlockBase* b = block.Get();
-    return b && b->IsAlive(life) ? b : nullptr;
-  }
-};
+// BlockRef's members, here where BlockBase is complete.
+inline BlockRef::BlockRef(BlockBase* b) : block(b), life(b ? b->spawnCount() : 0) {}
+inline BlockBase* BlockRef::Get() const {
+  BlockBase* b = block.Get();
+  return b && b->IsAlive(life) ? b : nullptr;
+}

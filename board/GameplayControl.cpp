@@ -98,7 +98,6 @@ void GameplayControl::StopMusic() {
 void GameplayControl::ClearPool() {
   StopHint();
   listBlockHint.clear();
-  hintLives_.clear();
   haveBlockHint = false;
   for (Cell* c : listAllCells) {
     c->block = nullptr;

@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "board/BlockRef.h"
 #include "board/GamePrefabDatabase.h"
 #include "board/ItemDatabase.h"
 #include "board/NextBlockInstModule.h"
@@ -94,7 +95,7 @@ class GameplayControl : public eng::Behaviour, public eng::GameInstance<Gameplay
   std::vector<Cell*> listCells;
   eng::RoutineHandle checkHaveMatchCrt;
   int shuffleBoardMax = 5;
-  std::vector<BlockBase*> listBlockHint;
+  std::vector<BlockRef> listBlockHint;  // kept until the next hint or tap
   bool haveBlockHint = false;  // listBlockHint is "not null"
 
   // ---- Set-up ----
@@ -162,6 +163,7 @@ class GameplayControl : public eng::Behaviour, public eng::GameInstance<Gameplay
   // ---- Board-wide effects (board/GameplayControlEffects.cpp) ----
   // Hits the listed blocks one by one (1 s, then one every 0.2 s) with a skill centred on cellBase.
   void ClearBlockBySpecialSkill(const std::vector<BlockBase*>& listBlock, Cell* cellBase);
+  void ClearBlockBySpecialSkill(std::vector<BlockRef> listBlock, Cell* cellBase);
   void PumpkinEffect();
   void InstantiateNewPumpkin(Cell* _cellBase, Cell* newCell);
   void CreateHatItem(Cell* cellTemp);
@@ -218,7 +220,6 @@ class GameplayControl : public eng::Behaviour, public eng::GameInstance<Gameplay
   bool shuffling_ = false;
   std::uint64_t moveDownGeneration_ = 0;
   std::uint64_t checkGeneration_ = 0;
-  std::vector<std::uint32_t> hintLives_;  // spawn counts of listBlockHint's blocks
   eng::RoutineHandle winCrt_;
   eng::RoutineHandle loseCrt_;
   bool winPopupShown_ = false;

@@ -57,7 +57,11 @@ void GameplayControl::ClearBlockBySpecialSkill(const std::vector<BlockBase*>& li
   std::vector<BlockRef> refs;
   refs.reserve(listBlock.size());
   for (BlockBase* b : listBlock) refs.emplace_back(b);
-  StartCoroutine(ClearBlockBySpecialSkillCrt(this, std::move(refs), cellBase));
+  ClearBlockBySpecialSkill(std::move(refs), cellBase);
+}
+
+void GameplayControl::ClearBlockBySpecialSkill(std::vector<BlockRef> listBlock, Cell* cellBase) {
+  StartCoroutine(ClearBlockBySpecialSkillCrt(this, std::move(listBlock), cellBase));
 }
 
 void GameplayControl::PumpkinEffect() {

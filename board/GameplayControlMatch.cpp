@@ -108,22 +108,22 @@ void GameplayControl::Hint() {
     return;
   }
   listBlockHint.clear();
-  hintLives_.clear();
   haveBlockHint = false;
   std::size_t best = 0;
+  const Cell* hinted = nullptr;
   for (Cell* c : listAllCells) {
     c->GetListBlockMatch();
     const std::size_t n = c->listBlockMatch.size();
     if (n > 1 && n > best) {
-      listBlockHint = c->listBlockMatch;
+      listBlockHint.clear();
+      for (BlockBase* b : c->listBlockMatch) listBlockHint.emplace_back(b);
       haveBlockHint = true;
-      hintLives_.clear();
-      for (BlockBase* b : listBlockHint) hintLives_.push_back(b->spawnCount());
+      hinted = c;
       best = n;
     }
   }
   if (listBlockHint.size() >= 2) {
-    for (BlockBase* b : listBlockHint) b->HintEffect();
+    for (BlockBase* b : hinted->listBlockMatch) b->HintEffect();  // this frame's group: no ref needed
     ScheduleHint(kHintRepeat);
   }
 }
@@ -137,6 +137,6 @@ void GameplayControl::StopHint() {
   CancelInvoke("Hint");
   if (!haveBlockHint) return;
   // Only the hinted blocks still on the board: a block back in the pool is left alone.
-  for (std::size_t i = 0; i < listBlockHint.size() && i < hintLives_.size(); ++i)
-    if (listBlockHint[i]->IsAlive(hintLives_[i])) listBlockHint[i]->StopHint();
+  for (const BlockRef& ref : listBlockHint)
+    if (BlockBase* b = ref.Get()) b->StopHint();
 }

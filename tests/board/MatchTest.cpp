@@ -42,7 +42,7 @@ TEST(Hint, TheFirstOfTheLargestGroupsIsHinted) {
     ASSERT_TRUE(g.Start(HintLevel(c.topRow)));
     g.gc().Hint();
     ASSERT_EQ(g.gc().listBlockHint.size(), c.size);
-    EXPECT_EQ(g.gc().listBlockHint.front(), g.block(c.x, c.y));
+    EXPECT_EQ(g.gc().listBlockHint.front().Get(), g.block(c.x, c.y));
     EXPECT_TRUE(g.gc().IsInvoking("Hint"));  // it repeats
   }
 }
@@ -52,7 +52,8 @@ TEST(Hint, RepeatsOnAnIdleBoardAndStopsAtATap) {
   ASSERT_TRUE(g.Start(LevelSketch::Filled().Put({{0, 0, "0"}, {1, 0, "0"}, {5, 5, "0"}, {6, 5, "0"}})));
   g.Step(185);  // the first hint comes 3 s after the start
   ASSERT_EQ(g.gc().listBlockHint.size(), 2u);
-  BlockBase* hinted = g.gc().listBlockHint.front();
+  BlockBase* hinted = g.gc().listBlockHint.front().Get();
+  ASSERT_NE(hinted, nullptr);
   EXPECT_LT(hinted->render->color.a, 1.0f);  // the pulse runs
   EXPECT_TRUE(g.gc().IsInvoking("Hint"));
   g.Tap(5, 5);
