@@ -26,9 +26,12 @@ void AttackBossEffect::MoveToTarget(CellItemBase* target, float /*speed*/) {
   target->realTimeCellLevel -= 1;
   gameObject->localRotation = 0;
   eng::DOScale(gameObject, eng::Vec3(0.6f, 0.6f, 1), 0.3f)->SetEase(eng::Ease::InBack);
-  eng::DOMoveY(gameObject, s.y + 1, 0.5f)->SetEase(eng::Ease::InOutBack)->OnComplete([this, target, s, p, speed] {
-    eng::DOMove(gameObject, p, speed)->SetSpeedBased()->SetEase(eng::Ease::InBack)->OnComplete([this, target, s] {
-      target->OnBeingAttack(s, 1, false);
+  // The tweens are this effect's own (`this` is safe); the boss is held by Ref, since it can go
+  // back to the pool before the projectile lands.
+  const eng::Ref<CellItemBase> boss(target);
+  eng::DOMoveY(gameObject, s.y + 1, 0.5f)->SetEase(eng::Ease::InOutBack)->OnComplete([this, boss, s, p, speed] {
+    eng::DOMove(gameObject, p, speed)->SetSpeedBased()->SetEase(eng::Ease::InBack)->OnComplete([this, boss, s] {
+      if (CellItemBase* b = boss.Get()) b->OnBeingAttack(s, 1, false);
       auto& rng = world().random();
       const float angle = static_cast<float>(rng.Range(-360, 359));
       eng::DORotate(gameObject, angle, rng.Range(0.4f, 0.8f));

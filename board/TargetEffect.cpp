@@ -27,24 +27,25 @@ void TargetEffect::Awake() {
 
 void TargetEffect::OnSpawned() {
   gameObject->localScale = eng::Vec3::One();
-  target_ = nullptr;
+  target_.Reset();
   counted_ = false;
 }
 
 void TargetEffect::OnDespawned() {
   // Returned before it landed (the pool was cleared, its object went away): the reserved unit is
   // counted all the same, silently, unless the game itself is closing.
-  if (target_ && !world().tearingDown() && LevelRunning()) Land(false);
-  target_ = nullptr;
+  if (!target_.empty() && !world().tearingDown() && LevelRunning()) Land(false);
+  target_.Reset();
   if (counted_)
     if (auto* gc = GameplayControl::instance()) --gc->flyingEffects;
   counted_ = false;
 }
 
 void TargetEffect::Land(bool sound) {
-  Target* t = target_;
-  target_ = nullptr;
-  if (!t || t->generation() != targetGeneration_) return;  // a display of an earlier level
+  Target* t = target_.Get();
+  target_.Reset();
+  // Gone, or a display of an earlier level.
+  if (!t || t->generation() != targetGeneration_) return;
   t->SetAmount(t->Amount() - 1);
   if (auto* gc = GameplayControl::instance()) {
     if (sound) gc->PlaySound(AudioClipType::S_TARGET);
@@ -57,8 +58,8 @@ void TargetEffect::MoveToTarget(Target* target) {
     world().pool().Despawn(gameObject);
     return;
   }
-  if (target_) Land(false);  // sent again while flying: the first unit is delivered first
-  target_ = target;
+  if (!target_.empty()) Land(false);  // sent again while flying: the first unit is delivered first
+  target_ = eng::Ref<Target>(target);
   targetGeneration_ = target->generation();
   if (!counted_)
     if (auto* gc = GameplayControl::instance()) {

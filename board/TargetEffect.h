@@ -7,6 +7,7 @@
 
 #include "engine/Components.h"
 #include "engine/GameObject.h"
+#include "engine/Ref.h"
 #include "engine/Skeleton.h"
 
 class Target;
@@ -21,7 +22,7 @@ class TargetEffect : public eng::Behaviour {
   void MoveOut();
 
   // An icon is on its way to a display (its unit is not yet counted).
-  bool flying() const { return target_ != nullptr; }
+  bool flying() const { return !target_.empty(); }
 
   void Awake() override;
   void OnSpawned() override;
@@ -29,7 +30,7 @@ class TargetEffect : public eng::Behaviour {
 
  private:
   void Land(bool sound);
-  Target* target_ = nullptr;
+  eng::Ref<Target> target_;  // by Ref: the display can go away while the icon flies
   std::uint32_t targetGeneration_ = 0;
   bool counted_ = false;  // counted in GameplayControl::flyingEffects
 };
