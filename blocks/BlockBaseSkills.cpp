@@ -90,6 +90,8 @@ bool StillToHit(const BlockBase* b, const BlockBase::SkillGatherMark& m) {
 constexpr float kLaserGrow = 0.2f;
 constexpr float kPickPace = 0.05f;
 
+// The rainbow routines run on self (stopped when it goes back to the pool), so self stays raw;
+// the blocks they pick are kept by reference in its gather lists.
 eng::Routine BlastColorCrt(BlockBase* self) {
   auto* gc = GameplayControl::instance();
   if (!self->cellBase() || !gc) co_return;

@@ -17,6 +17,7 @@ void BlockBomb::ActiveSpecialSkill(bool merge) {
   const int level = merge ? PullNeighbours(false).level : 0;
   const CombinedSkill s = ChooseCombinedSkill(::BlockType::BOMB, level);
   BlockBase* self = this;
+  // Its own delayed call, cancelled when it goes back to the pool: the raw pointer cannot outlive it.
   Invoke(s.name, s.delay, [self, run = s.run] { (self->*run)(); });
   CheckTarget();
 }

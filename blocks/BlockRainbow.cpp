@@ -65,6 +65,7 @@ void BlockRainbow::ActiveSpecialSkill(bool merge) {
     s = {"BlastBoard", 0.5f, &BlockBase::BlastBoard};
   }
   BlockBase* self = this;
+  // Its own delayed call, cancelled when it goes back to the pool: the raw pointer cannot outlive it.
   Invoke(s.name, s.delay, [self, run = s.run] { (self->*run)(); });
   CheckTarget();
 }

@@ -10,6 +10,7 @@ eng::Vec3 SquashScale(::BlockType kind) {
 void ScheduleLine(BlockSpecial& r, ::BlockType kind) {
   const CombinedSkill s = ChooseCombinedSkill(kind, 0);
   BlockBase* b = &r;
+  // Its own delayed call, cancelled when it goes back to the pool: the raw pointer cannot outlive it.
   r.Invoke(s.name, s.delay, [b, run = s.run] { (b->*run)(); });
 }
 }  // namespace
@@ -28,6 +29,7 @@ void Fire(BlockSpecial& r, ::BlockType kind, bool merge) {
   const BlockSpecial::MergeResult m = r.PullNeighbours(false);
   const CombinedSkill s = ChooseCombinedSkill(kind, m.level);
   BlockBase* b = &r;
+  // Its own delayed call, cancelled when it goes back to the pool: the raw pointer cannot outlive it.
   r.Invoke(s.name, s.delay, [b, run = s.run] { (b->*run)(); });
   r.CheckTarget();
 }

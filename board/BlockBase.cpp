@@ -393,7 +393,7 @@ void BlockBase::CheckOldCellBaseMove() {
   Cell* old = oldCellBase;
   if (!old || !old->CanMoveTo() || !old->cellUp || !old->cellUp->block) return;
   BlockBase* above = old->cellUp->block;
-  above->Invoke("MoveDown", 0.05f, [above] { above->MoveDown(); });
+  above->Invoke("MoveDown", 0.05f, [above] { above->MoveDown(); });  // above's own call: gone with it
 }
 
 // ---- Goals and bosses ----

@@ -57,6 +57,7 @@ void CellItemBase::SetCellID(int v) {
 
 void CellItemBase::DecreaseCellLevel(int) {
   realTimeCellLevel -= 1;
+  // Our own call: returning to the pool cancels it, so the hit of a gone item never lands.
   Invoke("DecreaseCellLevelIvk", 0.1f, [this] { DecreaseCellLevelIvk(); });
 }
 
