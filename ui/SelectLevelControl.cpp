@@ -242,8 +242,10 @@ void SelectLevelControl::WalkAvatarTo(LevelButton* button) {
   const eng::Vec3 p = button->gameObject->position();
   if (nextLevelMaxEffect) nextLevelMaxEffect->SetPosition(p);
   UiTrace("avatar walks to ", button->level);
-  DelayedCall(1.0f, [this, button, p] {
-    eng::DOMove(avatar, p + eng::Vec3(kAvatarOffsetX, 0, 0), 0.5f)->SetEase(eng::Ease::Linear)->OnComplete([this, button] {
+  // The map may be built again before the walk ends: the button is held by Ref.
+  const eng::Ref<LevelButton> to(button);
+  DelayedCall(1.0f, [this, to, p] {
+    eng::DOMove(avatar, p + eng::Vec3(kAvatarOffsetX, 0, 0), 0.5f)->SetEase(eng::Ease::Linear)->OnComplete([this, to] {
       currentLevelPos = avatar->position();
       if (PopupManager::IsOpen(PopupName::POPUP_REWARD_BOOSTER) || PopupManager::IsOpen(PopupName::POPUP_LEVEL) ||
           (mapGiftBox && mapGiftBox->isOpening))
@@ -253,7 +255,7 @@ void SelectLevelControl::WalkAvatarTo(LevelButton* button) {
         if (auto* burst = nextLevelMaxEffect->GetComponent<eng::ParticleBurst>()) burst->Play();
       }
       if (mapGiftBox) mapGiftBox->canClick = false;
-      button->Invoke("OnClick", 1.5f, [button] { button->OnClick(); });
+      if (LevelButton* button = to.Get()) button->Invoke("OnClick", 1.5f, [button] { button->OnClick(); });
     });
   });
 }
