@@ -213,6 +213,27 @@ TEST(FlyingIcon, ReachesTheDisplaysColumnBeforeItsRowAndCountsOnLanding) {
   EXPECT_EQ(gc.flyingEffects, 0);
 }
 
+TEST(FlyingIcon, ADisplayDestroyedInFlightIsNeverRead) {
+  GoalGame game;
+  ASSERT_TRUE(game.g.Start(LevelSketch{}));
+  GameplayControl& gc = game.gc();
+  eng::World& world = game.g.h->world();
+  // A display of its own, outside the goal row, so nothing else reads it once it is freed.
+  eng::GameObject* display = world.Create("LoneDisplay");
+  auto* t = display->AddComponent<Target>();
+  t->InitTargets(true, CellType::NORMAL, BlockType::NORMAL, 1, 3);
+  eng::GameObject* go = world.pool().Spawn(gc.prefabDatabase.targetEffectPrefab, eng::Vec3(-3, -3, 0));
+  ASSERT_NE(go, nullptr);
+  auto* icon = go->GetComponent<TargetEffect>();
+  icon->MoveToTarget(t);
+  game.g.Step(30);
+  world.Destroy(display);
+  game.g.Step(120);  // freed at the end of the frame; the icon lands after that
+  EXPECT_FALSE(go->activeSelf()) << "landed and back in the pool";
+  EXPECT_FALSE(icon->flying());
+  EXPECT_EQ(gc.flyingEffects, 0);
+}
+
 TEST(FlyingIcon, MovingOutCountsForNothing) {
   GoalGame game;
   ASSERT_TRUE(game.g.Start(LevelSketch{}));
