@@ -253,13 +253,35 @@ void GameplayControl::LoadLevel() {
     return;
   }
   const LevelSetup& r = *setupOpt;
-  auto addColour = [this](int id) {
-    if (std::find(listCellInstID.begin(), listCellInstID.end(), id) == listCellInstID.end()) listCellInstID.push_back(id);
-  };
+  SetUpScoreAndMoves(r);
+  SetUpGoalDisplays(r.targets);
+  // The board is centred on the columns and rows the level uses.
+  int maxX = 0, minY = 9;
+  for (const LevelCellSetup& cd : r.cells) {
+    Cell* cell = GetCell(cd.x, cd.y);
+    if (!cell) continue;
+    if (cd.cellType != CellType::NOONE) {
+      maxX = std::max(maxX, cd.x);
+      minY = std::min(minY, cd.y);
+    }
+    SetUpLevelCell(*cell, cd);
+    CreateLevelBlock(*cell, cd);
+    CreateLevelCellItem(*cell, cd);
+  }
+  if (board) board->SetPosition(eng::Vec3(0, 0.5f, 0) + eng::Vec3((9 - maxX - 1) * 0.5f, minY * -0.5f, 0));
+  CalcCameraSize(10.f - (9 - maxX));
+  ColumnAnalysis();
+}
 
+void GameplayControl::AddSpawnColour(int id) {
+  if (std::find(listCellInstID.begin(), listCellInstID.end(), id) == listCellInstID.end()) listCellInstID.push_back(id);
+}
+
+void GameplayControl::SetUpScoreAndMoves(const LevelSetup& r) {
   listStarScores = r.starsScore;
   SetScore(0);
   Star = 0;
+  // The first two star marks sit along the score bar in proportion to their thresholds.
   if (startStarsBar && listScorebarStars.size() >= 3 && listStarScores.size() >= 3 && listStarScores[2] > 0) {
     const float e = listScorebarStars[2]->parent() ? listScorebarStars[2]->parent()->localPosition.x : 0;
     const float s = startStarsBar->localPosition.x;
@@ -268,12 +290,13 @@ void GameplayControl::LoadLevel() {
         p->localPosition = eng::Vec3((e - s) * listStarScores[k] / listStarScores[2] + s, p->localPosition.y, 0);
   }
   SetMoveCount(r.limitMove);
+}
 
-  // Goal displays.
+void GameplayControl::SetUpGoalDisplays(const std::vector<LevelGoalSetup>& goals) {
   const std::vector<Target*>& displays = Targets();
   if (targetControl && targetControl->container) targetControl->container->localPosition = eng::Vec3(0, 0, 0);
-  for (std::size_t k = 0; k < r.targets.size(); ++k) {
-    const LevelGoalSetup& g = r.targets[k];
+  for (std::size_t k = 0; k < goals.size(); ++k) {
+    const LevelGoalSetup& g = goals[k];
     if (k < displays.size()) {
       Target* t = displays[k];
       if (g.amount != 0) {
@@ -287,90 +310,78 @@ void GameplayControl::LoadLevel() {
     } else if (g.amount != 0) {
       eng::LogWarning("GameplayControl: goal ", k, " has no display and is ignored");
     }
-    if (g.blockType == BlockType::NORMAL) addColour(g.id);
+    if (g.blockType == BlockType::NORMAL) AddSpawnColour(g.id);
   }
-  for (std::size_t k = r.targets.size(); k < displays.size(); ++k) displays[k]->gameObject->SetActive(false);
+  for (std::size_t k = goals.size(); k < displays.size(); ++k) displays[k]->gameObject->SetActive(false);
+}
 
-  // Cells.
-  int maxX = 0, minY = 9;
-  const auto& templates = world().templates();
-  for (const LevelCellSetup& cd : r.cells) {
-    Cell* cell = GetCell(cd.x, cd.y);
-    if (!cell) continue;
-    if (cd.cellType != CellType::NOONE) {
-      maxX = std::max(maxX, cd.x);
-      minY = std::min(minY, cd.y);
-    }
-    cell->SetTeleportInID(cd.tI);
-    cell->SetTeleportOutID(cd.tO);
-    cell->isTunnel = false;
-    if (cd.bb == 1 && templates.Has(GamePrefabDatabase::CellTemplateName(CellType::BUBBLE))) {
-      if (eng::GameObject* go = world().pool().Spawn(GamePrefabDatabase::CellTemplateName(CellType::BUBBLE),
-                                                     cell->position(), cell->gameObject))
-        if (auto* bubble = go->GetComponent<CellBubble>()) {
-          cell->bubble = bubble;
-          bubble->cellBase = cell;
-        }
-    }
-    cell->SetCellType(cd.cellType);
-    cell->instType = cd.instType;
-    cell->instTypePercent = cd.instTypePercent;
-
-    // Block.
-    if (cd.blockType != BlockType::NOONE) {
-      BlockBase* block = nullptr;
-      auto bt = prefabDatabase.blockPrefabDict.find(cd.blockType);
-      const bool big = bt != prefabDatabase.blockPrefabDict.end() && TemplateFlag(templates, bt->second, "isBlockBig");
-      if (big) {
-        if (cd.b[3] == 1) {
-          block = CreateBlock(cell->position() + eng::Vec3(0.5f, 0.5f, 0), cd.blockType);
-          if (block)
-            for (Cell* k : cell->listChildrenBigCells) k->block = block;
-        }
-      } else {
-        block = CreateBlock(cell->position(), cd.blockType);
+void GameplayControl::SetUpLevelCell(Cell& cell, const LevelCellSetup& cd) {
+  cell.SetTeleportInID(cd.tI);
+  cell.SetTeleportOutID(cd.tO);
+  cell.isTunnel = false;
+  const std::string bubbleTemplate = GamePrefabDatabase::CellTemplateName(CellType::BUBBLE);
+  if (cd.bb == 1 && world().templates().Has(bubbleTemplate)) {
+    if (eng::GameObject* go = world().pool().Spawn(bubbleTemplate, cell.position(), cell.gameObject))
+      if (auto* bubble = go->GetComponent<CellBubble>()) {
+        cell.bubble = bubble;
+        bubble->cellBase = &cell;
       }
-      if (block) {
-        block->SetBlockLevel(cd.b[1]);
-        block->gameObject->SetParent(board);
-        block->SetBlockID(cd.b[0]);
-        cell->block = block;
-        block->SetCellBase(cell);
-        if (AddsToColorSet(cd.blockType)) addColour(cd.b[0]);
-      }
-    }
-    // Cell item.
-    if (cd.cellType != CellType::NOONE && cd.cellType != CellType::NORMAL) {
-      CellItemBase* item = nullptr;
-      auto ct = prefabDatabase.cellPrefabDict.find(cd.cellType);
-      const bool big = ct != prefabDatabase.cellPrefabDict.end() && TemplateFlag(templates, ct->second, "isBigCellItem");
-      if (big) {
-        if (cd.c[3] != 0) {
-          item = CreateCellItem(cell->position() + eng::Vec3(0.5f, 0.5f, 0), cd.cellType);
-          if (item)
-            for (Cell* k : cell->listChildrenBigCells) {
-              k->cellItemBase = item;
-              k->isSolid = true;
-            }
-        }
-      } else {
-        item = CreateCellItem(cell->position(), cd.cellType);
-      }
-      if (item) {
-        item->SetCellBase(cell);
-        cell->cellItemBase = item;
-        item->SetCellType(cd.cellType);
-        item->SetCellLevel(cd.c[1]);
-        item->SetCellID(cd.c[0]);
-        item->realTimeCellLevel = item->CellLevel();
-        cell->isSolid = item->isSolid;
-      }
-    }
   }
+  cell.SetCellType(cd.cellType);
+  cell.instType = cd.instType;
+  cell.instTypePercent = cd.instTypePercent;
+}
 
-  if (board) board->SetPosition(eng::Vec3(0, 0.5f, 0) + eng::Vec3((9 - maxX - 1) * 0.5f, minY * -0.5f, 0));
-  CalcCameraSize(10.f - (9 - maxX));
-  ColumnAnalysis();
+void GameplayControl::CreateLevelBlock(Cell& cell, const LevelCellSetup& cd) {
+  if (cd.blockType == BlockType::NOONE) return;
+  BlockBase* block = nullptr;
+  auto bt = prefabDatabase.blockPrefabDict.find(cd.blockType);
+  const bool big = bt != prefabDatabase.blockPrefabDict.end() && TemplateFlag(world().templates(), bt->second, "isBlockBig");
+  if (big) {
+    // A 2 by 2 block is made once, by its anchor cell, and stands in all four.
+    if (cd.b[3] == 1) {
+      block = CreateBlock(cell.position() + eng::Vec3(0.5f, 0.5f, 0), cd.blockType);
+      if (block)
+        for (Cell* k : cell.listChildrenBigCells) k->block = block;
+    }
+  } else {
+    block = CreateBlock(cell.position(), cd.blockType);
+  }
+  if (!block) return;
+  block->SetBlockLevel(cd.b[1]);
+  block->gameObject->SetParent(board);
+  block->SetBlockID(cd.b[0]);
+  cell.block = block;
+  block->SetCellBase(&cell);
+  if (AddsToColorSet(cd.blockType)) AddSpawnColour(cd.b[0]);
+}
+
+void GameplayControl::CreateLevelCellItem(Cell& cell, const LevelCellSetup& cd) {
+  if (cd.cellType == CellType::NOONE || cd.cellType == CellType::NORMAL) return;
+  CellItemBase* item = nullptr;
+  auto ct = prefabDatabase.cellPrefabDict.find(cd.cellType);
+  const bool big = ct != prefabDatabase.cellPrefabDict.end() && TemplateFlag(world().templates(), ct->second, "isBigCellItem");
+  if (big) {
+    // Like a big block: made by its anchor cell, and all four cells are solid.
+    if (cd.c[3] != 0) {
+      item = CreateCellItem(cell.position() + eng::Vec3(0.5f, 0.5f, 0), cd.cellType);
+      if (item)
+        for (Cell* k : cell.listChildrenBigCells) {
+          k->cellItemBase = item;
+          k->isSolid = true;
+        }
+    }
+  } else {
+    item = CreateCellItem(cell.position(), cd.cellType);
+  }
+  if (!item) return;
+  item->SetCellBase(&cell);
+  cell.cellItemBase = item;
+  item->SetCellType(cd.cellType);
+  item->SetCellLevel(cd.c[1]);
+  item->SetCellID(cd.c[0]);
+  item->realTimeCellLevel = item->CellLevel();
+  cell.isSolid = item->isSolid;
 }
 
 void GameplayControl::CalcCameraSize(float defaultCameraSize) {

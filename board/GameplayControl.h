@@ -27,6 +27,9 @@ class CellItemBase;
 class Target;
 class TargetControl;
 class BoosterItem;
+struct LevelSetup;
+struct LevelGoalSetup;
+struct LevelCellSetup;
 
 // A board sound: through the sound manager when the game has one (its switches apply), otherwise
 // (the headless harness) by the identifier's name on the world's audio.
@@ -204,7 +207,14 @@ class GameplayControl : public eng::Behaviour, public eng::GameInstance<Gameplay
   bool boardCreated() const { return !listAllCells.empty(); }
 
  private:
+  // Level set-up, in the order LoadLevel runs it.
   void LoadLevel();
+  void SetUpScoreAndMoves(const LevelSetup& r);
+  void SetUpGoalDisplays(const std::vector<LevelGoalSetup>& goals);
+  void SetUpLevelCell(Cell& cell, const LevelCellSetup& cd);  // teleports, bubble, kind, spawn rule
+  void CreateLevelBlock(Cell& cell, const LevelCellSetup& cd);
+  void CreateLevelCellItem(Cell& cell, const LevelCellSetup& cd);
+  void AddSpawnColour(int id);  // a colour the refill may draw, once
   void CalcCameraSize(float defaultCameraSize);
   void ColumnAnalysis();
   void RefreshAllGroups();
