@@ -215,6 +215,11 @@ class GameplayControl : public eng::Behaviour, public eng::GameInstance<Gameplay
   void CreateLevelBlock(Cell& cell, const LevelCellSetup& cd);
   void CreateLevelCellItem(Cell& cell, const LevelCellSetup& cd);
   void AddSpawnColour(int id);  // a colour the refill may draw, once
+  // A tap, in the order GetNormalBlocksToClear runs it.
+  void MissTap(BlockBase& t);
+  void AttackBossesBesideGroup(int n);  // the first n blocks of listBlockToClear
+  void PullIntoSpecial(BlockBase& b, const BlockBase* tappedBlock, Cell& tapped);
+  void CreateSpecialFromGroup(Cell& tapped, BlockType type, int colour);
   void CalcCameraSize(float defaultCameraSize);
   void ColumnAnalysis();
   void RefreshAllGroups();
