@@ -220,6 +220,12 @@ class GameplayControl : public eng::Behaviour, public eng::GameInstance<Gameplay
   void AttackBossesBesideGroup(int n);  // the first n blocks of listBlockToClear
   void PullIntoSpecial(BlockBase& b, const BlockBase* tappedBlock, Cell& tapped);
   void CreateSpecialFromGroup(Cell& tapped, BlockType type, int colour);
+  // A refill, in the order CreateNewBlockCrt runs it.
+  BlockBase* SpawnRefillBlock(Cell& cell);  // null only when not even a normal block can be made
+  BlockBase* SpawnQueuedBlock(Cell& cell, eng::Vec3 p);
+  void ApplyNewBlockRule(BlockBase& block);
+  void SlideRefillBlockIn(BlockBase& block, Cell& cell);
+  int DrawSpawnColour();  // one of the level's colours (draws from the run's generator)
   void CalcCameraSize(float defaultCameraSize);
   void ColumnAnalysis();
   void RefreshAllGroups();

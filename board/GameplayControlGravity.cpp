@@ -118,37 +118,35 @@ eng::Routine GameplayControl::CreateNewBlockCrt(float time, Cell* cell) {
   co_await eng::WaitForSeconds(time);
   while (AnyBlockEffecting()) co_await eng::WaitForSeconds(kEffectPoll);
   if (!cell->CanMoveTo()) co_return;
+  BlockBase* block = SpawnRefillBlock(*cell);
+  if (!block) co_return;
+  ApplyNewBlockRule(*block);
+  SlideRefillBlockIn(*block, *cell);
+}
 
+int GameplayControl::DrawSpawnColour() {
   auto& rng = world().random();
-  auto randomColour = [this, &rng]() {
-    if (listCellInstID.empty()) return rng.Range(0, kColorCount - 1);  // a level without colours
-    eng::ShuffleList::Shuffle(listCellInstID, rng);
-    return listCellInstID.front();
-  };
+  if (listCellInstID.empty()) return rng.Range(0, kColorCount - 1);  // a level without colours
+  eng::ShuffleList::Shuffle(listCellInstID, rng);
+  return listCellInstID.front();
+}
+
+BlockBase* GameplayControl::SpawnRefillBlock(Cell& cell) {
+  auto& rng = world().random();
   const int r = rng.Range(0, 99);
-  const eng::Vec3 p = cell->position() + eng::Vec3(0, 1, 0);
+  const eng::Vec3 p = cell.position() + eng::Vec3(0, 1, 0);
   BlockBase* block = nullptr;
   if (r >= kQueueDraw && !NextBlocksInst.empty()) {
-    const NextBlockInstModule q = NextBlocksInst.front();
-    if (CheckNextBlockInstCondition(q, cell)) {
-      block = CreateBlock(p, q.type);
-      if (block) {
-        block->SetBlockID(q.ID);
-        if (q.level > 0) block->SetBlockLevel(q.level);
-      }
-      // The request is used up even when its kind has no template.
-      if (!NextBlocksInst.empty()) NextBlocksInst.erase(NextBlocksInst.begin());
-    } else {
-      block = CreateBlock(p, BlockType::NORMAL);
-    }
-  } else if (cell->instTypePercent != 0) {
+    block = SpawnQueuedBlock(cell, p);
+  } else if (cell.instTypePercent != 0) {
+    // The column's spawn rule: its kind at its percentage, a plain block of a level colour otherwise.
     const int r2 = rng.Range(0, 99);
-    if (r2 < cell->instTypePercent) {
-      block = CreateBlock(p, cell->instType);
+    if (r2 < cell.instTypePercent) {
+      block = CreateBlock(p, cell.instType);
       if (block) block->SetBlockID(0);
     } else {
       block = CreateBlock(p, BlockType::NORMAL);
-      if (block) block->SetBlockID(randomColour());
+      if (block) block->SetBlockID(DrawSpawnColour());
     }
   } else {
     block = CreateBlock(p, BlockType::NORMAL);
@@ -156,26 +154,41 @@ eng::Routine GameplayControl::CreateNewBlockCrt(float time, Cell* cell) {
   // A kind without a template (a spawn rule or request of a kind this build lacks) would leave
   // the spawn cell waiting for ever, and the board would never come to rest: a normal block
   // drops in instead.
-  if (!block) {
-    block = CreateBlock(p, BlockType::NORMAL);
-    if (!block) co_return;
+  if (!block) block = CreateBlock(p, BlockType::NORMAL);
+  return block;
+}
+
+BlockBase* GameplayControl::SpawnQueuedBlock(Cell& cell, eng::Vec3 p) {
+  const NextBlockInstModule q = NextBlocksInst.front();
+  if (!CheckNextBlockInstCondition(q, &cell)) return CreateBlock(p, BlockType::NORMAL);
+  BlockBase* block = CreateBlock(p, q.type);
+  if (block) {
+    block->SetBlockID(q.ID);
+    if (q.level > 0) block->SetBlockLevel(q.level);
   }
+  // The request is used up even when its kind has no template.
+  if (!NextBlocksInst.empty()) NextBlocksInst.erase(NextBlocksInst.begin());
+  return block;
+}
 
-  const NewBlockRule rule = NewBlockRuleFor(block->BlockType());
-  if (rule.setLevel) block->SetBlockLevel(rule.level);
-  if (rule.id == NewBlockRule::Id::RandomColor) block->SetBlockID(randomColour());
-  else if (rule.id == NewBlockRule::Id::Fixed) block->SetBlockID(rule.fixedId);
+void GameplayControl::ApplyNewBlockRule(BlockBase& block) {
+  const NewBlockRule rule = NewBlockRuleFor(block.BlockType());
+  if (rule.setLevel) block.SetBlockLevel(rule.level);
+  if (rule.id == NewBlockRule::Id::RandomColor) block.SetBlockID(DrawSpawnColour());
+  else if (rule.id == NewBlockRule::Id::Fixed) block.SetBlockID(rule.fixedId);
+}
 
-  cell->block = block;
-  block->SetCellBase(cell);
-  block->isMoving = true;
+void GameplayControl::SlideRefillBlockIn(BlockBase& block, Cell& cell) {
+  cell.block = &block;
+  block.SetCellBase(&cell);
+  block.isMoving = true;
   // It enters from above the board: it fades in over its slide, as if the cell clipped it.
-  if (block->render) {
-    block->render->color.a = 0;
-    eng::DOFade(block->render, 1, 1 / kNewBlockSpeed)->SetEase(eng::Ease::Linear);
+  if (block.render) {
+    block.render->color.a = 0;
+    eng::DOFade(block.render, 1, 1 / kNewBlockSpeed)->SetEase(eng::Ease::Linear);
   }
-  BlockRef ref(block);
-  eng::DOMove(block->gameObject, cell->position(), kNewBlockSpeed)
+  BlockRef ref(&block);
+  eng::DOMove(block.gameObject, cell.position(), kNewBlockSpeed)
       ->SetSpeedBased()
       ->SetEase(eng::Ease::Linear)
       ->OnComplete([this, ref] {
