@@ -69,24 +69,13 @@ void TopBarLayout::SetMascot(eng::GameObject* m) {
   Layout();
 }
 
-PlayScene BuildPlayScene(eng::World& world) {
-  PlayScene scene;
-  eng::GameObject* root = world.Create("GamePlay");
-  scene.root = root;
-
-  eng::GameObject* background = world.Create("Background", root);
-  AddSprite(background, "background", "Background", 0, eng::Vec2(12, 21.4f));
-
-  // The top bar: goals in the middle, moves on the left, score on the right. Goal displays live
-  // in world space above the board, where the flying icons aim.
-  eng::GameObject* bar = world.Create("TopBar", root);
-  bar->localPosition = eng::Vec3(0, kGoalRowY, 0);
-  AddSprite(bar, "top_bar", "Top", 0, eng::Vec2(10.2f, 2.6f));
-
+namespace {
+// Goal displays live in world space above the board, where the flying icons aim. Slots from the
+// left; hidden slots shift the container to keep the shown ones centred.
+TargetControl* BuildGoalRow(eng::World& world, eng::GameObject* root) {
   eng::GameObject* goals = world.Create("Targets", root);
   goals->localPosition = eng::Vec3(0, kGoalRowY, 0);
   eng::GameObject* container = world.Create("container", goals);
-  // Slots from the left; hidden slots shift the container to keep the shown ones centred.
   container->localPosition = eng::Vec3(0, 0, 0);
   for (int k = 0; k < kGoalSlotCount; ++k) {
     eng::GameObject* slot = world.Create("Target_" + std::to_string(k), container);
@@ -103,39 +92,63 @@ PlayScene BuildPlayScene(eng::World& world) {
     done->SetActive(false);
     slot->AddComponent<Target>();
   }
-  auto* targets = goals->AddComponent<TargetControl>();
+  return goals->AddComponent<TargetControl>();
+}
 
-  // The side columns are placed against the view's edges by TopBarLayout (x set there).
-  eng::GameObject* moves = world.Create("Moves", root);
-  moves->localPosition = eng::Vec3(0, kGoalRowY + 0.35f, 0);
-  auto* tMoves = AddText(moves, "Moves", 0.32f, "Top", 3);
-  eng::GameObject* movesValue = world.Create("MoveCount", root);
-  movesValue->localPosition = eng::Vec3(0, kGoalRowY - 0.35f, 0);
-  auto* tMoveCount = AddText(movesValue, "0", 0.7f, "Top", 3);
+// A label over its value, both in the top bar's row.
+struct SideColumn {
+  eng::TextRenderer* label;
+  eng::TextRenderer* value;
+};
 
-  eng::GameObject* score = world.Create("Score", root);
-  score->localPosition = eng::Vec3(0, kGoalRowY + 0.35f, 0);
-  auto* tScoreLabel = AddText(score, "Score", 0.32f, "Top", 3);
-  eng::GameObject* scoreValue = world.Create("ScoreValue", root);
-  scoreValue->localPosition = eng::Vec3(0, kGoalRowY - 0.35f, 0);
-  auto* tScore = AddText(scoreValue, "0", 0.55f, "Top", 3);
+SideColumn BuildSideColumn(eng::World& world, eng::GameObject* root, const char* name, const char* valueName,
+                           float valueSize) {
+  eng::GameObject* label = world.Create(name, root);
+  label->localPosition = eng::Vec3(0, kGoalRowY + 0.35f, 0);
+  auto* tLabel = AddText(label, name, 0.32f, "Top", 3);
+  eng::GameObject* value = world.Create(valueName, root);
+  value->localPosition = eng::Vec3(0, kGoalRowY - 0.35f, 0);
+  return {tLabel, AddText(value, "0", valueSize, "Top", 3)};
+}
 
-  auto* layout = bar->AddComponent<TopBarLayout>();
-  layout->left = {tMoves, tMoveCount};
-  layout->right = {tScoreLabel, tScore};
-  layout->Layout();
-
+GameplayControl* BuildControl(eng::World& world, eng::GameObject* root, TargetControl* targets,
+                              const SideColumn& moves, const SideColumn& score) {
   eng::GameObject* controlObject = world.Create("GameplayControl", root);
   eng::GameObject* board = world.Create("Board", controlObject);
   auto* control = controlObject->AddComponent<GameplayControl>();
   control->board = board;
   control->targetControl = targets;
   control->hiddenTargetShift = kGoalSpacing / 2;
-  control->tMoveCount = tMoveCount;
-  control->scoreText = tScore;
-  scene.control = control;
-  AddBoardEffectsToPlayScene(world, root, control);
+  control->tMoveCount = moves.value;
+  control->scoreText = score.value;
+  return control;
+}
+}  // namespace
+
+PlayScene BuildPlayScene(eng::World& world) {
+  PlayScene scene;
+  eng::GameObject* root = world.Create("GamePlay");
+  scene.root = root;
+
+  eng::GameObject* background = world.Create("Background", root);
+  AddSprite(background, "background", "Background", 0, eng::Vec2(12, 21.4f));
+
+  // The top bar: goals in the middle, moves on the left, score on the right.
+  eng::GameObject* bar = world.Create("TopBar", root);
+  bar->localPosition = eng::Vec3(0, kGoalRowY, 0);
+  AddSprite(bar, "top_bar", "Top", 0, eng::Vec2(10.2f, 2.6f));
+  TargetControl* targets = BuildGoalRow(world, root);
+  // The side columns are placed against the view's edges by TopBarLayout (x set there).
+  const SideColumn moves = BuildSideColumn(world, root, "Moves", "MoveCount", 0.7f);
+  const SideColumn score = BuildSideColumn(world, root, "Score", "ScoreValue", 0.55f);
+  auto* layout = bar->AddComponent<TopBarLayout>();
+  layout->left = {moves.label, moves.value};
+  layout->right = {score.label, score.value};
+  layout->Layout();
+
+  scene.control = BuildControl(world, root, targets, moves, score);
+  AddBoardEffectsToPlayScene(world, root, scene.control);
   layout->SetMascot(root->Find("Character"));
-  AddGoalDisplaysToPlayScene(world, root, control);
+  AddGoalDisplaysToPlayScene(world, root, scene.control);
   return scene;
 }
