@@ -71,21 +71,29 @@ void SelectLevelControl::BuildMap() {
     eng::LogWarning("SelectLevelControl: the map ", mapData, " is missing or malformed; the map is empty");
     return;
   }
-  auto& templates = world().templates();
-  const auto& levels = data["levels"];
-  // Background tiles, from the bottom of the map to above the last level.
+  BuildMapBackground(data);
+  BuildLevelButtons(data["levels"]);
+  if (data.contains("decorations") && data["decorations"].is_array()) BuildDecorations(data["decorations"]);
+  PlaceGiftBoxAndComingSoon(data);
+}
+
+void SelectLevelControl::BuildMapBackground(const nlohmann::json& data) {
+  // Tiles from the bottom of the map to above the last level.
   const float tileH = data.value("tileHeight", 19.0f);
   const float bottom = data.value("bottom", -9.5f);
   float topY = bottom;
-  for (const auto& e : levels) {
+  for (const auto& e : data["levels"]) {
     float x, y;
     if (ReadXY(e, x, y)) topY = std::max(topY, y);
   }
-  if (auto* bg = gameObject->Find("Background"))
-    for (float y = bottom + tileH / 2; y - tileH / 2 < topY + 12; y += tileH) {
-      if (auto* tile = templates.Instantiate("MapTile", bg)) tile->localPosition = eng::Vec3(0, y, 0);
-    }
-  // Level buttons, and the stepping stones between them.
+  auto* bg = gameObject->Find("Background");
+  if (!bg) return;
+  for (float y = bottom + tileH / 2; y - tileH / 2 < topY + 12; y += tileH)
+    if (auto* tile = world().templates().Instantiate("MapTile", bg)) tile->localPosition = eng::Vec3(0, y, 0);
+}
+
+void SelectLevelControl::BuildLevelButtons(const nlohmann::json& levels) {
+  auto& templates = world().templates();
   eng::GameObject* path = gameObject->Find("Path");
   eng::Vec3 prev{};
   bool havePrev = false;
@@ -105,6 +113,7 @@ void SelectLevelControl::BuildMap() {
       // so each showing looks at the current level (and a newly opened one stays in view).
       b->lvMax = e.value("lvMax", 0);
     }
+    // Three stepping stones between a button and the one before it.
     const eng::Vec3 here(x, y, 0);
     if (havePrev && path) {
       for (int k = 1; k <= 3; ++k) {
@@ -115,34 +124,35 @@ void SelectLevelControl::BuildMap() {
     prev = here;
     havePrev = true;
   }
-  // Decorations.
-  if (auto* decoRoot = gameObject->Find("Decorations"); decoRoot && data.contains("decorations") && data["decorations"].is_array()) {
-    for (const auto& e : data["decorations"]) {
-      float x, y;
-      if (!ReadXY(e, x, y) || !e.contains("template") || !e["template"].is_string()) continue;
-      if (auto* d = templates.Instantiate(e["template"].get<std::string>(), decoRoot)) {
-        d->localPosition = eng::Vec3(x, y, 0);
-        if (auto* car = d->GetComponent<Car>()) {
-          car->isMoveToRight = e.value("isMoveToRight", true);
-          car->startPos = d->localPosition;
-          d->localScale.x = car->isMoveToRight ? 1.0f : -1.0f;
-        }
-        if (auto* b = d->GetComponent<Butterfly>()) b->startPos = d->localPosition;
-      }
+}
+
+void SelectLevelControl::BuildDecorations(const nlohmann::json& decorations) {
+  auto* decoRoot = gameObject->Find("Decorations");
+  if (!decoRoot) return;
+  for (const auto& e : decorations) {
+    float x, y;
+    if (!ReadXY(e, x, y) || !e.contains("template") || !e["template"].is_string()) continue;
+    auto* d = world().templates().Instantiate(e["template"].get<std::string>(), decoRoot);
+    if (!d) continue;
+    d->localPosition = eng::Vec3(x, y, 0);
+    if (auto* car = d->GetComponent<Car>()) {
+      car->isMoveToRight = e.value("isMoveToRight", true);
+      car->startPos = d->localPosition;
+      d->localScale.x = car->isMoveToRight ? 1.0f : -1.0f;
     }
+    if (auto* b = d->GetComponent<Butterfly>()) b->startPos = d->localPosition;
   }
-  if (data.contains("giftBox")) {
-    float x, y;
-    if (ReadXY(data["giftBox"], x, y))
-      if (auto* g = templates.Instantiate("MapGiftBox", gameObject)) {
-        g->localPosition = eng::Vec3(x, y, 0);
-        mapGiftBox = g->GetComponent<MapGiftBox>();
-      }
-  }
-  if (comingSoonObj && data.contains("comingSoon")) {
-    float x, y;
-    if (ReadXY(data["comingSoon"], x, y)) comingSoonObj->localPosition = eng::Vec3(x, y, 0);
-  }
+}
+
+void SelectLevelControl::PlaceGiftBoxAndComingSoon(const nlohmann::json& data) {
+  float x, y;
+  if (data.contains("giftBox") && ReadXY(data["giftBox"], x, y))
+    if (auto* g = world().templates().Instantiate("MapGiftBox", gameObject)) {
+      g->localPosition = eng::Vec3(x, y, 0);
+      mapGiftBox = g->GetComponent<MapGiftBox>();
+    }
+  if (comingSoonObj && data.contains("comingSoon") && ReadXY(data["comingSoon"], x, y))
+    comingSoonObj->localPosition = eng::Vec3(x, y, 0);
 }
 
 void SelectLevelControl::OnEnable() {

@@ -53,7 +53,12 @@ class SelectLevelControl : public eng::Behaviour, public eng::GameInstance<Selec
   float MapX() const;
 
  private:
+  // The map, in the order BuildMap builds it from the authored data.
   void BuildMap();
+  void BuildMapBackground(const nlohmann::json& data);
+  void BuildLevelButtons(const nlohmann::json& levels);
+  void BuildDecorations(const nlohmann::json& decorations);
+  void PlaceGiftBoxAndComingSoon(const nlohmann::json& data);
   void TraceButtons();
   bool built_ = false;
 };
