@@ -24,6 +24,59 @@ std::string StoreUrl(const eng::Settings& settings) {
   return url + kDownloadPath;
 }
 
+eng::WebRequest LevelDownloadRequest(const eng::Settings& settings, int level, double timeoutSeconds) {
+  eng::WebRequest request;
+  request.method = "GET";
+  request.url = StoreUrl(settings);
+  request.timeoutSeconds = timeoutSeconds;
+  request.headers = {
+      {"Authorization", "Bearer " + settings.GetOr(GameManager::kLevelStoreTokenSetting, "")},
+      {"Content-Type", "text/plain; charset=utf-8"},
+      {"Dropbox-API-Arg", WriteDownloadAPIArg(DownloadAPIArg{LevelOnlinePath(level)})},
+  };
+  return request;
+}
+
+// A download the routine waits for; the routine's frame keeps it alive.
+struct PendingDownload {
+  bool done = false;
+  eng::WebResult result;
+};
+
+// A routine stopped while waiting (its object went away) takes its request with it.
+struct CancelOnStop {
+  eng::WebClient& web;
+  eng::WebRequestId id;
+  std::shared_ptr<PendingDownload> pending;
+  ~CancelOnStop() {
+    if (!pending->done) web.Cancel(id);
+  }
+};
+
+// The downloaded record, or nullopt (logged) when the download failed or its file is unusable.
+std::optional<LevelDataModule> ReadDownloadedLevel(const eng::WebResult& result, int level) {
+  if (!result.ok()) {
+    eng::LogWarning("GameManager: download of level ", level, " failed (",
+                    result.error.empty() ? "status " + std::to_string(result.status) : result.error,
+                    "); using the built-in file");
+    return std::nullopt;
+  }
+  auto record = ParseLevelData(result.body, "level store " + LevelOnlinePath(level));
+  if (!record) eng::LogWarning("GameManager: downloaded level ", level, " unusable; using the built-in file");
+  return record;
+}
+
+// The record of the level's built-in file, or nullopt (logged) when it is missing or malformed.
+std::optional<LevelDataModule> ReadBuiltInLevel(eng::World* w, int level) {
+  const std::string path = LevelResourcePath(level);
+  std::optional<std::string> text = w ? w->resources().LoadText(path) : std::nullopt;
+  if (!text) {
+    eng::LogWarning("GameManager: no built-in file for level ", level);
+    return std::nullopt;
+  }
+  return ParseLevelData(*text, path + ".json");
+}
+
 }  // namespace
 
 // ---- Life cycle ----
@@ -190,15 +243,7 @@ void GameManager::LoadLevelOffline() {
     NotifyCompleted(n);
     return;
   }
-  eng::World* w = GameWorld();
-  const std::string path = LevelResourcePath(n);
-  std::optional<std::string> text = w ? w->resources().LoadText(path) : std::nullopt;
-  if (!text) {
-    eng::LogWarning("GameManager: no built-in file for level ", n);
-    NotifyFailed(n);
-    return;
-  }
-  auto record = ParseLevelData(*text, path + ".json");
+  auto record = ReadBuiltInLevel(GameWorld(), n);
   if (!record) {
     NotifyFailed(n);
     return;
@@ -213,65 +258,24 @@ eng::Routine GameManager::LoadLevelOnlineCrt(int level) {
     co_return;
   }
   eng::World& w = world();
-  const eng::Settings& settings = w.settings();
-
-  eng::WebRequest request;
-  request.method = "GET";
-  request.url = StoreUrl(settings);
-  request.timeoutSeconds = downloadTimeoutSeconds();
-  request.headers = {
-      {"Authorization", "Bearer " + settings.GetOr(kLevelStoreTokenSetting, "")},
-      {"Content-Type", "text/plain; charset=utf-8"},
-      {"Dropbox-API-Arg", WriteDownloadAPIArg(DownloadAPIArg{LevelOnlinePath(level)})},
-  };
-
-  struct Pending {
-    bool done = false;
-    eng::WebResult result;
-  };
-  auto pending = std::make_shared<Pending>();
+  auto pending = std::make_shared<PendingDownload>();
   eng::WebClient& web = w.web();
-  const eng::WebRequestId id = web.Send(std::move(request), [pending](const eng::WebResult& r) {
-    pending->result = r;
-    pending->done = true;
-  });
-  // A routine stopped while waiting (its object went away) takes its request with it.
-  struct CancelOnStop {
-    eng::WebClient& web;
-    eng::WebRequestId id;
-    std::shared_ptr<Pending> pending;
-    ~CancelOnStop() {
-      if (!pending->done) web.Cancel(id);
-    }
-  } cancelOnStop{web, id, pending};
+  const eng::WebRequestId id =
+      web.Send(LevelDownloadRequest(w.settings(), level, downloadTimeoutSeconds()), [pending](const eng::WebResult& r) {
+        pending->result = r;
+        pending->done = true;
+      });
+  const CancelOnStop cancelOnStop{web, id, pending};
 
   // The frame keeps `pending` alive; the test holds only a plain pointer (nothing to destroy).
-  Pending* waiting = pending.get();
+  PendingDownload* waiting = pending.get();
   co_await eng::WaitUntil([waiting] { return waiting->done; });
 
-  std::optional<LevelDataModule> record;
-  const eng::WebResult& result = pending->result;
-  if (result.ok()) {
-    record = ParseLevelData(result.body, "level store " + LevelOnlinePath(level));
-    if (!record) eng::LogWarning("GameManager: downloaded level ", level, " unusable; using the built-in file");
-  } else {
-    eng::LogWarning("GameManager: download of level ", level, " failed (",
-                    result.error.empty() ? "status " + std::to_string(result.status) : result.error,
-                    "); using the built-in file");
-  }
+  std::optional<LevelDataModule> record = ReadDownloadedLevel(pending->result, level);
+  if (!record) record = ReadBuiltInLevel(&w, level);
   if (!record) {
-    const std::string path = LevelResourcePath(level);
-    std::optional<std::string> text = w.resources().LoadText(path);
-    if (!text) {
-      eng::LogWarning("GameManager: no built-in file for level ", level);
-      NotifyFailed(level);
-      co_return;
-    }
-    record = ParseLevelData(*text, path + ".json");
-    if (!record) {
-      NotifyFailed(level);
-      co_return;
-    }
+    NotifyFailed(level);
+    co_return;
   }
   AddToCache(level, std::move(*record));
   NotifyCompleted(level);
