@@ -2,8 +2,6 @@
 // The board's view of a level record: the level file's fields already split into numbers. Built
 // from the game data's LevelDataModule (GameLink) or directly by tests.
 #include <array>
-#include <optional>
-#include <string>
 #include <vector>
 
 #include "core/Enums.h"
@@ -35,11 +33,10 @@ struct LevelSetup {
   std::vector<LevelCellSetup> cells;  // file order
 };
 
-// Splits "a_b" into two decimal integers; nullopt when malformed.
-std::optional<std::pair<int, int>> ParsePair(const std::string& s);
-// A goal string "class_cell_block_amount_id"; nullopt when malformed.
-std::optional<LevelGoalSetup> ParseGoal(const std::string& s);
-
+struct LevelGoal;
 struct LevelDataModule;
+// The board's view of a goal decoded from its string (ParseGoalString, LevelDataModule::Goal);
+// a kind the game does not define reads as NOONE.
+LevelGoalSetup MakeGoalSetup(const LevelGoal& g);
 // The board's view of a parsed level record (the strict parser's records always convert).
 LevelSetup MakeLevelSetup(const LevelDataModule& r);

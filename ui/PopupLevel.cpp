@@ -4,6 +4,7 @@
 #include "board/LevelSetup.h"
 #include "board/Target.h"
 #include "core/AdsService.h"
+#include "core/LevelData.h"
 #include "engine/Platform.h"
 #include "engine/World.h"
 #include "ui/PopupManager.h"
@@ -129,9 +130,10 @@ void PopupLevel::OnLoadLevelCompleted() {
     for (Target* t : targetControl->listTargets) t->Clear();
     for (std::size_t k = 0; k < targetControl->listTargets.size(); ++k) {
       Target* t = targetControl->listTargets[k];
-      std::optional<LevelGoalSetup> goal = k < targets->size() ? ParseGoal((*targets)[k]) : std::nullopt;
-      if (goal && goal->amount != 0) {
-        t->InitTargets(goal->isBlockData, goal->cellType, goal->blockType, goal->id, goal->amount);
+      std::optional<LevelGoal> decoded = k < targets->size() ? ParseGoalString((*targets)[k]) : std::nullopt;
+      if (decoded && decoded->amount != 0) {
+        const LevelGoalSetup goal = MakeGoalSetup(*decoded);
+        t->InitTargets(goal.isBlockData, goal.cellType, goal.blockType, goal.id, goal.amount);
         t->gameObject->SetActive(true);
       } else {
         t->gameObject->SetActive(false);
