@@ -63,48 +63,56 @@ void CameraDrag::Update() {
     canMouseEffect = true;
     pressOverUI_ = in.IsPointerOverUI();
   }
+  // A press that began over a window belongs to the window until it ends.
   if ((in.GetMouseButton() || in.GetMouseButtonUp()) && pressOverUI_) {
     canMouseEffect = false;
     if (in.GetMouseButtonUp()) pressOverUI_ = false;
     return;
   }
+  if (in.GetMouseButtonUp() && Release(pointer, screen, lo, hi)) return;
 
   float blend = kIdleBlend;
-  if (in.GetMouseButtonUp()) {
-    if (ignoreLayer && w.Raycast(pointer, ignoreLayer)) {
-      canMouseEffect = false;
-      return;
-    }
-    eng::GameObject* hit = buttonLayer ? w.Raycast(pointer, buttonLayer) : nullptr;
-    const float dx = std::fabs(screen.x - inputMousePos.x), dy = std::fabs(screen.y - inputMousePos.y);
-    if (dy > kTapPixels && canMouseEffect) {
-      eng::Vec3 p = eng::Vec3(pointer) - Difference;
-      p.y = p.y - kFlingFactor * (p.y - previousTarget.y);
-      target = eng::Vec3(X(), std::clamp(p.y, lo, hi), -10);
-    }
-    if (dx < kTapPixels && dy < kTapPixels && canMouseEffect && hit) {
-      Drag = false;
-      Tap(hit);
-      return;
-    }
-  }
   if (in.GetMouseButton() && !in.GetMouseButtonUp()) {
     if (buttonLayer && w.Raycast(pointer, buttonLayer)) return;  // a press on a button does not drag
-    Difference = eng::Vec3(pointer) - camPos;
-    if (!Drag) {
-      Drag = true;
-      Origin = eng::Vec3(pointer);
-    }
-    target = eng::Vec3(X(), std::clamp((Origin - Difference).y, lo, hi), -10);
-    if (target.y > soft) target.y -= 0.5f * (target.y - soft);
+    FollowDrag(pointer, camPos, lo, hi);
     blend = kDragBlend;
   } else {
     Drag = false;
-    if (target.y > soft) target.y -= 0.5f * (target.y - soft);
   }
+  if (target.y > soft) target.y -= 0.5f * (target.y - soft);
   const eng::Vec3 next = eng::Lerp(camPos, target, blend);
   cam.position = eng::Vec2(next.x, next.y);
   previousTarget = target;
+}
+
+bool CameraDrag::Release(eng::Vec2 pointer, eng::Vec2 screen, float lo, float hi) {
+  eng::World& w = world();
+  if (ignoreLayer && w.Raycast(pointer, ignoreLayer)) {
+    canMouseEffect = false;
+    return true;
+  }
+  eng::GameObject* hit = buttonLayer ? w.Raycast(pointer, buttonLayer) : nullptr;
+  const float dx = std::fabs(screen.x - inputMousePos.x), dy = std::fabs(screen.y - inputMousePos.y);
+  if (dy > kTapPixels && canMouseEffect) {
+    eng::Vec3 p = eng::Vec3(pointer) - Difference;
+    p.y = p.y - kFlingFactor * (p.y - previousTarget.y);
+    target = eng::Vec3(X(), std::clamp(p.y, lo, hi), -10);
+  }
+  if (dx < kTapPixels && dy < kTapPixels && canMouseEffect && hit) {
+    Drag = false;
+    Tap(hit);
+    return true;
+  }
+  return false;
+}
+
+void CameraDrag::FollowDrag(eng::Vec2 pointer, eng::Vec3 camPos, float lo, float hi) {
+  Difference = eng::Vec3(pointer) - camPos;
+  if (!Drag) {
+    Drag = true;
+    Origin = eng::Vec3(pointer);
+  }
+  target = eng::Vec3(X(), std::clamp((Origin - Difference).y, lo, hi), -10);
 }
 
 void CameraDrag::Tap(eng::GameObject* hit) {

@@ -36,4 +36,7 @@ class CameraDrag : public eng::Behaviour {
  private:
   bool pressOverUI_ = false;
   void Tap(eng::GameObject* hit);
+  // The release of a press; true when it ends the frame (a tap, or a release the map ignores).
+  bool Release(eng::Vec2 pointer, eng::Vec2 screen, float lo, float hi);
+  void FollowDrag(eng::Vec2 pointer, eng::Vec3 camPos, float lo, float hi);
 };
