@@ -141,7 +141,7 @@ eng::Routine BlastColorIntoSpecialsCrt(BlockBase* self, BlockType variant) {
     const eng::Vec3 pos = c->position();
     if (OnChain(c)) {
       // The chain takes the hit and its block stays: no second block in the cell.
-      b->Clear(false, false, 0, false);
+      b->Clear({});
       self->CreateLaser(self->cellBase()->position(), pos, kLaserGrow, 1);
       co_await eng::WaitForSeconds(kPickPace);
       continue;
@@ -151,7 +151,7 @@ eng::Routine BlastColorIntoSpecialsCrt(BlockBase* self, BlockType variant) {
       eng::LogWarning("BlastColor: no block of kind ", ToInt(kind), " for Cell_", c->x, "_", c->y, ", left as it was");
       continue;
     }
-    b->Clear(false, false, 0, false);
+    b->Clear({});
     nb->SetBlockID(self->BlockID());
     SpawnEffect(*gc, gc->prefabDatabase.specialBlockInstEffect, pos);
     c->block = nb;
@@ -168,7 +168,7 @@ eng::Routine BlastColorIntoSpecialsCrt(BlockBase* self, BlockType variant) {
     const BlockRef ref(a);
     eng::DOScale(a->gameObject, 0.f, 0.5f)->OnComplete([ref] {
       if (BlockBase* x = ref.Get()) {
-        x->Clear(false, false, 0, false);
+        x->Clear({});
         x->CheckTarget();  // a special counts towards its goal, pulled in or not
       }
     });
@@ -177,7 +177,7 @@ eng::Routine BlastColorIntoSpecialsCrt(BlockBase* self, BlockType variant) {
   // Checked on completion: a block returned to the pool meanwhile completes its tweens on the way.
   const BlockRef me(self);
   eng::DOScale(self->gameObject, 0.f, 0.5f)->OnComplete([me] {
-    if (BlockBase* b = me.Get()) b->Clear(false, false, 0, false);
+    if (BlockBase* b = me.Get()) b->Clear({});
   });
 }
 
@@ -268,7 +268,7 @@ void ClearBlockBySpecialSkill(BlockBase& self) {
   }
   ClearGather(self);
   if (gc) gc->MoveDown(0.5f);
-  self.Clear(false, false, 0, false);
+  self.Clear({});
 }
 
 // ---- Rainbow skills ----

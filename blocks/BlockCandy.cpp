@@ -27,7 +27,7 @@ int BlockCandy::TotalCandyInBoard() {
   return candies;
 }
 
-void BlockCandy::Clear(bool createNewBlockInInst, bool createBreakEffect, float timeCreateBlockInInst, bool) {
+void BlockCandy::Clear(const ClearOptions& options) {
   if (clearing_) return;
   auto* gc = GameplayControl::instance();
   if (gc) {
@@ -40,7 +40,7 @@ void BlockCandy::Clear(bool createNewBlockInInst, bool createBreakEffect, float 
       }
     }
   }
-  BlockBase::Clear(createNewBlockInInst, createBreakEffect, timeCreateBlockInInst, false);
+  BlockBase::Clear(options);
 }
 
 void BlockCandy::CreateBreakEffect() {

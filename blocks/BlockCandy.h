@@ -13,8 +13,7 @@ class BlockCandy : public BlockBase {
   // Candies (plain and shielded) on the board; the same pass counts the candy boxes.
   int TotalCandyInBoard();
 
-  void Clear(bool createNewBlockInInst, bool createBreakEffect, float timeCreateBlockInInst,
-             bool activeSpecialSkill) override;
+  void Clear(const ClearOptions& options) override;
   void CreateBreakEffect() override;
   void Configure(const nlohmann::json& fields) override;
 };

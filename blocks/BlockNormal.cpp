@@ -53,10 +53,9 @@ void BlockNormal::OnSetBlockID() {
   if (const std::string* s = Entry(listNormalBlockSprites, _blockID)) render->sprite = *s;
 }
 
-void BlockNormal::Clear(bool createNewBlockInInst, bool createBreakEffect, float timeCreateBlockInInst,
-                        bool activeSpecialSkill) {
+void BlockNormal::Clear(const ClearOptions& options) {
   if (clearing_) return;  // already on its way to the pool: no second neighbour hit or score
-  if (activeSpecialSkill && _cellBase && !isClearBySpecialEffect) {
+  if (options.activeSpecialSkill && _cellBase && !isClearBySpecialEffect) {
     if (Cell* c = _cellBase; c->cellItemBase && c->cellItemBase->CellType() == ::CellType::CHAIN) {
       CellItemBase* chain = c->cellItemBase;
       chain->SetCellLevel(chain->CellLevel() - 1);
@@ -64,12 +63,12 @@ void BlockNormal::Clear(bool createNewBlockInInst, bool createBreakEffect, float
     }
     HitNeighbours();
   }
-  if (createBreakEffect) {
+  if (options.createBreakEffect) {
     auto* gc = GameplayControl::instance();
     if (const std::string* e = Entry(listBreakEffect, _blockID); e && gc)
       world().pool().Spawn(*e, position(), gc->board);
   }
-  BlockBase::Clear(createNewBlockInInst, createBreakEffect, timeCreateBlockInInst, false);
+  BlockBase::Clear(options);
   isClearBySpecialEffect = false;
 }
 
@@ -159,7 +158,7 @@ void BlockNormal::OnDespawned() {
 
 void BlockNormal::OnHitSpecialEffect(Cell*) {
   isClearBySpecialEffect = true;
-  Clear(true, true, 1.2f, true);
+  Clear({.createNewBlockInInst = true, .createBreakEffect = true, .timeCreateBlockInInst = 1.2f, .activeSpecialSkill = true});
   isClearBySpecialEffect = false;
 }
 

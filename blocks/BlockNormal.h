@@ -19,8 +19,7 @@ class BlockNormal : public BlockBase {
 
   void OnSetBlockType() override;
   void OnSetBlockID() override;
-  void Clear(bool createNewBlockInInst, bool createBreakEffect, float timeCreateBlockInInst,
-             bool activeSpecialSkill) override;
+  void Clear(const ClearOptions& options) override;
   void OnGetScore() override;
   void HintEffect() override;
   void OnMoveDownStart() override;

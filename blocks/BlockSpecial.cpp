@@ -83,7 +83,7 @@ BlockSpecial::MergeResult BlockSpecial::PullNeighbours(bool intoRainbow) {
     eng::DOMove(b->gameObject, target, kPullTime)->SetEase(eng::Ease::InBack)->OnComplete([pulled, self, swell] {
       BlockBase* p = pulled.Get();
       if (!p) return;
-      p->Clear(false, false, 0, false);
+      p->Clear({});
       p->CheckTarget();
       if (swell)
         if (auto* bomb = dynamic_cast<BlockBomb*>(self.Get())) bomb->BigBombEffect();

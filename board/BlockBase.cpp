@@ -139,7 +139,7 @@ void BlockBase::OnSetBlockLevel(int oldValue, int newValue) {
     case ::BlockType::JELLY_BIRD:
       return;
     default:
-      Clear(true, true, 0, false);
+      Clear({.createNewBlockInInst = true, .createBreakEffect = true});
   }
 }
 
@@ -169,8 +169,7 @@ void BlockBase::OnSetSortingLayer() {
   SetSortingLayerValue(order);
 }
 
-void BlockBase::Clear(bool createNewBlockInInst, bool createBreakEffect, float timeCreateBlockInInst,
-                      bool /*activeSpecialSkill*/) {
+void BlockBase::Clear(const ClearOptions& options) {
   // A second clear of a block already on its way to the pool would score and return it twice.
   if (clearing_) return;
   if (IsChain(_cellBase)) {
@@ -193,18 +192,17 @@ void BlockBase::Clear(bool createNewBlockInInst, bool createBreakEffect, float t
   if (gameObject->activeInHierarchy()) {
     if (gc) ++gc->pendingClears;
     clearPending_ = true;
-    StartCoroutine(ClearCrt(0, createNewBlockInInst, timeCreateBlockInInst, createBreakEffect, c));
+    StartCoroutine(ClearCrt(0, options, c));
     return;
   }
   world().pool().Despawn(gameObject);
-  if (createNewBlockInInst && c && c->isInstCell && gc) gc->CreateNewBlock(c, timeCreateBlockInInst);
+  if (options.createNewBlockInInst && c && c->isInstCell && gc) gc->CreateNewBlock(c, options.timeCreateBlockInInst);
 }
 
-eng::Routine BlockBase::ClearCrt(float time, bool createNewBlockInInst, float timeCreateBlockInInst,
-                                 bool createBreakEffect, Cell* cellbaseTemp) {
+eng::Routine BlockBase::ClearCrt(float time, ClearOptions options, Cell* cellbaseTemp) {
   co_await eng::WaitForSeconds(time);
   auto* gc = GameplayControl::instance();
-  if (createBreakEffect && createNewBlockInInst) {
+  if (options.createBreakEffect && options.createNewBlockInInst) {
     OnGetScore();
     Target* g = gc ? gc->FindTargetMatch(this) : nullptr;
     if (g) {
@@ -238,8 +236,8 @@ eng::Routine BlockBase::ClearCrt(float time, bool createNewBlockInInst, float ti
       CreateBreakEffect();
     }
   }
-  if (createNewBlockInInst && cellbaseTemp && cellbaseTemp->isInstCell && gc)
-    gc->CreateNewBlock(cellbaseTemp, timeCreateBlockInInst);
+  if (options.createNewBlockInInst && cellbaseTemp && cellbaseTemp->isInstCell && gc)
+    gc->CreateNewBlock(cellbaseTemp, options.timeCreateBlockInInst);
   _cellBase = nullptr;
   isEffecting = false;
   world().pool().Despawn(gameObject);
@@ -284,7 +282,9 @@ void BlockBase::OnDespawned() {
 
 void BlockBase::OnClick() {}
 
-void BlockBase::OnHitSpecialEffect(Cell*) { Clear(true, true, 1.2f, true); }
+void BlockBase::OnHitSpecialEffect(Cell*) {
+  Clear({.createNewBlockInInst = true, .createBreakEffect = true, .timeCreateBlockInInst = 1.2f, .activeSpecialSkill = true});
+}
 
 void BlockBase::RainbowEffect() {}
 

@@ -19,6 +19,14 @@ class Cell;
 class CellItemBase;
 class Target;
 
+// How a block leaves the board. The default only takes it off: no refill, no effect, no score.
+struct ClearOptions {
+  bool createNewBlockInInst = false;  // a spawn cell it leaves gets a new block
+  bool createBreakEffect = false;     // it scores and flies to its goal, or breaks where it stands
+  float timeCreateBlockInInst = 0;    // delay of that new block
+  bool activeSpecialSkill = false;    // a plain block hits its neighbours (a chain takes the clear)
+};
+
 // Base of every block kind.
 class BlockBase : public eng::Behaviour {
  public:
@@ -72,8 +80,7 @@ class BlockBase : public eng::Behaviour {
   virtual void OnAnimationComplete(eng::TrackEntry& trackEntry);
   virtual void SetSortingLayerValue(int value);
   virtual void OnSetSortingLayer();
-  virtual void Clear(bool createNewBlockInInst, bool createBreakEffect, float timeCreateBlockInInst,
-                     bool activeSpecialSkill);
+  virtual void Clear(const ClearOptions& options);
   virtual void OnSetTargetEffectAnimation(eng::SkeletonAnimation* _ani);
   virtual void OnTargetFindCompleted(Target* tg);
   virtual void CreateBreakEffect();
@@ -162,8 +169,7 @@ class BlockBase : public eng::Behaviour {
 
  protected:
   eng::Routine MoveDownCrt(std::vector<eng::Vec3> points);
-  eng::Routine ClearCrt(float time, bool createNewBlockInInst, float timeCreateBlockInInst,
-                        bool createBreakEffect, Cell* cellbaseTemp);
+  eng::Routine ClearCrt(float time, ClearOptions options, Cell* cellbaseTemp);
   bool MoveDownBig();
   bool clearing_ = false;
   bool clearPending_ = false;  // a clear routine runs (counted by the board)

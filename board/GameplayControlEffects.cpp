@@ -89,7 +89,7 @@ void GameplayControl::InstantiateNewPumpkin(Cell*, Cell* newCell) {
   pumpkin->SetCellLevel(1);
   pumpkin->realTimeCellLevel = 1;
   newCell->isSolid = pumpkin->isSolid;
-  if (BlockBase* b = newCell->block) b->Clear(false, false, 0, false);
+  if (BlockBase* b = newCell->block) b->Clear({});
   newCell->block = nullptr;
   if (!prefabDatabase.newPumpkinEffect.empty())
     world().pool().Spawn(prefabDatabase.newPumpkinEffect, newCell->position(), pumpkin->gameObject);

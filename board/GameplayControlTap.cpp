@@ -40,7 +40,8 @@ void GameplayControl::GetNormalBlocksToClear(Cell* cellBase) {
   // The group is copied: clears can run code (neighbour hits, goals) that searches groups again.
   const std::vector<BlockBase*> group = listBlockToClear;
   if (n <= 4) {
-    for (BlockBase* b : group) b->Clear(true, true, 0, true);
+    for (BlockBase* b : group)
+      b->Clear({.createNewBlockInInst = true, .createBreakEffect = true, .activeSpecialSkill = true});
     PlaySound(AudioClipType::S_BLOCK_NORMAL_BREAK);
     MoveDown(kFallAfterClear);
     return;
@@ -101,8 +102,8 @@ void GameplayControl::PullIntoSpecial(BlockBase& b, const BlockBase* tappedBlock
     if (Target* g = FindTargetMatch(&b); g && g->Amount() > 0) g->SetAmount(g->Amount() - 1);
     if (Cell* c = b.cellBase(); c && c->bubble) c->bubble->Clear();
   }
-  if (tappedInSpawn) b.Clear(false, false, 0, false);  // no refill of the cell the special takes
-  else b.Clear(true, false, 0, false);
+  if (tappedInSpawn) b.Clear({});  // no refill of the cell the special takes
+  else b.Clear({.createNewBlockInInst = true});
 }
 
 void GameplayControl::CreateSpecialFromGroup(Cell& tapped, BlockType type, int colour) {

@@ -21,9 +21,9 @@ TEST(BlockClear, ASecondClearDoesNothing) {
   ASSERT_TRUE(g.Start(Filled()));
   // (0, 0) is colour 1, the goal's colour.
   BlockBase* b = g.block(0, 0);
-  b->Clear(true, true, 0, true);
-  b->Clear(true, true, 0, true);
-  b->Clear(false, false, 0, false);
+  b->Clear({.createNewBlockInInst = true, .createBreakEffect = true, .activeSpecialSkill = true});
+  b->Clear({.createNewBlockInInst = true, .createBreakEffect = true, .activeSpecialSkill = true});
+  b->Clear({});
   EXPECT_EQ(g.gc().pendingClears, 1);
   g.Step(2);
   EXPECT_FALSE(b->gameObject->isSpawned());
@@ -32,7 +32,7 @@ TEST(BlockClear, ASecondClearDoesNothing) {
   EXPECT_EQ(g.gc().flyingEffects, 1);  // one goal icon
   EXPECT_EQ(g.gc().pendingClears, 0);
   // A clear of the object back in the pool changes nothing either.
-  b->Clear(true, true, 0, true);
+  b->Clear({.createNewBlockInInst = true, .createBreakEffect = true, .activeSpecialSkill = true});
   g.Step(2);
   EXPECT_EQ(g.gc().Score(), 1);
 }
@@ -51,7 +51,7 @@ TEST(BlockClear, NothingRunsOnAPooledBlock) {
     }
   }(routineSteps));
   eng::DOMove(b->gameObject, b->position() + eng::Vec3(0, 3, 0), 2)->OnUpdate([&] { ++tweenSteps; });
-  b->Clear(false, false, 0, false);
+  b->Clear({});
   g.Step(2);
   ASSERT_FALSE(b->gameObject->isSpawned());
   const int stepsAtReturn = routineSteps, tweensAtReturn = tweenSteps;
@@ -69,7 +69,7 @@ TEST(BlockClear, ABlockClearedOnItsWayInLeavesNoTrace) {
   BlockBase* incoming = g.block(4, 8);
   ASSERT_NE(incoming, nullptr);
   ASSERT_TRUE(incoming->isMoving);
-  incoming->Clear(false, false, 0, false);
+  incoming->Clear({});
   g.gc().MoveDown(0.1f);  // as the skill that cleared it would
   ASSERT_GE(g.Settle(), 0);
   for (Cell* c : g.gc().listAllCells) {
@@ -94,7 +94,7 @@ TEST_P(ClearRefill, SpawnCell) {
   Cell* top = g.cell(2, 8);
   ASSERT_TRUE(top->isInstCell);
   if (c.specialHit) top->block->OnHitSpecialEffect(nullptr);
-  else top->block->Clear(c.createNewBlockInInst, c.createNewBlockInInst, 0, false);
+  else top->block->Clear({.createNewBlockInInst = c.createNewBlockInInst, .createBreakEffect = c.createNewBlockInInst});
   g.Step(1);  // the clear routine runs on the next frame
   EXPECT_EQ(g.gc().pendingRefills, c.refillsRequested);
   if (c.specialHit) {
@@ -189,7 +189,7 @@ TEST(BlockClear, SpecialSkillHitDoesNotHitNeighbours) {
   EXPECT_EQ(balloon->BlockLevel(), 2);
   // A tapped-style clear (the hammer) does hit them.
   g.block(2, 0)->SetBlockID(1);
-  g.block(2, 0)->Clear(true, true, 0, true);
+  g.block(2, 0)->Clear({.createNewBlockInInst = true, .createBreakEffect = true, .activeSpecialSkill = true});
   EXPECT_EQ(balloon->BlockLevel(), 1);
 }
 

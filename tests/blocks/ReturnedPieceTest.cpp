@@ -105,7 +105,7 @@ TEST(ReturnedPiece, AnAreaBlastSkipsABlockThatWentBackToThePoolAndCameOutAgain) 
   Cell* far = board.cell(8, 8);
   gathered->cellBase()->block = nullptr;
   board.gc().world().pool().Despawn(gathered->gameObject);
-  far->block->Clear(false, false, 0, false);
+  far->block->Clear({});
   board.Step(1);
   // The pool may hand out other copies of the kind first.
   std::vector<BlockBase*> others;

@@ -147,7 +147,7 @@ TEST(AreaSkillHits, AGatheredBlockThatWentBackToThePoolIsSkippedWhenTheHitLands)
   Cell* c = board.cell(0, 4);
   BlockBase* gathered = c->block;
   ASSERT_NE(gathered, nullptr);
-  gathered->Clear(false, false, 0, false);
+  gathered->Clear({});
   board.Step(2);
   ASSERT_FALSE(gathered->gameObject->isSpawned());
   // The pooled object comes back as a new block in the same cell.

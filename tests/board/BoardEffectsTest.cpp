@@ -48,7 +48,7 @@ TEST(PacedSweep, ABlockClearedBeforeItsTurnIsSkippedWithoutAWait) {
   ASSERT_TRUE(board.ok);
   std::vector<BlockBase*> list = {board.block(0, 6), board.block(1, 6), board.block(2, 6)};
   board.gc().ClearBlockBySpecialSkill(list, board.cell(4, 4));
-  list[1]->Clear(false, false, 0, false);
+  list[1]->Clear({});
   board.Step(60);
   EXPECT_TRUE(board.Cleared(0, 6));
   EXPECT_FALSE(board.Cleared(2, 6));

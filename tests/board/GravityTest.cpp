@@ -100,7 +100,7 @@ RefillCounts Refill(Game& g, int times) {
   RefillCounts r;
   Cell* c = g.cell(0, 8);
   for (int i = 0; i < times; ++i) {
-    if (c->block) c->block->Clear(false, false, 0, false);
+    if (c->block) c->block->Clear({});
     g.Step(1);
     g.gc().CreateNewBlock(c, 0);
     for (int f = 0; f < 30 && (!c->block || c->block->isMoving); ++f) g.Step(1);
@@ -186,7 +186,7 @@ TEST(Refill, ClearingACandyQueuesAnotherWhileTheGoalNeedsIt) {
     sketch.targets = {"1_0_6_5_0", "1_0_1_0_0", "1_0_1_0_0", "1_0_1_0_0"};  // 5 candies left
     for (int i = 0; i < c.candiesOnBoard; ++i) sketch.Block(i, 0, BlockType::CANDY);
     ASSERT_TRUE(g.Start(sketch));
-    g.block(0, 0)->Clear(true, true, 0, false);
+    g.block(0, 0)->Clear({.createNewBlockInInst = true, .createBreakEffect = true});
     EXPECT_EQ(g.gc().NextBlocksInst.size(), c.queued) << c.candiesOnBoard;
   }
 }
