@@ -1,4 +1,5 @@
 // The cells each area skill covers, fired by tapping specials on small boards.
+#include <algorithm>
 #include <cstdlib>
 #include <functional>
 #include <string>
@@ -161,5 +162,125 @@ TEST(AreaSkillHits, AGatheredBlockThatWentBackToThePoolIsSkippedWhenTheHitLands)
   EXPECT_NE(ref.Get(), nullptr) << "the new block was not part of the gather";
   EXPECT_TRUE(board.Cleared(1, 4));
 }
+
+}  // namespace
+
+namespace {
+
+// Each area blast's own look, sound and timing: the effects it shows (template and place beside
+// the blast's centre), how long after its sound its hits land, and when it shakes the camera.
+struct EffectSeen {
+  std::string templ;
+  float dx, dy;
+};
+
+struct BlastCase {
+  const char* name;
+  std::vector<CellToken> puts;  // the tapped special first: the blast's centre
+  const char* sound;
+  float hitDelay;
+  float shakeDelay;  // negative: no shake
+  std::vector<EffectSeen> effects;
+  int probeDx, probeDy;  // a covered plain block
+};
+
+void PrintTo(const BlastCase& c, std::ostream* os) { *os << c.name; }
+
+class AreaBlastLook : public ::testing::TestWithParam<BlastCase> {};
+
+std::vector<EffectSeen> EffectsAround(Board& board, eng::Vec3 centre) {
+  std::vector<EffectSeen> seen;
+  board.harness->world().pool().ForEachSpawned([&](eng::GameObject* go) {
+    const std::string& t = go->templateName();
+    if (t == "RowRocketEffect" || t == "ColumnRocketEffect" || t == "BombEffect" || t == "BombBigEffect")
+      seen.push_back({t, go->position().x - centre.x, go->position().y - centre.y});
+  });
+  return seen;
+}
+
+int Frames(float seconds) { return static_cast<int>(seconds * 60 + 0.5f); }
+
+TEST_P(AreaBlastLook, ShowsItsEffectsHitsAfterItsDelayAndShakes) {
+  const BlastCase& c = GetParam();
+  Board board(SpecialsLevel(c.puts));
+  ASSERT_TRUE(board.ok);
+  const int X = c.puts[0].x, Y = c.puts[0].y;
+  const eng::Vec3 centre = board.cell(X, Y)->position();
+  BlockBase* probe = board.block(X + c.probeDx, Y + c.probeDy);
+  ASSERT_NE(probe, nullptr);
+  const BlockRef probeRef(probe);
+  auto hit = [&] { return !probeRef.Get() || probeRef.Get()->isClearing(); };
+  const eng::Camera& cam = board.harness->world().camera;
+  const eng::Vec2 rest = cam.position;
+
+  board.Tap(X, Y);
+  int frames = 0;
+  while (board.Sounds(c.sound) == 0 && frames < 180) {
+    board.Step(1);
+    ++frames;
+  }
+  ASSERT_EQ(board.Sounds(c.sound), 1) << "the blast fired";
+  EXPECT_EQ(cam.position, rest) << "no shake before the blast";
+
+  std::vector<EffectSeen> seen = EffectsAround(board, centre);
+  ASSERT_EQ(seen.size(), c.effects.size());
+  for (const EffectSeen& want : c.effects) {
+    auto it = std::find_if(seen.begin(), seen.end(), [&](const EffectSeen& s) {
+      return s.templ == want.templ && std::abs(s.dx - want.dx) < 0.15f && std::abs(s.dy - want.dy) < 0.15f;
+    });
+    EXPECT_NE(it, seen.end()) << want.templ << " at (" << want.dx << ", " << want.dy << ")";
+    if (it != seen.end()) seen.erase(it);
+  }
+
+  // Frame by frame from the blast: the probe's hit, and the first frame the camera moved.
+  const int hitFrames = Frames(c.hitDelay);
+  int shakeFrame = -1;
+  for (int f = 1; f <= 90; ++f) {
+    board.Step(1);
+    if (shakeFrame < 0 && cam.position != rest) shakeFrame = f;
+    if (f == hitFrames - 2) {
+      EXPECT_FALSE(hit()) << "hit before the blast's delay";
+    }
+    if (f == hitFrames + 3) {
+      EXPECT_TRUE(hit()) << "hit once the blast's delay passed";
+    }
+  }
+  if (c.shakeDelay < 0) {
+    EXPECT_EQ(shakeFrame, -1) << "this blast does not shake the camera";
+  } else {
+    EXPECT_GE(shakeFrame, Frames(c.shakeDelay)) << "shook before its delay";
+    EXPECT_LE(shakeFrame, Frames(c.shakeDelay) + 3) << "shook late";
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Specials, AreaBlastLook,
+    ::testing::Values(
+        BlastCase{"Row", {{4, 4, "H"}}, "S_ROCKET", 0, -1, {{"RowRocketEffect", 0, 0}}, 2, 0},
+        BlastCase{"Column", {{4, 4, "V"}}, "S_ROCKET", 0, -1, {{"ColumnRocketEffect", 0, 0}}, 0, -2},
+        BlastCase{"Cross",
+                  {{4, 4, "V"}, {4, 5, "V"}},
+                  "S_CROSS_ROCKET",
+                  0.5f,
+                  -1,
+                  {{"RowRocketEffect", 0, 0}, {"ColumnRocketEffect", 0, 0}},
+                  -3,
+                  0},
+        BlastCase{"BigCross",
+                  {{4, 4, "V"}, {4, 5, "X"}},
+                  "S_CROSS_ROCKET_BIG",
+                  0.5f,
+                  0.5f,
+                  {{"RowRocketEffect", 0, 0},
+                   {"RowRocketEffect", 0, 1},
+                   {"RowRocketEffect", 0, -1},
+                   {"ColumnRocketEffect", 0, 0},
+                   {"ColumnRocketEffect", 1, 0},
+                   {"ColumnRocketEffect", -1, 0}},
+                  3,
+                  -1},
+        BlastCase{"Bomb", {{4, 4, "X"}}, "S_BOMB", 0.1f, 0, {{"BombEffect", 0, 0}}, 1, 1},
+        BlastCase{"BigBomb", {{4, 4, "X"}, {4, 5, "X"}}, "S_BIG_BOMB", 0.1f, 0, {{"BombBigEffect", 0, 0}}, -3, -3}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
