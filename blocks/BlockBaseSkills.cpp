@@ -2,6 +2,9 @@
 // laser, which BlockBase's named entry points run. Every block can run them: boosters run them on
 // whatever block stands in the cell.
 #include <cstdlib>
+#include <optional>
+#include <span>
+#include <string>
 
 #include "blocks/BlockRainbow.h"
 #include "blocks/BlockSpecial.h"
@@ -183,66 +186,76 @@ eng::Routine BlastColorIntoSpecialsCrt(BlockBase* self, BlockType variant) {
 
 // ---- Rows, columns and areas ----
 
-void BlastRow(BlockBase& self) {
+// An effect template of the board's catalogue, shown at an offset from the blast's centre.
+struct EffectAt {
+  std::string GamePrefabDatabase::*effect;
+  float dx = 0, dy = 0;
+};
+
+struct CameraShake {
+  float time = 0, delay = 0;
+};
+
+// The one shape of the area blasts: what the pattern covers is gathered at once, the effects,
+// sound and shake start with it, and the hits land hitDelay later.
+struct AreaBlast {
+  Pattern covers;
+  std::span<const EffectAt> effects;
+  AudioClipType sound;
+  std::optional<CameraShake> shake = std::nullopt;
+  float hitDelay = 0;
+};
+
+void Blast(BlockBase& self, const AreaBlast& blast) {
   auto* gc = GameplayControl::instance();
   if (!self.cellBase() || !gc) return;
-  Gather(self, *gc, Pattern::Row);
-  SpawnEffect(*gc, gc->prefabDatabase.RowRocketEffect, self.position());
-  gc->PlaySound(AudioClipType::S_ROCKET);
-  self.Invoke("ClearBlockBySpecialSkill", 0, [&self] { self.ClearBlockBySpecialSkill(); });
+  Gather(self, *gc, blast.covers);
+  const eng::Vec3 p = self.position();
+  for (const EffectAt& e : blast.effects)
+    SpawnEffect(*gc, gc->prefabDatabase.*e.effect, eng::Vec3(p.x + e.dx, p.y + e.dy, 0));
+  gc->PlaySound(blast.sound);
+  if (blast.shake) gc->ShakeCamera(blast.shake->time, blast.shake->delay);
+  self.Invoke("ClearBlockBySpecialSkill", blast.hitDelay, [&self] { self.ClearBlockBySpecialSkill(); });
+}
+
+constexpr EffectAt kRowRocket[] = {{&GamePrefabDatabase::RowRocketEffect}};
+constexpr EffectAt kColumnRocket[] = {{&GamePrefabDatabase::ColumnRocketEffect}};
+constexpr EffectAt kCrossRockets[] = {{&GamePrefabDatabase::RowRocketEffect},
+                                      {&GamePrefabDatabase::ColumnRocketEffect}};
+// Three rows and three columns, the centre pair first.
+constexpr EffectAt kBigCrossRockets[] = {
+    {&GamePrefabDatabase::RowRocketEffect, 0, 0},  {&GamePrefabDatabase::ColumnRocketEffect, 0, 0},
+    {&GamePrefabDatabase::RowRocketEffect, 0, 1},  {&GamePrefabDatabase::ColumnRocketEffect, 1, 0},
+    {&GamePrefabDatabase::RowRocketEffect, 0, -1}, {&GamePrefabDatabase::ColumnRocketEffect, -1, 0}};
+constexpr EffectAt kBombBurst[] = {{&GamePrefabDatabase::BombEffect}};
+constexpr EffectAt kBigBombBurst[] = {{&GamePrefabDatabase::BombBigEffect}};
+
+void BlastRow(BlockBase& self) {
+  Blast(self, {.covers = Pattern::Row, .effects = kRowRocket, .sound = AudioClipType::S_ROCKET});
 }
 
 void BlastColumn(BlockBase& self) {
-  auto* gc = GameplayControl::instance();
-  if (!self.cellBase() || !gc) return;
-  Gather(self, *gc, Pattern::Column);
-  SpawnEffect(*gc, gc->prefabDatabase.ColumnRocketEffect, self.position());
-  gc->PlaySound(AudioClipType::S_ROCKET);
-  self.Invoke("ClearBlockBySpecialSkill", 0, [&self] { self.ClearBlockBySpecialSkill(); });
+  Blast(self, {.covers = Pattern::Column, .effects = kColumnRocket, .sound = AudioClipType::S_ROCKET});
 }
 
 void BlastCross(BlockBase& self) {
-  auto* gc = GameplayControl::instance();
-  if (!self.cellBase() || !gc) return;
-  Gather(self, *gc, Pattern::Cross);
-  SpawnEffect(*gc, gc->prefabDatabase.RowRocketEffect, self.position());
-  SpawnEffect(*gc, gc->prefabDatabase.ColumnRocketEffect, self.position());
-  gc->PlaySound(AudioClipType::S_CROSS_ROCKET);
-  self.Invoke("ClearBlockBySpecialSkill", 0.5f, [&self] { self.ClearBlockBySpecialSkill(); });
+  Blast(self, {.covers = Pattern::Cross, .effects = kCrossRockets, .sound = AudioClipType::S_CROSS_ROCKET,
+               .hitDelay = 0.5f});
 }
 
 void BlastBigCross(BlockBase& self) {
-  auto* gc = GameplayControl::instance();
-  if (!self.cellBase() || !gc) return;
-  Gather(self, *gc, Pattern::ThickCross);
-  const eng::Vec3 p = self.position();
-  for (float d : {0.f, 1.f, -1.f}) {
-    SpawnEffect(*gc, gc->prefabDatabase.RowRocketEffect, eng::Vec3(p.x, p.y + d, 0));
-    SpawnEffect(*gc, gc->prefabDatabase.ColumnRocketEffect, eng::Vec3(p.x + d, p.y, 0));
-  }
-  gc->PlaySound(AudioClipType::S_CROSS_ROCKET_BIG);
-  gc->ShakeCamera(1, 0.5f);
-  self.Invoke("ClearBlockBySpecialSkill", 0.5f, [&self] { self.ClearBlockBySpecialSkill(); });
+  Blast(self, {.covers = Pattern::ThickCross, .effects = kBigCrossRockets,
+               .sound = AudioClipType::S_CROSS_ROCKET_BIG, .shake = CameraShake{1, 0.5f}, .hitDelay = 0.5f});
 }
 
 void BlastBomb(BlockBase& self) {
-  auto* gc = GameplayControl::instance();
-  if (!self.cellBase() || !gc) return;
-  Gather(self, *gc, Pattern::Square3);
-  SpawnEffect(*gc, gc->prefabDatabase.BombEffect, self.position());
-  gc->PlaySound(AudioClipType::S_BOMB);
-  gc->ShakeCamera(0.5f, 0);
-  self.Invoke("ClearBlockBySpecialSkill", 0.1f, [&self] { self.ClearBlockBySpecialSkill(); });
+  Blast(self, {.covers = Pattern::Square3, .effects = kBombBurst, .sound = AudioClipType::S_BOMB,
+               .shake = CameraShake{0.5f, 0}, .hitDelay = 0.1f});
 }
 
 void BlastBigBomb(BlockBase& self) {
-  auto* gc = GameplayControl::instance();
-  if (!self.cellBase() || !gc) return;
-  Gather(self, *gc, Pattern::Square7);
-  SpawnEffect(*gc, gc->prefabDatabase.BombBigEffect, self.position());
-  gc->PlaySound(AudioClipType::S_BIG_BOMB);
-  gc->ShakeCamera(1, 0);
-  self.Invoke("ClearBlockBySpecialSkill", 0.1f, [&self] { self.ClearBlockBySpecialSkill(); });
+  Blast(self, {.covers = Pattern::Square7, .effects = kBigBombBurst, .sound = AudioClipType::S_BIG_BOMB,
+               .shake = CameraShake{1, 0}, .hitDelay = 0.1f});
 }
 
 void ClearBlockBySpecialSkill(BlockBase& self) {
