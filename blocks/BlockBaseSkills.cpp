@@ -118,6 +118,55 @@ eng::Routine BlastColorCrt(BlockBase* self) {
   self->Invoke("ClearBlockBySpecialSkill", 0.5f, [self] { self->ClearBlockBySpecialSkill(); });
 }
 
+// The special a plain block of the colour becomes: rockets mostly along the variant's line.
+BlockType DrawSpecialKind(BlockType variant, eng::Random& rng) {
+  const int r = rng.Range(0, 99);
+  if (variant == BlockType::ROW_ROCKET) return r <= 20 ? BlockType::COLUMN_ROCKET : BlockType::ROW_ROCKET;
+  if (variant == BlockType::COLUMN_ROCKET) return r > 20 ? BlockType::COLUMN_ROCKET : BlockType::ROW_ROCKET;
+  return BlockType::BOMB;
+}
+
+// Puts a special of the rainbow's colour in place of the plain block b, held for the sweep; false
+// when the kind has no template (b stays as it was).
+bool TurnIntoSpecial(BlockBase& self, GameplayControl& gc, Cell* c, BlockBase* b, BlockType kind) {
+  const eng::Vec3 pos = c->position();
+  BlockBase* nb = gc.CreateBlock(pos, kind);
+  if (!nb) {
+    eng::LogWarning("BlastColor: no block of kind ", ToInt(kind), " for Cell_", c->x, "_", c->y, ", left as it was");
+    return false;
+  }
+  b->Clear({});
+  nb->SetBlockID(self.BlockID());
+  SpawnEffect(gc, gc.prefabDatabase.specialBlockInstEffect, pos);
+  c->block = nb;
+  nb->SetCellBase(c);
+  nb->isEffecting = true;
+  self.CreateLaser(self.cellBase()->position(), pos, kLaserGrow, 1);
+  AddBlock(self, nb, c, true);
+  return true;
+}
+
+// The rainbow this skill pulled in shrinks away and counts towards its goal.
+void ShrinkAbsorbedRainbow(BlockBase* a) {
+  eng::DOKill(a->gameObject, false);
+  const BlockRef ref(a);
+  eng::DOScale(a->gameObject, 0.f, 0.5f)->OnComplete([ref] {
+    if (BlockBase* x = ref.Get()) {
+      x->Clear({});
+      x->CheckTarget();  // a special counts towards its goal, pulled in or not
+    }
+  });
+}
+
+void ShrinkAndClear(BlockBase* self) {
+  eng::DOKill(self->gameObject, false);
+  // Checked on completion: a block returned to the pool meanwhile completes its tweens on the way.
+  const BlockRef me(self);
+  eng::DOScale(self->gameObject, 0.f, 0.5f)->OnComplete([me] {
+    if (BlockBase* b = me.Get()) b->Clear({});
+  });
+}
+
 // The rocket and bomb variants: every plain block of the colour becomes a special that fires in
 // turn from the board's paced sweep.
 eng::Routine BlastColorIntoSpecialsCrt(BlockBase* self, BlockType variant) {
@@ -137,51 +186,20 @@ eng::Routine BlastColorIntoSpecialsCrt(BlockBase* self, BlockType variant) {
       continue;
     }
     if (!IsColourMatch(*self, b)) continue;
-    const int r = rng.Range(0, 99);
-    BlockType kind = BlockType::BOMB;
-    if (variant == BlockType::ROW_ROCKET) kind = r <= 20 ? BlockType::COLUMN_ROCKET : BlockType::ROW_ROCKET;
-    else if (variant == BlockType::COLUMN_ROCKET) kind = r > 20 ? BlockType::COLUMN_ROCKET : BlockType::ROW_ROCKET;
-    const eng::Vec3 pos = c->position();
+    const BlockType kind = DrawSpecialKind(variant, rng);
     if (OnChain(c)) {
       // The chain takes the hit and its block stays: no second block in the cell.
       b->Clear({});
-      self->CreateLaser(self->cellBase()->position(), pos, kLaserGrow, 1);
-      co_await eng::WaitForSeconds(kPickPace);
+      self->CreateLaser(self->cellBase()->position(), c->position(), kLaserGrow, 1);
+    } else if (!TurnIntoSpecial(*self, *gc, c, b, kind)) {
       continue;
     }
-    BlockBase* nb = gc->CreateBlock(pos, kind);
-    if (!nb) {
-      eng::LogWarning("BlastColor: no block of kind ", ToInt(kind), " for Cell_", c->x, "_", c->y, ", left as it was");
-      continue;
-    }
-    b->Clear({});
-    nb->SetBlockID(self->BlockID());
-    SpawnEffect(*gc, gc->prefabDatabase.specialBlockInstEffect, pos);
-    c->block = nb;
-    nb->SetCellBase(c);
-    nb->isEffecting = true;
-    self->CreateLaser(self->cellBase()->position(), pos, kLaserGrow, 1);
-    AddBlock(*self, nb, c, true);
     co_await eng::WaitForSeconds(kPickPace);
   }
   gc->ClearBlockBySpecialSkill(self->listBlockToClearWithSpecialSkill, self->cellBase());
   co_await eng::WaitForSeconds(0.8f);
-  if (BlockBase* a = absorbed.Get()) {
-    eng::DOKill(a->gameObject, false);
-    const BlockRef ref(a);
-    eng::DOScale(a->gameObject, 0.f, 0.5f)->OnComplete([ref] {
-      if (BlockBase* x = ref.Get()) {
-        x->Clear({});
-        x->CheckTarget();  // a special counts towards its goal, pulled in or not
-      }
-    });
-  }
-  eng::DOKill(self->gameObject, false);
-  // Checked on completion: a block returned to the pool meanwhile completes its tweens on the way.
-  const BlockRef me(self);
-  eng::DOScale(self->gameObject, 0.f, 0.5f)->OnComplete([me] {
-    if (BlockBase* b = me.Get()) b->Clear({});
-  });
+  if (BlockBase* a = absorbed.Get()) ShrinkAbsorbedRainbow(a);
+  ShrinkAndClear(self);
 }
 
 // ---- Rows, columns and areas ----
