@@ -183,9 +183,39 @@ CellItemBase* GameplayControl::CreateCellItem(eng::Vec3 pos, CellType type) {
 
 // ---- Level set-up ----
 
+namespace {
+// A cell as the grid was built, for a level file to set up again.
+void ResetCellForNewLevel(Cell& c) {
+  c.isInstCell = false;
+  c.isLastCell = false;
+  c.lastCell = nullptr;
+  c.SetCellType(CellType::NORMAL);
+  c.block = nullptr;
+  c.cellItemBase = nullptr;
+  c.isSolid = false;
+  // A cell the next file leaves out must not keep this level's teleports or tunnel.
+  c.SetTeleportInID(-1);
+  c.SetTeleportOutID(-1);
+  c.isTunnel = false;
+  c.instType = BlockType::NOONE;
+  c.instTypePercent = 0;
+  // A bubble still out of the pool bursts; one the pool took back is only forgotten.
+  if (c.bubble && c.bubble->gameObject->isSpawned()) c.bubble->Clear();
+  c.bubble = nullptr;
+}
+}  // namespace
+
 void GameplayControl::StartNewGame() {
   if (gamelink::State() != GameState::Map) return;
   if (!boardCreated()) CreateBoard(boardW, boardH);
+  ResetPlayState();
+  for (Cell* c : listAllCells) ResetCellForNewLevel(*c);
+  LoadLevel();
+  RefreshAllGroups();
+  BeginPlay();
+}
+
+void GameplayControl::ResetPlayState() {
   if (GamePlayTopCanvas) GamePlayTopCanvas->sortingOrder = -11;
   if (iWinBackground) {
     // The last level's win fade must not finish (and empty the board) during this one.
@@ -205,26 +235,9 @@ void GameplayControl::StartNewGame() {
   if (missionBoard) missionBoard->gameObject->SetActive(true);
   world().camera.position = eng::Vec2(0, 0);
   SetMoveCount(0);
-  for (Cell* c : listAllCells) {
-    c->isInstCell = false;
-    c->isLastCell = false;
-    c->lastCell = nullptr;
-    c->SetCellType(CellType::NORMAL);
-    c->block = nullptr;
-    c->cellItemBase = nullptr;
-    c->isSolid = false;
-    // A cell the next file leaves out must not keep this level's teleports or tunnel.
-    c->SetTeleportInID(-1);
-    c->SetTeleportOutID(-1);
-    c->isTunnel = false;
-    c->instType = BlockType::NOONE;
-    c->instTypePercent = 0;
-    // A bubble still out of the pool bursts; one the pool took back is only forgotten.
-    if (c->bubble && c->bubble->gameObject->isSpawned()) c->bubble->Clear();
-    c->bubble = nullptr;
-  }
-  LoadLevel();
-  RefreshAllGroups();
+}
+
+void GameplayControl::BeginPlay() {
   NextBlocksInst.clear();
   shuffleBoardMax = 5;
   shuffleBoardCount = 0;

@@ -207,6 +207,9 @@ class GameplayControl : public eng::Behaviour, public eng::GameInstance<Gameplay
   bool boardCreated() const { return !listAllCells.empty(); }
 
  private:
+  // A new level: the last one's state dropped, the file set up, play begun (music, goal board, hint).
+  void ResetPlayState();
+  void BeginPlay();
   // Level set-up, in the order LoadLevel runs it.
   void LoadLevel();
   void SetUpScoreAndMoves(const LevelSetup& r);
