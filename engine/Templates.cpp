@@ -351,26 +351,15 @@ GameObject* Templates::Build(const nlohmann::json& node, GameObject* parent, std
 }
 
 GameObject* Templates::Instantiate(const std::string& name, GameObject* parent) {
-  const nlohmann::json* data = Get(name);
-  if (!data) {
-    LogWarning("No template '", name, "'; nothing created");
-    return nullptr;
-  }
-  if (!CheckTypes(*data, name)) return nullptr;
-  WorldScope scope(world_);
-  const bool outer = !world_->instantiating;
-  world_->instantiating = true;
-  std::vector<Component*> created;
-  GameObject* go = Build(*data, parent, created);
-  go->templateName_ = name;
-  if (outer) {
-    world_->instantiating = false;
-    world_->FlushPendingAwake();
-  }
-  return go;
+  return InstantiatePlaced(name, parent, nullptr);
 }
 
 GameObject* Templates::Instantiate(const std::string& name, GameObject* parent, Vec3 position, float rotation) {
+  const Pose pose{position, rotation};
+  return InstantiatePlaced(name, parent, &pose);
+}
+
+GameObject* Templates::InstantiatePlaced(const std::string& name, GameObject* parent, const Pose* pose) {
   const nlohmann::json* data = Get(name);
   if (!data) {
     LogWarning("No template '", name, "'; nothing created");
@@ -378,14 +367,17 @@ GameObject* Templates::Instantiate(const std::string& name, GameObject* parent, 
   }
   if (!CheckTypes(*data, name)) return nullptr;
   WorldScope scope(world_);
-  if (!parent) parent = world_->root();
+  // A placed copy needs a parent to place it against: the root when none is given.
+  if (pose && !parent) parent = world_->root();
   const bool outer = !world_->instantiating;
   world_->instantiating = true;
   std::vector<Component*> created;
   GameObject* go = Build(*data, parent, created);
   go->templateName_ = name;
-  go->SetPosition(position);
-  go->localRotation = rotation - parent->rotation();
+  if (pose) {
+    go->SetPosition(pose->position);
+    go->localRotation = pose->rotation - parent->rotation();
+  }
   if (outer) {
     world_->instantiating = false;
     world_->FlushPendingAwake();

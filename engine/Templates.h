@@ -53,6 +53,12 @@ class Templates {
   void Restore(const std::string& name, GameObject* go) const;
 
  private:
+  struct Pose {
+    Vec3 position;
+    float rotation;
+  };
+  // Both Instantiate: builds, places the copy at `pose` when one is given, then wakes it.
+  GameObject* InstantiatePlaced(const std::string& name, GameObject* parent, const Pose* pose);
   GameObject* Build(const nlohmann::json& node, GameObject* parent, std::vector<Component*>& created);
   bool CheckTypes(const nlohmann::json& node, const std::string& name) const;
   World* world_;
