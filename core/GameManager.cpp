@@ -126,6 +126,10 @@ void GameManager::LoadData() {
     return;
   }
   eng::PrefStore& prefs = w->prefs();
+  if (prefs.savingDisabled())
+    w->platform().ShowAlert("Progress not saved",
+                            "Your saved progress could not be read: " + prefs.loadProblem() +
+                                ". It is left as it is; this game will not be saved.");
   const std::string text = prefs.GetString(kSaveKey, "");
   if (text.empty()) {
     dataSave() = DataSaveModule::Fresh();

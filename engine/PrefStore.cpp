@@ -51,46 +51,76 @@ void SyncFolder(const fs::path& folder) {
 
 }  // namespace
 
+namespace {
+
+// Why the file cannot be read at all, or empty when it can; `text` then holds it.
+std::string ReadWhole(const fs::path& file, std::string& text) {
+  std::error_code ec;
+  const fs::file_status st = fs::status(file, ec);
+  if (ec) return ec.message();
+  // A folder or a FIFO is not a record (and reading a FIFO could wait for ever).
+  if (!fs::is_regular_file(st)) return "not a regular file";
+  const std::uintmax_t size = fs::file_size(file, ec);
+  if (ec) return ec.message();
+  if (size > PrefStore::kMaxFileBytes) return "larger than " + std::to_string(PrefStore::kMaxFileBytes) + " bytes";
+  std::ifstream in(file, std::ios::binary);
+  if (!in.is_open()) return std::strerror(errno);
+  std::stringstream buffer;
+  buffer << in.rdbuf();
+  if (in.bad()) return "read error";
+  text = buffer.str();
+  return {};
+}
+
+// Moves a broken file aside under the first free name; link() refuses an existing name, so an
+// earlier broken file is never overwritten.
+fs::path KeepAside(const fs::path& file, std::error_code& ec) {
+  for (int i = 0; i < 1000; ++i) {
+    fs::path bad = file;
+    bad += i == 0 ? std::string(".bad") : ".bad." + std::to_string(i);
+    if (::link(file.c_str(), bad.c_str()) == 0) {
+      fs::remove(file, ec);
+      return bad;
+    }
+    if (errno != EEXIST) break;
+  }
+  ec = std::make_error_code(static_cast<std::errc>(errno ? errno : EEXIST));
+  return {};
+}
+
+// Why the text is not a store of string values, or empty when it is (then `values` holds them).
+std::string ParseStore(const std::string& text, std::map<std::string, std::string, std::less<>>& values) {
+  nlohmann::json j = nlohmann::json::parse(text, nullptr, /*allow_exceptions=*/false);
+  if (j.is_discarded()) return "not JSON";
+  if (!j.is_object()) return "not a JSON object";
+  for (auto it = j.begin(); it != j.end(); ++it)
+    if (!it.value().is_string()) return "value of \"" + it.key() + "\" is not a string";
+  for (auto it = j.begin(); it != j.end(); ++it) values[it.key()] = it.value().get<std::string>();
+  return {};
+}
+
+}  // namespace
+
 PrefStore::PrefStore(std::filesystem::path file) : file_(std::move(file)) {
   std::error_code ec;
   // A write killed before its rename leaves only the temporary file; it never held the record.
   fs::remove(TempPathFor(file_), ec);
-  if (!fs::exists(file_, ec)) return;
+  if (!fs::exists(file_, ec) && !ec) return;
 
-  std::ifstream in(file_, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  bool good = false;
-  std::string reason;
-  if (!in.bad()) {
-    nlohmann::json j = nlohmann::json::parse(text.str(), nullptr, /*allow_exceptions=*/false);
-    if (j.is_discarded()) {
-      reason = "not JSON";
-    } else if (!j.is_object()) {
-      reason = "not a JSON object";
-    } else {
-      good = true;
-      for (auto it = j.begin(); it != j.end(); ++it) {
-        if (!it.value().is_string()) {
-          good = false;
-          reason = "value of \"" + it.key() + "\" is not a string";
-          break;
-        }
-      }
-      if (good)
-        for (auto it = j.begin(); it != j.end(); ++it) values_[it.key()] = it.value().get<std::string>();
-    }
-  } else {
-    reason = "unreadable";
+  std::string text;
+  if (std::string why = ReadWhole(file_, text); !why.empty()) {
+    savingDisabled_ = true;
+    loadProblem_ = file_.string() + " cannot be read (" + why + ")";
+    LogWarning("PrefStore: ", loadProblem_, "; left as it is, nothing will be saved over it");
+    return;
   }
-  if (good) return;
+  const std::string reason = ParseStore(text, values_);
+  if (reason.empty()) return;
 
   values_.clear();
-  fs::path bad = file_;
-  bad += ".bad";
-  fs::rename(file_, bad, ec);
-  LogWarning("PrefStore: ", file_.string(), " is broken (", reason, "); kept as ", bad.string(),
-             ec ? " (could not move it: " + ec.message() + ")" : std::string(), ", starting empty");
+  const fs::path bad = KeepAside(file_, ec);
+  LogWarning("PrefStore: ", file_.string(), " is broken (", reason, "); ",
+             ec ? "could not move it aside: " + ec.message() : "kept as " + bad.string(), ", starting empty");
 }
 
 bool PrefStore::HasKey(std::string_view key) const { return values_.find(key) != values_.end(); }
@@ -146,6 +176,10 @@ void PrefStore::DeleteAll() {
 }
 
 bool PrefStore::Save() {
+  if (savingDisabled_) {
+    // Said once at load; a save would replace the progress the unreadable file may hold.
+    return false;
+  }
   nlohmann::json j = nlohmann::json::object();
   for (const auto& [k, v] : values_) j[k] = v;
   // Invalid UTF-8 in a value is replaced rather than failing the whole save.

@@ -28,7 +28,12 @@ std::string LowerKey(std::string_view s) {
 Settings::Settings(std::filesystem::path dataDir) {
   const auto file = dataDir / "settings.json";
   std::error_code ec;
-  if (!dataDir.empty() && std::filesystem::is_regular_file(file, ec)) {
+  const bool present = !dataDir.empty() && std::filesystem::is_regular_file(file, ec);
+  const std::uintmax_t size = present ? std::filesystem::file_size(file, ec) : 0;
+  if (present && (ec || size > kMaxFileBytes)) {
+    LogWarning("Settings: ", file.string(), " ignored (",
+               ec ? ec.message() : "larger than " + std::to_string(kMaxFileBytes) + " bytes", "); defaults used");
+  } else if (present) {
     std::ifstream in(file, std::ios::binary);
     std::stringstream text;
     text << in.rdbuf();

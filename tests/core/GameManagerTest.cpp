@@ -229,6 +229,23 @@ TEST(GameManager, CorruptRecordIsKeptAsideAndDoesNotCrash) {
   }
 }
 
+// A record the game cannot read is not a broken one: the player is told, plays on from a fresh
+// record, and the file keeps whatever progress it holds.
+TEST(GameManager, AnUnreadableRecordIsToldAndNeverSavedOver) {
+  Game game(false);
+  const fs::path file = game.data.path / "prefs.json";
+  fs::create_directory(file);  // something that exists but is no record
+  LogCapture log;
+  game.Start();
+  EXPECT_TRUE(log.Contains("Progress not saved")) << "the player is told";
+  EXPECT_EQ(GameManager::dataSave().levelMax, 1);
+  GameManager::dataSave().levelMax = 7;
+  GameManager::SaveData();
+  game.world->StepSeconds(0.6);
+  EXPECT_TRUE(fs::is_directory(file));
+  EXPECT_FALSE(fs::exists(game.data.path / "prefs.json.bad"));
+}
+
 TEST(GameManager, HeartCountWriteRule) {
   struct Case {
     int stored;

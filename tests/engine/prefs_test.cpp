@@ -1,9 +1,11 @@
 #include <poll.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -115,6 +117,66 @@ TEST(PrefStore, BrokenFilesAreKeptAsideAndTheStoreStartsEmpty) {
     store.SetString("a", "b");
     ASSERT_TRUE(store.Save());
     EXPECT_EQ(eng::PrefStore(file).GetString("a"), "b");
+  }
+}
+
+TEST(PrefStore, ABrokenFileNeverOverwritesOneKeptBefore) {
+  TempDir dir;
+  const fs::path file = dir.path / "prefs.json";
+  const std::vector<std::string> broken = {"{\"Data\": \"first", "[\"second\"]", "third"};
+  for (const std::string& text : broken) {
+    WriteFile(file, text);
+    LogCapture log;
+    eng::PrefStore store(file);
+    EXPECT_FALSE(store.savingDisabled());
+  }
+  EXPECT_EQ(ReadFile(dir.path / "prefs.json.bad"), broken[0]);
+  EXPECT_EQ(ReadFile(dir.path / "prefs.json.bad.1"), broken[1]);
+  EXPECT_EQ(ReadFile(dir.path / "prefs.json.bad.2"), broken[2]);
+}
+
+// A record that exists but cannot be read may still hold the player's progress: it is left as it
+// is, and the store never saves over it.
+TEST(PrefStore, AnUnreadableFileIsLeftAloneAndNeverSavedOver) {
+  struct Case {
+    std::string what;
+    std::function<void(const fs::path&)> make;
+    std::function<void(const fs::path&)> check;  // the file is as it was made
+  };
+  const std::string big = "{\"Data\": \"" + std::string(eng::PrefStore::kMaxFileBytes, '1') + "\"}";
+  std::vector<Case> cases = {
+      {"larger than the cap", [&](const fs::path& f) { WriteFile(f, big); },
+       [&](const fs::path& f) { EXPECT_EQ(ReadFile(f), big); }},
+      {"a folder", [](const fs::path& f) { fs::create_directory(f); },
+       [](const fs::path& f) { EXPECT_TRUE(fs::is_directory(f)); }},
+      {"a FIFO", [](const fs::path& f) { ASSERT_EQ(::mkfifo(f.c_str(), 0600), 0); },
+       [](const fs::path& f) { EXPECT_TRUE(fs::is_fifo(f)); }},
+  };
+  if (::geteuid() != 0)  // root reads whatever the mode says
+    cases.push_back({"without read permission",
+                     [](const fs::path& f) {
+                       WriteFile(f, "{\"Data\": \"progress\"}");
+                       fs::permissions(f, fs::perms::none);
+                     },
+                     [](const fs::path& f) {
+                       fs::permissions(f, fs::perms::owner_read);
+                       EXPECT_EQ(ReadFile(f), "{\"Data\": \"progress\"}");
+                     }});
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir dir;
+    const fs::path file = dir.path / "prefs.json";
+    c.make(file);
+    LogCapture log;
+    eng::PrefStore store(file);
+    EXPECT_TRUE(store.savingDisabled());
+    EXPECT_NE(store.loadProblem().find("prefs.json"), std::string::npos);
+    EXPECT_TRUE(log.Contains("prefs.json")) << "log names the file";
+    EXPECT_FALSE(store.HasKey("Data"));
+    store.SetString("Data", "fresh");
+    EXPECT_FALSE(store.Save());
+    c.check(file);
+    EXPECT_FALSE(fs::exists(dir.path / "prefs.json.bad"));
   }
 }
 

@@ -72,9 +72,11 @@ TEST(Settings, MalformedFileIsIgnoredAsAWhole) {
       R"(["level_store_url"])",
       R"({"level_store_url": "https://a")",
       "not json",
+      // Well-formed but over the size cap: refused before it is read.
+      R"({"level_store_url": "https://a", "pad": ")" + std::string(eng::Settings::kMaxFileBytes, 'x') + "\"}",
   };
   for (const auto& text : cases) {
-    SCOPED_TRACE(text);
+    SCOPED_TRACE(text.substr(0, 60));
     DataDir dir;
     dir.WriteSettings(text);
     LogCapture log;
