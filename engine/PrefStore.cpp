@@ -79,7 +79,9 @@ fs::path KeepAside(const fs::path& file, std::error_code& ec) {
     fs::path bad = file;
     bad += i == 0 ? std::string(".bad") : ".bad." + std::to_string(i);
     if (::link(file.c_str(), bad.c_str()) == 0) {
-      fs::remove(file, ec);
+      // The copy is kept whether or not the old name goes; a save replaces it anyway.
+      std::error_code ignored;
+      fs::remove(file, ignored);
       return bad;
     }
     if (errno != EEXIST) break;
