@@ -27,6 +27,7 @@
 #include "core/GameManager.h"
 #include "engine/Input.h"
 #include "engine/Log.h"
+#include "engine/Paths.h"
 #include "engine/Platform.h"
 #include "engine/World.h"
 #include "ui/GameScene.h"
@@ -112,9 +113,10 @@ Options ParseOptions(int argc, char** argv) {
   return o;
 }
 
-// The player's data folder: $BURSTWOOD_DATA_DIR, else $XDG_DATA_HOME/burstwood, else
-// ~/.local/share/burstwood; empty (a temporary folder) when none is known.
+// The player's data folder: the platform's own (Android), else $BURSTWOOD_DATA_DIR, else
+// $XDG_DATA_HOME/burstwood, else ~/.local/share/burstwood; empty (a temporary folder) when none is known.
 std::filesystem::path UserDataDir() {
+  if (std::filesystem::path platform = eng::PlatformDataDir(); !platform.empty()) return platform;
   if (const char* d = std::getenv("BURSTWOOD_DATA_DIR"); d && *d) {
     std::error_code ec;
     std::filesystem::path dir = std::filesystem::absolute(d, ec);

@@ -22,6 +22,8 @@ class Platform {
   virtual void Present() {}
   // Seconds of real time since some fixed moment (monotonic).
   virtual double RealSeconds() const = 0;
+  // The window's icon from an image file (nothing headless).
+  virtual void SetWindowIcon(const std::string& /*imageFile*/) {}
   // A native alert with one button (logged headless).
   virtual void ShowAlert(const std::string& title, const std::string& message);
   // Opens an https: or mailto: address with the system (refused otherwise). The base checks the

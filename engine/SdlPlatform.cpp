@@ -1,6 +1,7 @@
 // The window back end: an SDL window and renderer with the letterboxed portrait screen, SDL_mixer
 // audio, and the window's events turned into the engine's input.
 #include <SDL.h>
+#include <SDL_image.h>
 
 #include <algorithm>
 #include <memory>
@@ -158,6 +159,16 @@ class SdlPlatform : public Platform {
   double RealSeconds() const override {
     return static_cast<double>(SDL_GetPerformanceCounter() - start_) /
            static_cast<double>(SDL_GetPerformanceFrequency());
+  }
+
+  void SetWindowIcon(const std::string& imageFile) override {
+    SDL_Surface* icon = IMG_Load(imageFile.c_str());
+    if (!icon) {
+      LogWarning("window: no icon (", IMG_GetError(), ")");
+      return;
+    }
+    SDL_SetWindowIcon(window_, icon);
+    SDL_FreeSurface(icon);
   }
 
   void ShowAlert(const std::string& title, const std::string& message) override {

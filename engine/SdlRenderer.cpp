@@ -17,8 +17,14 @@ namespace eng::sdl {
 
 namespace {
 
+#ifdef __ANDROID__
+// Packed in the APK: SDL reads relative names from the package's assets.
+constexpr const char* kFontRegular = "fonts/DejaVuSans.ttf";
+constexpr const char* kFontBold = "fonts/DejaVuSans-Bold.ttf";
+#else
 constexpr const char* kFontRegular = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
 constexpr const char* kFontBold = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";
+#endif
 constexpr int kMeasurePx = 64;          // font size used by TextWidth
 constexpr std::uint64_t kTextKeepFrames = 300;
 

@@ -14,6 +14,7 @@
 #include "engine/GameLocals.h"
 #include "engine/Input.h"
 #include "engine/Log.h"
+#include "engine/Paths.h"
 #include "engine/Pool.h"
 #include "engine/PrefStore.h"
 #include "engine/Resources.h"
@@ -23,10 +24,6 @@
 #include "engine/Templates.h"
 #include "engine/Tween.h"
 #include "engine/Web.h"
-
-#ifndef BURSTWOOD_ASSETS_DIR
-#define BURSTWOOD_ASSETS_DIR "assets"
-#endif
 
 namespace eng {
 
@@ -69,7 +66,7 @@ void ForEachBehaviour(const GameObject* go, F&& f) {
 
 World::World(WorldOptions options)
     : platform_(options.platform ? std::move(options.platform) : MakeNullPlatform()),
-      assetsDir_(options.assetsDir.empty() ? std::filesystem::path(BURSTWOOD_ASSETS_DIR) : options.assetsDir),
+      assetsDir_(options.assetsDir.empty() ? DefaultAssetsDir() : options.assetsDir),
       dataDir_(options.dataDir),
       routines_(std::make_unique<RoutineScheduler>(*this)),
       calls_(std::make_unique<DelayedCalls>(*this)),
@@ -85,6 +82,7 @@ World::World(WorldOptions options)
     std::filesystem::create_directories(dataDir_, ec);
     if (ec) LogWarning("World: cannot create the data folder ", dataDir_.string(), ": ", ec.message());
   }
+  if (!platform_->headless()) platform_->SetWindowIcon((assetsDir_ / "icons" / "burstwood-64.png").string());
   locals_ = std::make_unique<GameLocals>();
   random_.Seed(options.seed);
   effectsRandom_.Seed(options.seed ^ 0x5eed0f1ec75ull);
