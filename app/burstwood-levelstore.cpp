@@ -32,11 +32,17 @@ int main(int argc, char** argv) {
     if (i + 1 >= argc) return Usage();
     const std::string v = argv[++i];
     if (a == "--dir") options.dir = v;
-    else if (a == "--port") options.port = std::atoi(v.c_str());
+    else if (a == "--port") {
+      options.port = LevelStoreServer::ParsePort(v);
+      if (options.port < 0) {
+        std::cerr << "burstwood-levelstore: --port wants a number from 0 to 65535, not '" << v << "'\n";
+        return 2;
+      }
+    }
     else if (a == "--token") options.token = v;
     else return Usage();
   }
-  if (options.dir.empty() || options.token.empty() || options.port < 0 || options.port > 65535) return Usage();
+  if (options.dir.empty() || options.token.empty()) return Usage();
   std::error_code ec;
   if (!std::filesystem::is_directory(options.dir, ec)) {
     std::cerr << options.dir.string() << " is not a folder\n";
@@ -46,7 +52,9 @@ int main(int argc, char** argv) {
   g_server = &server;
   std::signal(SIGINT, OnSignal);
   std::signal(SIGTERM, OnSignal);
-  std::cout << "level store on 127.0.0.1, serving " << options.dir.string() << " (Ctrl-C stops)" << std::endl;
+  if (!server.Start()) return 1;
+  std::cout << "level store on " << server.url() << ", serving " << options.dir.string() << " (Ctrl-C stops)"
+            << std::endl;
   const bool ok = server.Run();
   g_server = nullptr;
   return ok ? 0 : 1;

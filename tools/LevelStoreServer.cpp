@@ -1,9 +1,17 @@
 #include "tools/LevelStoreServer.h"
 
+#include <dirent.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <charconv>
 #include <chrono>
+#include <condition_variable>
 #include <fstream>
+#include <functional>
+#include <map>
 #include <sstream>
 #include <system_error>
 
@@ -14,7 +22,7 @@
 
 namespace {
 
-constexpr std::size_t kMaxUpload = 4u * 1024u * 1024u;
+using Clock = std::chrono::steady_clock;
 
 // Same time for every wrong token of a given length.
 bool SameSecret(const std::string& a, const std::string& b) {
@@ -40,20 +48,111 @@ std::string NameFromArg(const std::string& arg) {
   return LevelStoreServer::IsStoredName(name) ? name : std::string();
 }
 
-bool WriteAtomically(const std::filesystem::path& file, const std::string& bytes) {
-  std::filesystem::path tmp = file;
-  tmp += ".upload";
-  {
-    std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
-    out << bytes;
-    if (!out.flush()) return false;
+bool WriteAll(int fd, const std::string& bytes) {
+  std::size_t done = 0;
+  while (done < bytes.size()) {
+    const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    done += static_cast<std::size_t>(n);
   }
-  std::error_code ec;
-  std::filesystem::rename(tmp, file, ec);
-  return !ec;
+  return true;
+}
+
+// Every upload writes a temporary file of its own, created exclusively (so never through a name
+// planted beforehand, a symbolic link included), then renames it over the stored name: readers
+// and concurrent uploads of the same name only ever see a whole file.
+bool WriteAtomically(const std::filesystem::path& file, const std::string& bytes) {
+  std::string pattern = (file.parent_path() / ("." + file.filename().string() + ".upload.XXXXXX")).string();
+  const int fd = ::mkstemp(pattern.data());
+  if (fd < 0) return false;
+  bool ok = WriteAll(fd, bytes) && ::fchmod(fd, 0644) == 0 && ::fsync(fd) == 0;
+  ok = ::close(fd) == 0 && ok;
+  if (ok) ok = ::rename(pattern.c_str(), file.c_str()) == 0;
+  if (!ok) ::unlink(pattern.c_str());
+  return ok;
+}
+
+enum class Body { Whole, TooLarge, Broken };
+
+// Reads a request's body through httplib's reader, giving up at `cap` bytes whatever the transfer
+// encoding (httplib itself caps only bodies with a length).
+Body ReadCapped(const httplib::Request& req, const httplib::ContentReader& reader, std::size_t cap, std::string& out) {
+  if (req.has_header("Content-Length")) {
+    const std::string text = req.get_header_value("Content-Length");
+    std::uint64_t length = 0;
+    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), length);
+    if (ec != std::errc() || end != text.data() + text.size()) return Body::Broken;
+    if (length > cap) return Body::TooLarge;
+  }
+  bool over = false;
+  const bool whole = reader([&](const char* data, std::size_t length) {
+    if (out.size() + length > cap) {
+      over = true;
+      return false;
+    }
+    out.append(data, length);
+    return true;
+  });
+  return over ? Body::TooLarge : whole ? Body::Whole : Body::Broken;
 }
 
 }  // namespace
+
+// A fixed number of workers; when all are busy and the backlog is full, the accepting thread
+// waits (the listen queue holds the rest) instead of starting more threads.
+class LevelStoreServer::WorkerPool : public httplib::TaskQueue {
+ public:
+  WorkerPool(int workers, std::size_t backlog) : backlog_(backlog) {
+    for (int i = 0; i < std::max(1, workers); ++i) threads_.emplace_back([this] { Work(); });
+  }
+  ~WorkerPool() override { shutdown(); }
+
+  void enqueue(std::function<void()> fn) override {
+    std::unique_lock lock(mutex_);
+    // Stopping: take it anyway, so the accepted socket is still closed by its task.
+    notFull_.wait(lock, [&] { return jobs_.size() < backlog_ || stopping_; });
+    jobs_.push_back(std::move(fn));
+    notEmpty_.notify_one();
+  }
+
+  void shutdown() override {
+    Wake();
+    for (auto& t : threads_)
+      if (t.joinable()) t.join();
+  }
+
+  // Lets a waiting enqueue through and the workers finish what is queued.
+  void Wake() {
+    std::lock_guard lock(mutex_);
+    stopping_ = true;
+    notFull_.notify_all();
+    notEmpty_.notify_all();
+  }
+
+ private:
+  void Work() {
+    for (;;) {
+      std::function<void()> job;
+      {
+        std::unique_lock lock(mutex_);
+        notEmpty_.wait(lock, [&] { return !jobs_.empty() || stopping_; });
+        if (jobs_.empty()) return;
+        job = std::move(jobs_.front());
+        jobs_.pop_front();
+        notFull_.notify_one();
+      }
+      job();
+    }
+  }
+
+  std::size_t backlog_;
+  std::mutex mutex_;
+  std::condition_variable notEmpty_, notFull_;
+  std::deque<std::function<void()>> jobs_;
+  std::vector<std::thread> threads_;
+  bool stopping_ = false;
+};
 
 bool LevelStoreServer::IsStoredName(const std::string& name) {
   if (name.size() < 6 || name.size() > 64 || !name.ends_with(".json")) return false;
@@ -65,81 +164,183 @@ bool LevelStoreServer::IsStoredName(const std::string& name) {
   return true;
 }
 
+int LevelStoreServer::ParsePort(const std::string& text) {
+  if (text.empty() || text.size() > 5) return -1;
+  int port = -1;
+  const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), port);
+  if (ec != std::errc() || end != text.data() + text.size() || port < 0 || port > 65535) return -1;
+  return port;
+}
+
 LevelStoreServer::LevelStoreServer(Options options)
     : options_(std::move(options)), server_(std::make_unique<httplib::Server>()) {
-  server_->set_payload_max_length(kMaxUpload);
+  server_->set_payload_max_length(options_.maxBody);
   // One request per connection: a client's idle kept-alive connection would hold Stop() up.
   server_->set_keep_alive_max_count(1);
+  // Each read and write waits at most this long; the connection deadline bounds the whole.
+  server_->set_read_timeout(5, 0);
+  server_->set_write_timeout(5, 0);
+  server_->new_task_queue = [this] {
+    return new WorkerPool(options_.workers, static_cast<std::size_t>(std::max(1, options_.workers)) * 4);
+  };
   Routes();
 }
 
 LevelStoreServer::~LevelStoreServer() { Stop(); }
 
-void LevelStoreServer::Routes() {
-  auto handle = [this](bool upload) {
-    return [this, upload](const httplib::Request& req, httplib::Response& res) {
-      Seen seen;
-      seen.method = req.method;
-      seen.path = req.path;
-      seen.apiArg = req.get_header_value("Dropbox-API-Arg");
-      seen.contentType = req.get_header_value("Content-Type");
-      seen.authorized = !options_.token.empty() &&
-                        SameSecret(req.get_header_value("Authorization"), "Bearer " + options_.token);
+void LevelStoreServer::Record(Seen seen) {
+  std::lock_guard lock(mutex_);
+  ++seenCount_;
+  seen_.push_back(std::move(seen));
+  while (seen_.size() > std::max<std::size_t>(1, options_.keptRequests)) seen_.pop_front();
+}
 
-      Answer a{200, {}, "application/json"};
-      const Mode mode = mode_.load();
-      if (mode == Mode::Slow) {
-        const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(slowMs_.load());
-        while (!stopping_ && std::chrono::steady_clock::now() < until)
-          std::this_thread::sleep_for(std::chrono::milliseconds(10));
-      }
-      const std::string name = NameFromArg(seen.apiArg);
-      if (mode == Mode::Unauthorized || !seen.authorized) {
-        a = {401, ErrorJson("invalid_access_token/"), "application/json"};
-      } else if (mode == Mode::Conflict) {
-        a = {409, ErrorJson("path/not_found/"), "application/json"};
-      } else if (mode == Mode::ServerError) {
-        a = {500, ErrorJson("internal_error/"), "application/json"};
-      } else if (name.empty()) {
-        a = {400, ErrorJson("bad Dropbox-API-Arg"), "application/json"};
-      } else if (upload) {
-        if (!WriteAtomically(options_.dir / name, req.body)) {
-          a = {500, ErrorJson("write_failed/"), "application/json"};
-        } else {
-          nlohmann::json j;
-          j["name"] = name;
-          j["path_display"] = "/" + name;
-          j["size"] = req.body.size();
-          a = {200, j.dump(), "application/json"};
-        }
-      } else if (mode == Mode::BrokenBody) {
-        a = {200, "{\"limitMove\": 20, \"starsScore\": [1, 2", "application/octet-stream"};
-      } else {
-        std::ifstream in(options_.dir / name, std::ios::binary);
-        if (!in) {
-          a = {409, ErrorJson("path/not_found/"), "application/json"};
-        } else {
-          std::stringstream s;
-          s << in.rdbuf();
-          a = {200, s.str(), "application/octet-stream"};
-          nlohmann::json result;
-          result["name"] = name;
-          res.set_header("Dropbox-API-Result", result.dump());
-        }
-      }
-      res.status = a.status;
-      res.set_content(a.body, a.contentType.c_str());
-      seen.status = a.status;
-      // The token is never written out, only whether it matched.
-      eng::LogDebug("LevelStoreServer: ", seen.method, " ", seen.path, " ", name.empty() ? "-" : name, " -> ",
-                    a.status);
-      std::lock_guard lock(mutex_);
-      seen_.push_back(std::move(seen));
-    };
+void LevelStoreServer::Routes() {
+  auto seenOf = [this](const httplib::Request& req) {
+    Seen seen;
+    seen.method = req.method;
+    seen.path = req.path;
+    seen.apiArg = req.get_header_value("Dropbox-API-Arg");
+    seen.contentType = req.get_header_value("Content-Type");
+    seen.authorized = !options_.token.empty() &&
+                      SameSecret(req.get_header_value("Authorization"), "Bearer " + options_.token);
+    return seen;
   };
-  server_->Post("/2/files/download", handle(false));
-  server_->Get("/2/files/download", handle(false));
-  server_->Post("/2/files/upload", handle(true));
+  auto answer = [this](Seen seen, httplib::Response& res, int status, const std::string& body,
+                       const char* contentType, const std::string& name) {
+    res.status = status;
+    res.set_content(body, contentType);
+    seen.status = status;
+    // The token is never written out, only whether it matched.
+    eng::LogDebug("LevelStoreServer: ", seen.method, " ", seen.path, " ", name.empty() ? "-" : name, " -> ", status);
+    Record(std::move(seen));
+  };
+
+  // Runs once the headers are in and before any body is read: a request that will be refused
+  // is answered without reading what it sends.
+  server_->set_pre_routing_handler([this, seenOf, answer](const httplib::Request& req, httplib::Response& res) {
+    Seen seen = seenOf(req);
+    const Mode mode = mode_.load();
+    if (mode == Mode::Slow) {
+      const auto until = Clock::now() + std::chrono::milliseconds(slowMs_.load());
+      while (!stopping_ && Clock::now() < until) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    const std::string name = NameFromArg(seen.apiArg);
+    if (mode == Mode::Unauthorized || !seen.authorized) {
+      answer(std::move(seen), res, 401, ErrorJson("invalid_access_token/"), "application/json", name);
+    } else if (mode == Mode::Conflict) {
+      answer(std::move(seen), res, 409, ErrorJson("path/not_found/"), "application/json", name);
+    } else if (mode == Mode::ServerError) {
+      answer(std::move(seen), res, 500, ErrorJson("internal_error/"), "application/json", name);
+    } else if (name.empty()) {
+      answer(std::move(seen), res, 400, ErrorJson("bad Dropbox-API-Arg"), "application/json", name);
+    } else {
+      return httplib::Server::HandlerResponse::Unhandled;
+    }
+    return httplib::Server::HandlerResponse::Handled;
+  });
+
+  auto download = [this, seenOf, answer](const httplib::Request& req, httplib::Response& res) {
+    Seen seen = seenOf(req);
+    const std::string name = NameFromArg(seen.apiArg);
+    if (mode_.load() == Mode::BrokenBody) {
+      answer(std::move(seen), res, 200, "{\"limitMove\": 20, \"starsScore\": [1, 2", "application/octet-stream", name);
+      return;
+    }
+    std::ifstream in(options_.dir / name, std::ios::binary);
+    if (!in) {
+      answer(std::move(seen), res, 409, ErrorJson("path/not_found/"), "application/json", name);
+      return;
+    }
+    std::stringstream s;
+    s << in.rdbuf();
+    nlohmann::json result;
+    result["name"] = name;
+    res.set_header("Dropbox-API-Result", result.dump());
+    answer(std::move(seen), res, 200, s.str(), "application/octet-stream", name);
+  };
+  auto upload = [this, seenOf, answer](const httplib::Request& req, httplib::Response& res, const std::string* body,
+                                       Body read) {
+    Seen seen = seenOf(req);
+    const std::string name = NameFromArg(seen.apiArg);
+    if (read != Body::Whole) {
+      const bool large = read == Body::TooLarge;
+      answer(std::move(seen), res, large ? 413 : 400, ErrorJson(large ? "payload_too_large/" : "bad_body/"),
+             "application/json", name);
+      return;
+    }
+    if (!WriteAtomically(options_.dir / name, body ? *body : std::string())) {
+      answer(std::move(seen), res, 500, ErrorJson("write_failed/"), "application/json", name);
+      return;
+    }
+    nlohmann::json j;
+    j["name"] = name;
+    j["path_display"] = "/" + name;
+    j["size"] = body ? body->size() : 0;
+    answer(std::move(seen), res, 200, j.dump(), "application/json", name);
+  };
+
+  server_->Get("/2/files/download", download);
+  // A body is read only through these readers, so its cap holds for chunked bodies too.
+  server_->Post("/2/files/download",
+                [this, download](const httplib::Request& req, httplib::Response& res, const httplib::ContentReader& reader) {
+                  std::string ignored;
+                  const Body read = ReadCapped(req, reader, options_.maxBody, ignored);
+                  if (read != Body::Whole) {
+                    res.status = read == Body::TooLarge ? 413 : 400;
+                    return;
+                  }
+                  download(req, res);
+                });
+  server_->Post("/2/files/download", download);
+  server_->Post("/2/files/upload",
+                [this, upload](const httplib::Request& req, httplib::Response& res, const httplib::ContentReader& reader) {
+                  std::string body;
+                  const Body read = ReadCapped(req, reader, options_.maxBody, body);
+                  upload(req, res, &body, read);
+                });
+  server_->Post("/2/files/upload",
+                [upload](const httplib::Request& req, httplib::Response& res) { upload(req, res, &req.body, Body::Whole); });
+}
+
+void LevelStoreServer::WatchConnections() {
+  // Connections to this server are the sockets of this process whose local port is ours and
+  // that do not listen; each is known by its inode, so a reused descriptor starts afresh.
+  std::map<ino_t, Clock::time_point> born;
+  const auto deadline = std::chrono::duration_cast<Clock::duration>(
+      std::chrono::duration<double>(std::max(0.05, options_.connectionSeconds)));
+  for (;;) {
+    const bool stopping = stopping_.load();
+    const auto now = Clock::now();
+    std::map<ino_t, Clock::time_point> alive;
+    if (DIR* fds = ::opendir("/proc/self/fd")) {
+      while (dirent* e = ::readdir(fds)) {
+        int fd = -1;
+        const std::string_view n = e->d_name;
+        if (std::from_chars(n.data(), n.data() + n.size(), fd).ec != std::errc() || fd < 0) continue;
+        struct stat st {};
+        if (::fstat(fd, &st) != 0 || !S_ISSOCK(st.st_mode)) continue;
+        sockaddr_in local{};
+        socklen_t len = sizeof local;
+        if (::getsockname(fd, reinterpret_cast<sockaddr*>(&local), &len) != 0 || local.sin_family != AF_INET ||
+            ntohs(local.sin_port) != port_)
+          continue;
+        int listening = 0;
+        socklen_t optLen = sizeof listening;
+        if (::getsockopt(fd, SOL_SOCKET, SO_ACCEPTCONN, &listening, &optLen) != 0 || listening) continue;
+        const auto it = born.find(st.st_ino);
+        const auto since = it == born.end() ? now : it->second;
+        alive[st.st_ino] = since;
+        // Its worker sees the end of the stream at once and closes the connection.
+        if (stopping || now - since > deadline) ::shutdown(fd, SHUT_RDWR);
+      }
+      ::closedir(fds);
+    }
+    born.swap(alive);
+    // Only once the workers are gone: until then a connection accepted late still needs cutting.
+    if (watchDone_) return;
+    std::this_thread::sleep_for(std::chrono::milliseconds(stopping ? 5 : 50));
+  }
 }
 
 bool LevelStoreServer::Start() {
@@ -160,28 +361,34 @@ bool LevelStoreServer::Start() {
   thread_ = std::thread([this] { server_->listen_after_bind(); });
   // A stop before the accept loop runs would be lost.
   while (!server_->is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  watchDone_ = false;
+  watcher_ = std::thread([this] { WatchConnections(); });
   return true;
 }
 
 bool LevelStoreServer::Run() {
-  if (!Start()) return false;
+  if (!thread_.joinable() && !Start()) return false;
   while (!stopping_) std::this_thread::sleep_for(std::chrono::milliseconds(50));
   Stop();
   return true;
 }
 
 void LevelStoreServer::Stop() {
+  // The watcher cuts every open connection from now on, so the workers finish whatever the
+  // clients do; the accept loop then ends and its pool is joined.
   stopping_ = true;
   if (server_) server_->stop();
   if (thread_.joinable()) thread_.join();
+  watchDone_ = true;
+  if (watcher_.joinable()) watcher_.join();
 }
 
 std::vector<LevelStoreServer::Seen> LevelStoreServer::requests() const {
   std::lock_guard lock(mutex_);
-  return seen_;
+  return {seen_.begin(), seen_.end()};
 }
 
 int LevelStoreServer::requestCount() const {
   std::lock_guard lock(mutex_);
-  return static_cast<int>(seen_.size());
+  return seenCount_;
 }

@@ -3,9 +3,14 @@
 // serves and stores files of one folder under the two content requests the game and the editor
 // send ("/2/files/download", "/2/files/upload"), checks the bearer token and the argument header,
 // and can be told to misbehave (refuse, fail, answer slowly, answer a broken body).
-// Binds to 127.0.0.1 only.
+// Binds to 127.0.0.1 only. It holds up under abuse: the token is checked before any body is read,
+// bodies are capped however they are sent, a fixed number of workers answers, every connection
+// has a deadline (so clients that trickle bytes cannot hold the workers), and the request log
+// keeps only the latest requests.
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <filesystem>
 #include <memory>
 #include <mutex>
@@ -32,6 +37,10 @@ class LevelStoreServer {
     std::filesystem::path dir;  // the stored files
     std::string token;          // the bearer token to accept (must not be empty)
     int port = 0;               // 0: any free port
+    int workers = 16;                          // connections answered at once
+    double connectionSeconds = 30;             // a connection is cut after this long, whatever it does
+    std::size_t maxBody = 4u * 1024u * 1024u;  // larger bodies are refused (413), chunked or not
+    std::size_t keptRequests = 1000;           // the request log keeps this many of the latest
   };
 
   explicit LevelStoreServer(Options options);
@@ -42,7 +51,8 @@ class LevelStoreServer {
   // Starts answering on a thread; false if the port could not be bound.
   bool Start();
   void Stop();
-  // Answers until RequestStop() (the command-line program); false if it could not start.
+  // Answers until RequestStop() (the command-line program), starting first unless started;
+  // false if it could not start.
   bool Run();
   void RequestStop() { stopping_ = true; }  // safe in a signal handler
 
@@ -52,7 +62,7 @@ class LevelStoreServer {
   void SetMode(Mode mode) { mode_ = mode; }
   void SetSlowSeconds(double s) { slowMs_ = static_cast<int>(s * 1000); }
 
-  // What came in (tests).
+  // What came in (tests): the latest keptRequests requests, oldest first; the count is of all.
   struct Seen {
     std::string method;
     std::string path;
@@ -66,9 +76,16 @@ class LevelStoreServer {
 
   // Whether a stored name is acceptable: "Level_12.json" and the like, never a path.
   static bool IsStoredName(const std::string& name);
+  // A port number as given on a command line: digits only, 0 (any free port) to 65535; -1 if not.
+  static int ParsePort(const std::string& text);
 
  private:
+  class WorkerPool;
   void Routes();
+  void Record(Seen seen);
+  // Cuts the connections to this server that are older than their deadline (all of them while
+  // stopping); runs on its own thread.
+  void WatchConnections();
   struct Answer {
     int status;
     std::string body;
@@ -82,6 +99,9 @@ class LevelStoreServer {
   std::atomic<Mode> mode_{Mode::Normal};
   std::atomic<int> slowMs_{2000};
   std::atomic<bool> stopping_{false};
+  std::atomic<bool> watchDone_{false};
+  std::thread watcher_;
   mutable std::mutex mutex_;
-  std::vector<Seen> seen_;
+  std::deque<Seen> seen_;
+  int seenCount_ = 0;
 };
