@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include <nlohmann/json.hpp>
 
@@ -10,11 +11,29 @@
 #include "engine/PrefStore.h"
 #include "engine/World.h"
 
+namespace {
+
+// Seconds from the Unix epoch that ticks can hold (years 1 to about 29,000), kept inside.
+constexpr double kEarliest = -static_cast<double>(TimeCounter::kUnixEpochTicks) / TimeCounter::kTicksPerSecond;
+constexpr double kLatest = 8.0e11;
+
+// Whole seconds left of a period, worked out in floating point so that no clock, however far
+// off, can leave the range of an int: never below 0, never above the period.
+int SecondsLeft(double left, int period) {
+  if (!(left > 0)) return 0;  // NaN too
+  return static_cast<int>(std::ceil(std::min(left, static_cast<double>(period)) - 1e-6));
+}
+
+}  // namespace
+
 std::int64_t TimeCounter::ToTicks(double utcSeconds) {
-  return kUnixEpochTicks + static_cast<std::int64_t>(std::llround(utcSeconds * kTicksPerSecond));
+  const double s = std::isnan(utcSeconds) ? 0.0 : std::clamp(utcSeconds, kEarliest, kLatest);
+  return kUnixEpochTicks + static_cast<std::int64_t>(std::llround(s * kTicksPerSecond));
 }
 
 double TimeCounter::ToUtcSeconds(std::int64_t ticks) {
+  // A stored value near the bottom of the range would overflow the subtraction.
+  if (ticks < std::numeric_limits<std::int64_t>::min() + kUnixEpochTicks) return kEarliest;
   return static_cast<double>(ticks - kUnixEpochTicks) / static_cast<double>(kTicksPerSecond);
 }
 
@@ -139,7 +158,7 @@ void TimeCounter::CreditElapsed(bool startup) {
   } else {
     // The schedule goes on from the last due time, so the remainder of a period is kept.
     const double nextDue = now - e;
-    heart_->countValue = std::clamp(static_cast<int>(std::ceil(nextDue - now - 1e-6)), 1, P);
+    heart_->countValue = std::max(1, SecondsLeft(nextDue - now, P));
     record.timeAddHeart = ToTicks(nextDue);
   }
   if (changed) Store();
@@ -167,7 +186,7 @@ void TimeCounter::Counter() {
       if (left > m.startCountValue) {
         CreditElapsed(false);  // the clock was set back while running
       } else {
-        m.countValue = std::max(0, static_cast<int>(std::ceil(left - 1e-6)));
+        m.countValue = SecondsLeft(left, m.startCountValue);
       }
     } else {
       m.countValue -= 1;

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <limits>
 #include <memory>
 #include <optional>
 #include <unistd.h>
@@ -254,4 +255,55 @@ TEST(HeartBar, SecsToTimeText) {
                                                {300, "05:00"},  {1799, "29:59"}, {6000, "100:00"},
                                                {-5, "00:00"}};
   for (auto [secs, text] : cases) EXPECT_EQ(HeartBar::SecsToTimeText(secs), text) << secs;
+}
+
+// Any jump of the wall clock, however absurd (a clock set to a far year, a record from a broken
+// clock), leaves the lives within 0..5 and the time left within one period.
+TEST(TimeCounter, LivesAndTheCountdownStayInRangeWhateverTheClockDoes) {
+  struct Case {
+    const char* what;
+    int hearts;
+    double dueOffset;   // of the stored due time, from T0
+    double jump;        // of the wall clock, while running
+    bool inRange = true;  // the clock stays within what the record's ticks can hold (years 1 to ~27,000)
+  };
+  constexpr double kYear = 365.25 * 86400;
+  const Case cases[] = {
+      {"a second", 2, 600, 1},
+      {"three periods", 1, 600, 3.0 * P},
+      {"68 years ahead", 2, 600, 68.1 * kYear},
+      {"a thousand years ahead", 0, 600, 1000 * kYear},
+      {"past the tick range", 3, 600, 1e12, false},
+      {"68 years back", 2, 600, -68.1 * kYear},
+      {"to before year one", 4, 600, -T0 - 1e11, false},
+      {"a due time 68 years ahead, no jump", 2, 68.1 * kYear, 0},
+      {"a due time 68 years back, no jump", 1, -68.1 * kYear, 0},
+  };
+  for (const Case& c : cases) {
+    LivesGame g(T0, Record(c.hearts, T0 + c.dueOffset));
+    g.world.wallClock.Move(c.jump);
+    g.world.StepSeconds(2);
+    g.world.NotifyFocus(true);
+    g.world.StepSeconds(1);
+    EXPECT_GE(g.hearts(), 0) << c.what;
+    EXPECT_LE(g.hearts(), 5) << c.what;
+    EXPECT_GE(g.left(), 0) << c.what;
+    EXPECT_LE(g.left(), P) << c.what;
+    if (g.hearts() < 5) EXPECT_GT(g.left(), 0) << c.what << ": below 5 a period always runs";
+    if (!c.inRange) continue;
+    // And it goes on: a period later the next life comes.
+    const int before = g.hearts();
+    g.world.wallClock.Move(P + 1.0);
+    g.world.StepSeconds(1);
+    EXPECT_EQ(g.hearts(), std::min(5, before + 1)) << c.what;
+  }
+  // Stored due times at the ends of the tick range are read without overflow.
+  for (std::int64_t ticks : {std::numeric_limits<std::int64_t>::min(), std::numeric_limits<std::int64_t>::max(),
+                             std::int64_t{0}, std::int64_t{-1}}) {
+    LivesGame g(T0, Record(2, ticks));
+    g.world.StepSeconds(2);
+    EXPECT_GE(g.hearts(), 2) << ticks;
+    EXPECT_LE(g.hearts(), 5) << ticks;
+    EXPECT_LE(g.left(), P) << ticks;
+  }
 }
