@@ -289,7 +289,9 @@ TEST(TimeCounter, LivesAndTheCountdownStayInRangeWhateverTheClockDoes) {
     EXPECT_LE(g.hearts(), 5) << c.what;
     EXPECT_GE(g.left(), 0) << c.what;
     EXPECT_LE(g.left(), P) << c.what;
-    if (g.hearts() < 5) EXPECT_GT(g.left(), 0) << c.what << ": below 5 a period always runs";
+    if (g.hearts() < 5) {
+      EXPECT_GT(g.left(), 0) << c.what << ": below 5 a period always runs";
+    }
     if (!c.inRange) continue;
     // And it goes on: a period later the next life comes.
     const int before = g.hearts();
