@@ -4,6 +4,7 @@
 #include <memory>
 #include <utility>
 
+#include "core/LevelLimits.h"
 #include "core/LivesHooks.h"
 #include "engine/Components.h"
 #include "engine/Log.h"
@@ -61,7 +62,7 @@ std::optional<LevelDataModule> ReadDownloadedLevel(const eng::WebResult& result,
                     "); using the built-in file");
     return std::nullopt;
   }
-  auto record = ParseLevelData(result.body, "level store " + LevelOnlinePath(level));
+  auto record = ParsePlayableLevel(result.body, "level store " + LevelOnlinePath(level));
   if (!record) eng::LogWarning("GameManager: downloaded level ", level, " unusable; using the built-in file");
   return record;
 }
@@ -74,7 +75,7 @@ std::optional<LevelDataModule> ReadBuiltInLevel(eng::World* w, int level) {
     eng::LogWarning("GameManager: no built-in file for level ", level);
     return std::nullopt;
   }
-  return ParseLevelData(*text, path + ".json");
+  return ParsePlayableLevel(*text, path + ".json");
 }
 
 }  // namespace

@@ -1,30 +1,20 @@
 #include "core/LevelCheck.h"
 
-#include <fstream>
-#include <sstream>
-#include <system_error>
-
 #include "core/LevelData.h"
+#include "core/LevelLimits.h"
+#include "engine/Files.h"
 
 int CheckLevelFiles(const std::vector<std::filesystem::path>& paths, std::ostream& out) {
   int bad = 0;
   for (const auto& path : paths) {
-    std::error_code ec;
-    if (!std::filesystem::is_regular_file(path, ec)) {
-      out << path.string() << ": not a readable file\n";
-      ++bad;
-      continue;
-    }
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    if (in.bad()) {
-      out << path.string() << ": not a readable file\n";
+    const eng::FileText file = eng::ReadRegularFile(path, kMaxLevelFileBytes);
+    if (!file.text) {
+      out << path.string() << ": not a readable file (" << file.error << ")\n";
       ++bad;
       continue;
     }
     LevelParseError error;
-    if (ParseLevelData(text.str(), path.string(), &error)) {
+    if (ParsePlayableLevel(*file.text, path.string(), &error)) {
       out << path.string() << ": ok\n";
     } else {
       out << path.string() << ": " << error.ToString() << "\n";

@@ -7,6 +7,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/Files.h"
 #include "engine/Log.h"
 
 extern char** environ;
@@ -28,16 +29,14 @@ std::string LowerKey(std::string_view s) {
 Settings::Settings(std::filesystem::path dataDir) {
   const auto file = dataDir / "settings.json";
   std::error_code ec;
-  const bool present = !dataDir.empty() && std::filesystem::is_regular_file(file, ec);
-  const std::uintmax_t size = present ? std::filesystem::file_size(file, ec) : 0;
-  if (present && (ec || size > kMaxFileBytes)) {
-    LogWarning("Settings: ", file.string(), " ignored (",
-               ec ? ec.message() : "larger than " + std::to_string(kMaxFileBytes) + " bytes", "); defaults used");
+  // Anything by that name is looked at (a folder or a device is refused, not taken for absent).
+  const bool present = !dataDir.empty() && std::filesystem::symlink_status(file, ec).type() !=
+                                               std::filesystem::file_type::not_found && !ec;
+  const FileText read = present ? ReadRegularFile(file, kMaxFileBytes) : FileText{};
+  if (present && !read.text) {
+    LogWarning("Settings: ", file.string(), " ignored (", read.error, "); defaults used");
   } else if (present) {
-    std::ifstream in(file, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    nlohmann::json j = nlohmann::json::parse(text.str(), nullptr, false);
+    nlohmann::json j = nlohmann::json::parse(*read.text, nullptr, false);
     std::string reason;
     if (j.is_discarded()) {
       reason = "not JSON";

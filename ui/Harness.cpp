@@ -11,7 +11,9 @@
 #include "board/Target.h"
 #include "core/GameManager.h"
 #include "core/LevelData.h"
+#include "core/LevelLimits.h"
 #include "core/Vocabulary.h"
+#include "engine/Files.h"
 #include "engine/Log.h"
 #include "ui/UiComponents.h"
 
@@ -49,7 +51,7 @@ bool Harness::LoadLevel(int level) {
 
 bool Harness::LoadLevelText(const std::string& text, const std::string& fileName, int level) {
   world_->MakeCurrent();
-  auto record = ParseLevelData(text, fileName);
+  auto record = ParsePlayableLevel(text, fileName);
   if (!record) return false;
   GameManager::levelDataDict()[level] = std::move(*record);
   GameManager::SetCurrentLevel(level);
@@ -57,14 +59,12 @@ bool Harness::LoadLevelText(const std::string& text, const std::string& fileName
 }
 
 bool Harness::LoadLevelFile(const std::filesystem::path& file, int level) {
-  std::ifstream in(file, std::ios::binary);
-  if (!in) {
-    eng::LogWarning("Harness: cannot read level file ", file.string());
+  const eng::FileText read = eng::ReadRegularFile(file, kMaxLevelFileBytes);
+  if (!read.text) {
+    eng::LogWarning("Harness: cannot read level file ", file.string(), " (", read.error, ")");
     return false;
   }
-  std::ostringstream text;
-  text << in.rdbuf();
-  return LoadLevelText(text.str(), file.filename().string(), level);
+  return LoadLevelText(*read.text, file.filename().string(), level);
 }
 
 bool Harness::Start() {

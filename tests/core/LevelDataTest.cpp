@@ -259,7 +259,7 @@ TEST(CheckLevel, ReportsEachBadFileAndFails) {
   const std::string text = out.str();
   EXPECT_NE(text.find(good.string() + ": ok\n"), std::string::npos) << text;
   EXPECT_NE(text.find(bad.string() + ": cellsData[3].p: position 0_0 repeated\n"), std::string::npos) << text;
-  EXPECT_NE(text.find(missing.string() + ": not a readable file\n"), std::string::npos) << text;
+  EXPECT_NE(text.find(missing.string() + ": not a readable file (No such file or directory)\n"), std::string::npos) << text;
   std::ostringstream alone;
   EXPECT_EQ(CheckLevelFiles({good}, alone), 0);
 }
