@@ -9,6 +9,10 @@
 //   --data-dir DIR          the player's data folder (default: a fresh temporary one)
 //   --tap X,Y               a tap on column X, row Y (from the bottom); repeat for more taps. Each
 //                           tap is made when the game accepts taps.
+//   --give-booster SLOT,TYPE  put booster TYPE (ROCKET_ROW, ROCKET_COLUMN, ROCKET_CROSS, BOMB,
+//                           HAMMER, PINWHEEL, STAR, or its number 0 to 6) into booster slot SLOT
+//                           (0 or 1) when the level starts, with the catalogue's amount
+//   --booster SLOT          select booster slot SLOT for the next --tap, which then uses it
 //   --frames N              after the last tap run N more frames (default: until the board is quiet)
 //   --policy greedy         play the level to its end with the greedy policy; prints the result
 //   --policy greedy-v1      the same with the frozen first greedy policy, which the golden replays
@@ -22,8 +26,10 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
+#include "blocks/BoosterDatabase.h"
 #include "board/GameplayControl.h"
 #include "core/GameManager.h"
 #include "core/LevelCheck.h"
@@ -38,7 +44,8 @@ void Usage(std::ostream& out) {
   out << "usage: burstwood-run --check-level FILE...\n"
          "       burstwood-run --flow\n"
          "       burstwood-run [--level N | --level-file FILE] [--seed S] [--data-dir DIR]\n"
-         "                     [--tap X,Y]... [--frames N] [--policy greedy|greedy-v1] [--state]\n";
+         "                     [--give-booster SLOT,TYPE]... [[--booster SLOT] --tap X,Y]...\n"
+         "                     [--frames N] [--policy greedy|greedy-v1] [--state]\n";
 }
 
 int CheckLevels(const std::vector<std::string>& args) {
@@ -59,12 +66,35 @@ bool ParseNumber(std::string_view s, T& out) {
   return ec == std::errc() && p == s.data() + s.size();
 }
 
+// A tap, with the booster slot selected just before it (if any).
+struct TapOption {
+  Harness::Move at;
+  std::optional<int> booster;
+};
+
+struct GivenBooster {
+  int slot = 0;
+  BoosterType type = BoosterType::HAMMER;
+};
+
+// "HAMMER" or "4": a booster type by name or number.
+std::optional<BoosterType> ParseBoosterType(std::string_view s) {
+  if (auto t = BoosterTypeFromName(s)) return t;
+  int n = -1;
+  if (ParseNumber(s, n) && n >= 0 && n < kBoosterTypeCount) return static_cast<BoosterType>(n);
+  return std::nullopt;
+}
+
+bool ParseSlot(std::string_view s, int& slot) { return ParseNumber(s, slot) && slot >= 0 && slot < kBoosterSlotCount; }
+
 struct PlayOptions {
   int level = 1;
   std::optional<std::filesystem::path> levelFile;
   std::uint64_t seed = 1;
   std::filesystem::path dataDir;
-  std::vector<Harness::Move> taps;
+  std::vector<TapOption> taps;
+  std::vector<GivenBooster> given;
+  std::optional<int> nextBooster;  // --booster waiting for its --tap
   std::optional<int> frames;
   bool greedy = false;
   bool state = false;
@@ -115,7 +145,29 @@ std::optional<PlayOptions> ParsePlay(const std::vector<std::string>& args) {
         std::cerr << "--tap wants X,Y with both from 0 to " << kBoardSize - 1 << ", got " << *v << "\n";
         return std::nullopt;
       }
-      o.taps.push_back(m);
+      o.taps.push_back({m, std::exchange(o.nextBooster, std::nullopt)});
+    } else if (a == "--booster") {
+      auto v = value();
+      int slot = 0;
+      if (!v || !ParseSlot(*v, slot)) {
+        std::cerr << "--booster wants a slot number, 0 or 1\n";
+        return std::nullopt;
+      }
+      o.nextBooster = slot;
+    } else if (a == "--give-booster") {
+      auto v = value();
+      if (!v) return std::nullopt;
+      const auto comma = v->find(',');
+      GivenBooster g;
+      std::optional<BoosterType> type;
+      if (comma != std::string::npos) type = ParseBoosterType(std::string_view(*v).substr(comma + 1));
+      if (comma == std::string::npos || !ParseSlot(std::string_view(*v).substr(0, comma), g.slot) || !type) {
+        std::cerr << "--give-booster wants SLOT,TYPE with SLOT 0 or 1 and TYPE a booster name or 0 to "
+                  << kBoosterTypeCount - 1 << ", got " << *v << "\n";
+        return std::nullopt;
+      }
+      g.type = *type;
+      o.given.push_back(g);
     } else if (a == "--frames") {
       auto v = value();
       int n = 0;
@@ -136,6 +188,10 @@ std::optional<PlayOptions> ParsePlay(const std::vector<std::string>& args) {
       return std::nullopt;
     }
   }
+  if (o.nextBooster) {
+    std::cerr << "--booster must come before the --tap that uses it\n";
+    return std::nullopt;
+  }
   return o;
 }
 
@@ -149,15 +205,26 @@ int Play(const PlayOptions& o) {
     std::cerr << "the level could not be loaded\n";
     return 1;
   }
+  for (const GivenBooster& g : o.given)
+    if (!h.GiveBooster(g.slot, g.type)) {
+      std::cerr << "booster " << BoosterTypeName(g.type) << " could not be put into slot " << g.slot << "\n";
+      return 1;
+    }
   h.RunUntilQuiet();
   int tapsMade = 0;
-  for (const Harness::Move& m : o.taps) {
+  for (const TapOption& t : o.taps) {
+    const Harness::Move& m = t.at;
     if (h.LevelOver()) break;
     if (!h.AcceptsTaps() && h.RunUntilQuiet() < 0) {
       std::cerr << "the board did not come to rest; tap " << m.x << "," << m.y << " not made\n";
       break;
     }
     if (!h.AcceptsTaps()) break;
+    if (t.booster && !h.SelectBooster(*t.booster)) {
+      std::cerr << "booster slot " << *t.booster << " holds no booster to use; tap " << m.x << "," << m.y
+                << " not made\n";
+      break;
+    }
     h.Tap(m.x, m.y);
     ++tapsMade;
     h.StepFrames(1);

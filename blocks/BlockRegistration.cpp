@@ -4,6 +4,7 @@
 
 #include "blocks/BlockCandy.h"
 #include "blocks/BlockNormal.h"
+#include "blocks/BoosterRegistration.h"
 #include "blocks/SpecialRegistration.h"
 #include "engine/Pool.h"
 #include "engine/Templates.h"
@@ -15,4 +16,5 @@ void RegisterBlockComponents() {
     eng::RegisterComponent<BlockCandy>("BlockCandy");
   });
   RegisterSpecialComponents();
+  RegisterBoosterComponents();
 }

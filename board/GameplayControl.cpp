@@ -233,6 +233,7 @@ void GameplayControl::ResetPlayState() {
   pendingRefills = 0;
   shuffling_ = false;
   if (missionBoard) missionBoard->gameObject->SetActive(true);
+  if (onNewGameBoosters) onNewGameBoosters();
   world().camera.position = eng::Vec2(0, 0);
   SetMoveCount(0);
 }

@@ -180,6 +180,8 @@ class GameplayControl : public eng::Behaviour, public eng::GameInstance<Gameplay
   // ---- Hooks for the parts that build on the board ----
   // A tap while a booster is armed: the booster spawns its effect on the cell.
   std::function<void(Cell*)> onArmedBoosterTap;
+  // A level starts (after the goal board is shown): the booster slots take their level-start state.
+  std::function<void()> onNewGameBoosters;
 
   eng::TextRenderer* scoreText = nullptr;  // score shown beside the goals
 

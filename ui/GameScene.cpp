@@ -1,5 +1,6 @@
 #include "ui/GameScene.h"
 
+#include "blocks/BoosterControl.h"
 #include "board/GameplayControl.h"
 #include "board/PlayScene.h"
 #include "core/GameManager.h"
@@ -52,6 +53,7 @@ GameScene BuildGameScene(eng::World& world) {
       if (play.control->GamePlayTopCanvas) play.control->GamePlayTopCanvas->gameObject->SetParent(scene.playWindow, false);
       if (play.control->missionBoard) play.control->missionBoard->gameObject->SetParent(scene.playWindow, false);
     }
+    AddBoostersToPlayScene(world, scene.playWindow ? scene.playWindow : play.root, play.control);
   }
   scene.windows = FromTemplate<WindowManager>(world, "WindowManager", scene.root);
   scene.popups = FromTemplate<PopupManager>(world, "PopupManager", scene.root);

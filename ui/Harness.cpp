@@ -3,6 +3,8 @@
 #include <fstream>
 #include <sstream>
 
+#include "blocks/BoosterControl.h"
+#include "blocks/BoosterItem.h"
 #include "board/BlockBase.h"
 #include "board/Cell.h"
 #include "board/CellItemBase.h"
@@ -32,7 +34,9 @@ Harness::Harness(HarnessOptions options) {
   world_->MakeCurrent();
   eng::GameObject* gm = world_->Create("GameManager");
   gameManager_ = gm->AddComponent<GameManager>();
-  control_ = BuildPlayScene(*world_).control;
+  const PlayScene play = BuildPlayScene(*world_);
+  control_ = play.control;
+  AddBoostersToPlayScene(*world_, play.root, control_);
   if (!options.missionBoard) control_->missionBoard = nullptr;
   world_->Step();  // first frame: the game state starts, the controller builds its grid
 }
@@ -79,7 +83,31 @@ bool Harness::IsQuiet() const { return control_->IsBoardQuiet(); }
 
 bool Harness::AcceptsTaps() const {
   return GameManager::state() == GameState::Playing && control_->canClick && control_->MoveCount() > 0 &&
-         control_->IsBoardQuiet();
+         control_->IsBoardQuiet() && !BoosterInUse();
+}
+
+bool Harness::BoosterInUse() const {
+  const BoosterControl* b = BoosterControl::instanceIn(*world_);
+  return b && b->IsUsing();
+}
+
+bool Harness::GiveBooster(int slot, BoosterType type) {
+  world_->MakeCurrent();
+  BoosterControl* b = BoosterControl::instanceIn(*world_);
+  BoosterItem* item = b ? b->Slot(slot) : nullptr;
+  const BoosterDatabaseModule* entry = b ? b->boosterDatabase.Find(type) : nullptr;
+  if (!item || !entry) return false;
+  item->Give(*entry);
+  return true;
+}
+
+bool Harness::SelectBooster(int slot) {
+  world_->MakeCurrent();
+  BoosterControl* b = BoosterControl::instanceIn(*world_);
+  BoosterItem* item = b ? b->Slot(slot) : nullptr;
+  if (!item) return false;
+  item->OnClick();
+  return item->Status() == BoosterItemStatus::USE && control_->boosterItemUsing == item;
 }
 
 bool Harness::Tap(int x, int y) {
@@ -109,7 +137,7 @@ int Harness::RunUntilQuiet(int maxFrames) {
   for (int frames = 0; frames < maxFrames; ++frames) {
     if (AcceptsTaps() || LevelOver()) return frames;
     if (GameManager::state() != GameState::ShowingMission && GameManager::state() != GameState::Tutorial &&
-        control_->IsBoardQuiet() && control_->canClick)
+        control_->IsBoardQuiet() && control_->canClick && !BoosterInUse())
       return frames;
     world_->Step();
   }

@@ -10,6 +10,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "blocks/BoosterDatabase.h"
 #include "engine/World.h"
 
 class GameplayControl;
@@ -42,12 +43,19 @@ class Harness {
   // Starts the current level (the Play button). False when its record is missing.
   bool Start();
 
-  // The game takes a tap now: a level is being played, taps are not blocked, moves are left and
-  // nothing on the board moves, waits or flies.
+  // The game takes a tap now: a level is being played, taps are not blocked, moves are left,
+  // nothing on the board moves, waits or flies, and no booster is in use.
   bool AcceptsTaps() const;
   bool IsQuiet() const;
   // Presses on the cell (column, row from the bottom); false outside the board.
   bool Tap(int x, int y);
+  // Fills booster slot `slot` (0 or 1) with the catalogue's booster of `type` and its amount;
+  // false when there is no such slot or the catalogue has no such booster.
+  bool GiveBooster(int slot, BoosterType type);
+  // Taps booster slot `slot` as the player would; true when it is then selected for the next tap.
+  bool SelectBooster(int slot);
+  // A booster's use runs (from the armed tap to the end of its effect).
+  bool BoosterInUse() const;
   // Steps frames until AcceptsTaps, the board is quiet or the level is over; the frames stepped,
   // or -1 when maxFrames ran out first.
   int RunUntilQuiet(int maxFrames = kDefaultMaxFrames);

@@ -1,5 +1,7 @@
 #include "ui/MapGiftBox.h"
 
+#include "blocks/BoosterControl.h"
+#include "blocks/BoosterItem.h"
 #include "board/GameplayControl.h"
 #include "engine/World.h"
 #include "ui/PopupManager.h"
@@ -33,17 +35,30 @@ void MapGiftBox::InitAnimation() {
 
 void MapGiftBox::OnClick() {
   if (uilink::LevelMax() < kOpenLevel || uilink::MapGiftBoxOpened() || PopupManager::AnyOpen() || !canClick ||
-      isOpening)
+      isOpening || GiftWaiting())
     return;
   isOpening = true;
   if (ani) ani->SetAnimation(0, "gift-open", false);
   else OnOpened();
 }
 
+bool MapGiftBox::GiftWaiting() {
+  const BoosterItem* slot = BoosterControl::CurrentSlot(1);
+  return slot && slot->holdsMapGift;
+}
+
 void MapGiftBox::OnOpened() {
-  uilink::SetMapGiftBoxOpened(true);
-  // The booster itself (slot 1 and the catalogue's random pick) comes with the boosters.
-  PopupManager::ShowPopup<PopupRewardedBooster>(PopupName::POPUP_REWARD_BOOSTER, 0);
-  uilink::SaveData();
+  // The box counts as opened once its booster goes into a level the player starts (the booster
+  // slots record it then): a level popup closed without playing locks slot 1 again, and the
+  // one-time gift is not lost with it.
+  BoosterControl* boosters = BoosterControl::instance();
+  const std::optional<BoosterDatabaseModule> b = boosters ? boosters->GetRandomBooster() : std::nullopt;
+  BoosterItem* slot = boosters ? boosters->Slot(1) : nullptr;
+  if (b && slot) {
+    slot->Give(*b);
+    slot->holdsMapGift = true;
+  }
+  auto* popup = PopupManager::ShowPopup<PopupRewardedBooster>(PopupName::POPUP_REWARD_BOOSTER, 0);
+  if (popup && b) popup->SetBooster(b->spr, b->amount);
   InitAnimation();
 }

@@ -21,6 +21,8 @@ class MapGiftBox : public eng::Behaviour {
   void OnClick();
   void InitAnimation();
   void OnOpened();  // "gift-open" completed
+  // The box's booster waits in slot 1 for a level to start: the box stays shut meanwhile.
+  static bool GiftWaiting();
 
  private:
   eng::Event<eng::TrackEntry&>::Token token_ = 0;

@@ -1,9 +1,12 @@
 #include "ui/PopupLevel.h"
 
+#include "blocks/BoosterControl.h"
+#include "blocks/BoosterItem.h"
 #include "board/GameplayControl.h"
 #include "board/LevelSetup.h"
 #include "board/Target.h"
 #include "core/AdsService.h"
+#include "core/AnalyticsEvents.h"
 #include "core/LevelData.h"
 #include "engine/Platform.h"
 #include "engine/World.h"
@@ -56,6 +59,12 @@ void PopupLevel::OnEnable() {
   }
   if (boosterObj) boosterObj->SetActive(false);
   SoundManager::PlaySound(AudioClipType::S_GIFT_BOX_APPEAR);
+  // The map's gift box filled slot 1 already: the popup shows that booster instead of its box.
+  if (BoosterItem* slot = BoosterControl::CurrentSlot(1); slot && slot->Status() == BoosterItemStatus::BOOSTER &&
+                                                          slot->Booster()) {
+    if (giftAnim) giftAnim->gameObject->parent()->SetActive(false);
+    ShowGiftBooster(*slot->Booster());
+  }
   if (fingerAnim) fingerAnim->gameObject->SetActive(false);
   Invoke("ShowFingerAnim", 2, [this] { ShowFingerAnim(); });
 }
@@ -63,7 +72,9 @@ void PopupLevel::OnEnable() {
 void PopupLevel::OnDisable() {
   CancelInvoke();
   if (fingerAnim) fingerAnim->gameObject->SetActive(false);
-  // A gift booster survives only if the level is started (booster slots come with the boosters).
+  // A gift booster survives only if the level is started.
+  if (!clicked)
+    if (BoosterItem* slot = BoosterControl::CurrentSlot(1)) slot->SetStatus(BoosterItemStatus::LOCK);
 }
 
 void PopupLevel::OnGiftAnimComplete(eng::TrackEntry& e) {
@@ -106,12 +117,22 @@ void PopupLevel::StartOpenGift() {
   if (giftAnim) giftAnim->SetAnimation(0, "gift-open", false);
 }
 
+void PopupLevel::ShowGiftBooster(const BoosterDatabaseModule& b) {
+  if (boosterIcon) boosterIcon->sprite = b.spr;
+  if (tBoosterAmount) tBoosterAmount->text = "x" + std::to_string(b.amount);
+  if (boosterObj) boosterObj->SetActive(true);
+}
+
 void PopupLevel::OnGiftboxOpened() {
-  // The gift's booster (a random pick from the booster catalogue into booster slot 1) is not
-  // picked here yet: the opened box shows one only if its icon was given a sprite.
-  if (boosterObj && boosterIcon && !boosterIcon->sprite.empty()) boosterObj->SetActive(true);
+  BoosterControl* boosters = BoosterControl::instance();
+  const std::optional<BoosterDatabaseModule> b = boosters ? boosters->GetRandomBooster() : std::nullopt;
+  if (b) {
+    ShowGiftBooster(*b);
+    if (BoosterItem* slot = boosters->Slot(1)) slot->Give(*b);
+  }
   SoundManager::PlaySound(AudioClipType::S_REWARD_BOOSTER);
   canClickPlay = true;
+  if (b) AnalyticsEvents::Current().GetBooster("PopupLevel", BoosterAnalyticsName(b->type), uilink::CurrentLevel());
 }
 
 void PopupLevel::OnLoadLevelCompleted() {

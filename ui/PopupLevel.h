@@ -7,6 +7,7 @@
 #include "ui/PopupBase.h"
 
 class TargetControl;
+struct BoosterDatabaseModule;
 
 class PopupLevel : public PopupBase {
  public:
@@ -51,6 +52,7 @@ class PopupLevel : public PopupBase {
   void OnGiftAnimComplete(eng::TrackEntry& entry);
   void ShowFingerAnim();
   void HideFingerAnim();
+  void ShowGiftBooster(const BoosterDatabaseModule& booster);  // the won booster in place of the box
   bool levelLoaded_ = false;
   eng::Event<>::Token loadedToken_ = 0, failedToken_ = 0;
   eng::Event<eng::TrackEntry&>::Token giftToken_ = 0;

@@ -2,10 +2,11 @@
 // Shows the booster the map's gift box (or a booster slot's video) gave.
 #include <string>
 
+#include "core/RewardedBoosterView.h"
 #include "engine/Components.h"
 #include "ui/PopupBase.h"
 
-class PopupRewardedBooster : public PopupBase {
+class PopupRewardedBooster : public PopupBase, public RewardedBoosterView {
  public:
   eng::SpriteRenderer* iBoosterIcon = nullptr;
   eng::TextRenderer* tName = nullptr;
@@ -16,6 +17,7 @@ class PopupRewardedBooster : public PopupBase {
 
   // The booster to show: its sprite (the catalogue entry's `spr`) and amount.
   void SetBooster(const std::string& sprite, int amount);
+  void ShowRewardedBooster(const std::string& sprite, int amount) override { SetBooster(sprite, amount); }
   const std::string& boosterSprite() const { return sprite_; }
 
  private:

@@ -5,6 +5,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "blocks/BoosterControl.h"
+#include "blocks/BoosterItem.h"
 #include "engine/Components.h"
 #include "engine/Log.h"
 #include "engine/Random.h"
@@ -162,6 +164,8 @@ void SelectLevelControl::OnEnable() {
   InitCamera();
   ClaimInstanceIfNone();
   InitLevelButtonGroup();
+  for (int i = 0; i < kBoosterSlotCount; ++i)
+    if (BoosterItem* slot = BoosterControl::CurrentSlot(i)) slot->SetStatus(BoosterItemStatus::LOCK);
   SoundManager::PlayMusic(listMapMusic[0], true);
   UiTrace("map levelMax ", uilink::LevelMax(), " hearts ", uilink::HeartCount());
   if (UiTraceEnabled()) TraceButtons();

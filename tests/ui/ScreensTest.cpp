@@ -10,6 +10,8 @@
 #include <unistd.h>
 
 #include "GameHarness.h"
+#include "blocks/BoosterControl.h"
+#include "blocks/BoosterItem.h"
 #include "engine/Audio.h"
 #include "engine/Components.h"
 #include "engine/Input.h"
@@ -19,6 +21,7 @@
 #include "ui/LevelButton.h"
 #include "ui/LoadingControl.h"
 #include "ui/MapGiftBox.h"
+#include "ui/PopupRewardedBooster.h"
 #include "ui/SelectLevelControl.h"
 #include "ui/SoundManager.h"
 
@@ -296,7 +299,7 @@ TEST(LoadingPicture, PicksAmongItsPicturesAndAlwaysShowsASingleOne) {
   }
 }
 
-TEST(MapGift, OpensOnceFromLevelEightAndStaysOpened) {
+TEST(MapGift, OpensFromLevelEightAndCountsOnlyOnceItsBoosterIsPlayed) {
   GameHarness g;
   ASSERT_TRUE(g.StepUntil([&] { return g.WindowShown(GameWindow::GW_SELECT_LEVEL); }, 4));
   g.world.StepSeconds(2.5);  // the first level's popup opens by itself: close it
@@ -304,6 +307,9 @@ TEST(MapGift, OpensOnceFromLevelEightAndStaysOpened) {
   g.world.StepFrames(3);
   MapGiftBox* gift = SelectLevelControl::instance()->mapGiftBox;
   ASSERT_NE(gift, nullptr);
+  BoosterItem* slot = BoosterControl::CurrentSlot(1);
+  ASSERT_NE(slot, nullptr);
+  EXPECT_EQ(slot->Status(), BoosterItemStatus::LOCK) << "the map locks slot 1";
   struct Case {
     int levelMax;
     bool opens;
@@ -314,16 +320,50 @@ TEST(MapGift, OpensOnceFromLevelEightAndStaysOpened) {
     EXPECT_EQ(gift->ani->GetCurrent(0)->animationName, c.levelMax >= 7 ? "gift-jump" : "gift-normal");
     gift->OnClick();
     g.world.StepSeconds(1.5);
-    EXPECT_EQ(GameManager::dataSave().mapGiftBoxOpened, c.opens) << "levelMax " << c.levelMax;
     EXPECT_EQ(PopupManager::IsOpen(PopupName::POPUP_REWARD_BOOSTER), c.opens) << "levelMax " << c.levelMax;
+    EXPECT_EQ(slot->Status(), c.opens ? BoosterItemStatus::BOOSTER : BoosterItemStatus::LOCK) << "levelMax " << c.levelMax;
+    EXPECT_FALSE(GameManager::dataSave().mapGiftBoxOpened) << "not spent before a level starts with it";
   }
-  // Once opened it never opens again, and it stops inviting.
+  ASSERT_TRUE(slot->Booster());
+  auto* popup = dynamic_cast<PopupRewardedBooster*>(PopupManager::instance()->Find(PopupName::POPUP_REWARD_BOOSTER)
+                                                        ->PopupObj->GetComponent<PopupBase>());
+  ASSERT_NE(popup, nullptr);
+  EXPECT_EQ(popup->boosterSprite(), slot->Booster()->spr) << "the popup shows the booster slot 1 holds";
+  EXPECT_EQ(slot->Amount(), slot->Booster()->amount);
   PopupManager::HidePopup(PopupName::POPUP_REWARD_BOOSTER, 0);
   g.world.StepFrames(3);
   gift->isOpening = false;
+
+  // While its booster waits in slot 1 the box stays shut.
   gift->OnClick();
   g.world.StepSeconds(1.5);
   EXPECT_FALSE(PopupManager::IsOpen(PopupName::POPUP_REWARD_BOOSTER));
+
+  // The level popup shows the waiting booster; closed without playing, the gift is lost with the
+  // slot, and the box can be opened again.
+  GameManager::SetCurrentLevel(1);
+  PopupManager::ShowPopup(PopupName::POPUP_LEVEL, 0);
+  ASSERT_TRUE(g.StepUntil([&] { return g.PopupReady(PopupName::POPUP_LEVEL, "Board/bPlay"); }));
+  EXPECT_TRUE(g.Popup(PopupName::POPUP_LEVEL)->Find("Board/boosterObj")->activeInHierarchy());
+  PopupManager::HidePopup(PopupName::POPUP_LEVEL, 0);
+  g.world.StepFrames(3);
+  EXPECT_EQ(slot->Status(), BoosterItemStatus::LOCK);
+  EXPECT_FALSE(GameManager::dataSave().mapGiftBoxOpened);
+  gift->OnClick();
+  g.world.StepSeconds(1.5);
+  ASSERT_TRUE(PopupManager::IsOpen(PopupName::POPUP_REWARD_BOOSTER)) << "the one-time gift was not spent";
+  PopupManager::HidePopup(PopupName::POPUP_REWARD_BOOSTER, 0);
+  g.world.StepFrames(3);
+
+  // Played, it is spent for good: stored, never opened again, and the box stops inviting.
+  PopupManager::ShowPopup(PopupName::POPUP_LEVEL, 0);
+  ASSERT_TRUE(g.StepUntil([&] { return g.PopupReady(PopupName::POPUP_LEVEL, "Board/bPlay"); }));
+  ASSERT_TRUE(g.StartLevel());
+  EXPECT_TRUE(GameManager::dataSave().mapGiftBoxOpened);
+  EXPECT_EQ(slot->Status(), BoosterItemStatus::BOOSTER) << "the gift waits in slot 1 during the level";
+  gift->isOpening = false;
+  gift->OnClick();
+  EXPECT_FALSE(gift->isOpening);
   gift->InitAnimation();
   EXPECT_EQ(gift->ani->GetCurrent(0)->animationName, "gift-normal");
 }
