@@ -223,7 +223,7 @@ int Play(const PlayOptions& o) {
     if (t.booster && !h.SelectBooster(*t.booster)) {
       std::cerr << "booster slot " << *t.booster << " holds no booster to use; tap " << m.x << "," << m.y
                 << " not made\n";
-      break;
+      return 1;
     }
     h.Tap(m.x, m.y);
     ++tapsMade;

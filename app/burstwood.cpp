@@ -9,6 +9,8 @@
 //   burstwood --dev-keys             developer keys: F2 completes the level's goals, F3 loses it
 //   burstwood --level N              only the play screen of level N (the board's own window)
 //   burstwood --level-file FILE      the same for a level file
+//   burstwood --give-booster SLOT,TYPE  with --level or --level-file: booster TYPE (a name such as
+//                                    HAMMER, or 0 to 6) in booster slot SLOT (0 or 1) at the start
 //
 // With BURSTWOOD_UI_TRACE=<file> the screens write one line per step (windows, popups, states,
 // button positions) to that file, for the real-window test. Options it does not know are reported
@@ -19,8 +21,10 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "board/GameplayControl.h"
 #include "board/Target.h"
@@ -45,6 +49,7 @@ struct Options {
   bool devKeys = false;
   int level = 0;  // > 0: the play screen of this level only
   std::filesystem::path levelFile;  // non-empty: the play screen of this level file only
+  std::vector<WindowBooster> boosters;  // given to the slots of the play screen of --level
   bool help = false;
 };
 
@@ -102,6 +107,22 @@ Options ParseOptions(int argc, char** argv) {
       const std::string_view f = next();
       if (f.empty()) eng::LogWarning("--level-file wants a level file; ignored");
       else o.levelFile = std::filesystem::path(std::string(f));
+    } else if (a == "--give-booster") {
+      const std::string_view v = next();
+      const auto comma = v.find(',');
+      long long slot = -1;
+      std::optional<BoosterType> type;
+      if (comma != std::string_view::npos) {
+        type = BoosterTypeFromName(v.substr(comma + 1));
+        long long t = -1;
+        if (!type && ParseInt(v.substr(comma + 1), t) && t >= 0 && t < kBoosterTypeCount)
+          type = static_cast<BoosterType>(t);
+      }
+      if (comma != std::string_view::npos && ParseInt(v.substr(0, comma), slot) && slot >= 0 &&
+          slot < kBoosterSlotCount && type)
+        o.boosters.push_back({static_cast<int>(slot), *type});
+      else
+        eng::LogWarning("--give-booster wants SLOT,TYPE (slot 0 or 1, a booster name or 0 to 6); ignored");
     } else if (a == "--dev-keys") {
       o.devKeys = true;
     } else if (a == "--help" || a == "-h") {
@@ -179,11 +200,12 @@ int main(int argc, char** argv) {
   if (opt.help) {
     std::printf(
         "usage: burstwood [--headless] [--frames N] [--seed S] [--window WxH] [--data-dir DIR] [--dev-keys] "
-        "[--level N] [--level-file FILE]\n");
+        "[--level N] [--level-file FILE] [--give-booster SLOT,TYPE]...\n");
     return 0;
   }
-  if (opt.level > 0 && !opt.headless) return PlayLevelInWindow(opt.level, opt.seed, opt.frames);
-  if (!opt.levelFile.empty() && !opt.headless) return PlayLevelFileInWindow(opt.levelFile, opt.seed, opt.frames);
+  if (opt.level > 0 && !opt.headless) return PlayLevelInWindow(opt.level, opt.seed, opt.frames, opt.boosters);
+  if (!opt.levelFile.empty() && !opt.headless)
+    return PlayLevelFileInWindow(opt.levelFile, opt.seed, opt.frames, opt.boosters);
   eng::WorldOptions wo;
   wo.seed = opt.seed;
   wo.dataDir = opt.dataDir.empty() ? UserDataDir() : opt.dataDir;

@@ -8,7 +8,8 @@
 #include "ui/Harness.h"
 
 namespace {
-int PlayInWindow(const std::function<bool(Harness&)>& load, const std::string& what, std::uint64_t seed, int frames) {
+int PlayInWindow(const std::function<bool(Harness&)>& load, const std::string& what, std::uint64_t seed, int frames,
+                 const std::vector<WindowBooster>& boosters) {
   HarnessOptions o;
   o.seed = seed;
   o.missionBoard = true;
@@ -22,17 +23,22 @@ int PlayInWindow(const std::function<bool(Harness&)>& load, const std::string& w
     std::fprintf(stderr, "burstwood: %s could not be loaded\n", what.c_str());
     return 1;
   }
+  for (const WindowBooster& b : boosters)
+    if (!h.GiveBooster(b.slot, b.type))
+      std::fprintf(stderr, "burstwood: booster %s not given to slot %d\n", std::string(BoosterTypeName(b.type)).c_str(),
+                   b.slot);
   h.world().Run(frames);
   return 0;
 }
 }  // namespace
 
-int PlayLevelInWindow(int level, std::uint64_t seed, int frames) {
+int PlayLevelInWindow(int level, std::uint64_t seed, int frames, const std::vector<WindowBooster>& boosters) {
   return PlayInWindow([level](Harness& h) { return h.LoadLevel(level); }, "level " + std::to_string(level), seed,
-                      frames);
+                      frames, boosters);
 }
 
-int PlayLevelFileInWindow(const std::filesystem::path& file, std::uint64_t seed, int frames) {
+int PlayLevelFileInWindow(const std::filesystem::path& file, std::uint64_t seed, int frames,
+                          const std::vector<WindowBooster>& boosters) {
   return PlayInWindow([&file](Harness& h) { return h.LoadLevelFile(file); }, "level file " + file.string(), seed,
-                      frames);
+                      frames, boosters);
 }

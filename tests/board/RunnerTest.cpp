@@ -69,6 +69,33 @@ TEST(Runner, RefusesBadTaps) {
   EXPECT_TRUE(test::RunRunner("--level-file /nonexistent/level.json --state").empty());
 }
 
+TEST(Runner, UsesABoosterBeforeATapWithoutSpendingAMove) {
+  if (!test::HaveRunner()) GTEST_SKIP() << "runner not built";
+  const std::string level = "--level-file " + kFirstLevel + " --seed 4 ";
+  const auto plain = nlohmann::json::parse(test::RunRunner(level + "--state"));
+  // A column rocket on (3,3): the whole column is cleared and refilled, no move is spent.
+  const std::string args = level + "--give-booster 1,ROCKET_COLUMN --booster 1 --tap 3,3 --state";
+  const std::string out = test::RunRunner(args);
+  ASSERT_FALSE(out.empty());
+  EXPECT_EQ(out, test::RunRunner(args)) << "a booster game replays exactly";
+  const auto j = nlohmann::json::parse(out);
+  EXPECT_EQ(j["moves"], plain["moves"]);
+  EXPECT_GT(j["score"], plain["score"]);
+  EXPECT_EQ(test::RunRunner(level + "--give-booster 1,4 --booster 1 --tap 3,3 --state"),
+            test::RunRunner(level + "--give-booster 1,HAMMER --booster 1 --tap 3,3 --state"))
+      << "a type by number or by name";
+}
+
+TEST(Runner, RefusesBadBoosterOptions) {
+  if (!test::HaveRunner()) GTEST_SKIP() << "runner not built";
+  const std::string level = "--level-file " + kFirstLevel + " ";
+  for (const char* bad : {"--give-booster 2,HAMMER", "--give-booster 0,SPOON", "--give-booster 0,7",
+                          "--give-booster HAMMER", "--booster 3 --tap 1,1", "--tap 1,1 --booster 0",
+                          // slot 0 offers a video at the start: there is nothing to select
+                          "--booster 0 --tap 1,1"})
+    EXPECT_TRUE(test::RunRunner(level + bad + " --state").empty()) << bad;
+}
+
 }  // namespace
 
 namespace {
