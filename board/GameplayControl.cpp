@@ -199,8 +199,12 @@ void ResetCellForNewLevel(Cell& c) {
   c.isTunnel = false;
   c.instType = BlockType::NOONE;
   c.instTypePercent = 0;
-  // A bubble still out of the pool bursts; one the pool took back is only forgotten.
-  if (c.bubble && c.bubble->gameObject->isSpawned()) c.bubble->Clear();
+  // A bubble left from the last level goes back quietly: it must not count toward that level's
+  // goals or end it.
+  if (c.bubble && c.bubble->gameObject->isSpawned()) {
+    c.bubble->cellBase = nullptr;
+    c.world().pool().Despawn(c.bubble->gameObject);
+  }
   c.bubble = nullptr;
 }
 }  // namespace

@@ -1,5 +1,24 @@
 #include "obstacles/ObstacleRegistration.h"
 
-// No kind of its own is built yet: the cell item base and the bubble that the board reads are part
-// of the board model and registered with it. Each obstacle kind adds its line here.
-void RegisterObstacleComponents() {}
+#include <mutex>
+
+#include "engine/Templates.h"
+#include "obstacles/BigFlower.h"
+#include "obstacles/Box.h"
+#include "obstacles/Cage.h"
+#include "obstacles/Chain.h"
+#include "obstacles/Chocolate.h"
+#include "obstacles/Leaf.h"
+
+// The cell item base and the bubble overlay, which the board reads, are registered with the board.
+void RegisterObstacleComponents() {
+  static std::once_flag once;
+  std::call_once(once, [] {
+    eng::RegisterComponent<Box>("Box");
+    eng::RegisterComponent<Cage>("Cage");
+    eng::RegisterComponent<Chain>("Chain");
+    eng::RegisterComponent<Chocolate>("Chocolate");
+    eng::RegisterComponent<Leaf>("Leaf");
+    eng::RegisterComponent<BigFlower>("BigFlower");
+  });
+}

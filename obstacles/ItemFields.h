@@ -1,0 +1,30 @@
+#pragma once
+// Reading the authored fields of the cell item kinds (lists of sprite, effect and animation names).
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+namespace obstacles {
+
+// A list of names; an absent member keeps the list, entries that are not text read as "".
+inline void ReadNames(const nlohmann::json& f, const char* key, std::vector<std::string>& out) {
+  auto it = f.find(key);
+  if (it == f.end() || !it->is_array()) return;
+  out.clear();
+  for (const auto& v : *it) out.push_back(v.is_string() ? v.get<std::string>() : std::string());
+}
+
+// Entry i of a list, the index clamped into it; "" for an empty list.
+inline const std::string& ClampedName(const std::vector<std::string>& list, int i) {
+  static const std::string none;
+  if (list.empty()) return none;
+  if (i < 0) i = 0;
+  if (i >= static_cast<int>(list.size())) i = static_cast<int>(list.size()) - 1;
+  return list[static_cast<std::size_t>(i)];
+}
+
+// "idling-" followed by a number, and the like.
+inline std::string Clip(const char* prefix, int n) { return prefix + std::to_string(n); }
+
+}  // namespace obstacles
