@@ -23,6 +23,7 @@
 #include <charconv>
 #include <filesystem>
 #include <iostream>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -33,6 +34,7 @@
 #include "board/GameplayControl.h"
 #include "core/GameManager.h"
 #include "core/LevelCheck.h"
+#include "core/LevelData.h"
 #include "core/Vocabulary.h"
 #include "engine/Log.h"
 #include "ui/GameFlow.h"
@@ -56,7 +58,15 @@ int CheckLevels(const std::vector<std::string>& args) {
   // The result lines say why a file is refused; the developer log would repeat it.
   eng::SetLogLevel(eng::LogLevel::Error);
   std::vector<std::filesystem::path> files(args.begin(), args.end());
-  return CheckLevelFiles(files, std::cout);
+  // A record the parser takes is also set up on a headless board: cell items must be playable.
+  std::unique_ptr<Harness> board;
+  auto setUpCheck = [&board](const LevelDataModule& record) -> std::string {
+    if (!board) board = std::make_unique<Harness>();
+    if (!board->LoadLevelText(WriteLevelData(record), "check.json") || !board->Start())
+      return "the level could not be set up";
+    return board->SetUpProblem();
+  };
+  return CheckLevelFiles(files, std::cout, setUpCheck);
 }
 
 template <class T>

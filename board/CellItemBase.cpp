@@ -205,6 +205,10 @@ void CellItemBase::CountGoalNow(bool checkID) {
   }
 }
 
+void CellItemBase::ShowLevelSkin(int level) {
+  if (ani) ani->SetSkin("level-" + std::to_string(std::max(0, level)));
+}
+
 void CellItemBase::SpawnEffect(const std::string& templateName) const {
   if (templateName.empty()) return;
   auto* gc = GameplayControl::instance();

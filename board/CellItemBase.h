@@ -91,6 +91,9 @@ class CellItemBase : public eng::Behaviour {
   void SendToGoal(bool checkID);
   // Counts toward a goal at once, without an icon, then checks the win.
   void CountGoalNow(bool checkID);
+  // The skeleton's look of a level (skin "level-" and the level), for kinds whose worn look
+  // stays after a clip ends.
+  void ShowLevelSkin(int level);
   void SpawnEffect(const std::string& templateName) const;  // at the item; empty: none
   void PlaySound(AudioClipType clip) const;
   // Lets go of every cell that still points at the item, then goes back to the pool.

@@ -4,7 +4,8 @@
 #include "core/LevelLimits.h"
 #include "engine/Files.h"
 
-int CheckLevelFiles(const std::vector<std::filesystem::path>& paths, std::ostream& out) {
+int CheckLevelFiles(const std::vector<std::filesystem::path>& paths, std::ostream& out,
+                    const LevelRecordCheck& recordCheck) {
   int bad = 0;
   for (const auto& path : paths) {
     const eng::FileText file = eng::ReadRegularFile(path, kMaxLevelFileBytes);
@@ -14,8 +15,14 @@ int CheckLevelFiles(const std::vector<std::filesystem::path>& paths, std::ostrea
       continue;
     }
     LevelParseError error;
-    if (ParsePlayableLevel(*file.text, path.string(), &error)) {
-      out << path.string() << ": ok\n";
+    if (auto record = ParsePlayableLevel(*file.text, path.string(), &error)) {
+      const std::string problem = recordCheck ? recordCheck(*record) : std::string();
+      if (problem.empty()) {
+        out << path.string() << ": ok\n";
+      } else {
+        out << path.string() << ": " << problem << "\n";
+        ++bad;
+      }
     } else {
       out << path.string() << ": " << error.ToString() << "\n";
       ++bad;

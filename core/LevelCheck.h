@@ -2,7 +2,16 @@
 // Validates level files with the strict level parser: one line per file, "<file>: ok" or
 // "<file>: <member>: <reason>". The result is 0 only when every file is valid.
 #include <filesystem>
+#include <functional>
 #include <ostream>
+#include <string>
 #include <vector>
 
-int CheckLevelFiles(const std::vector<std::filesystem::path>& paths, std::ostream& out);
+struct LevelDataModule;
+
+// A further check of a parsed record (the runner plays its set-up): the reason it is refused, or
+// empty.
+using LevelRecordCheck = std::function<std::string(const LevelDataModule&)>;
+
+int CheckLevelFiles(const std::vector<std::filesystem::path>& paths, std::ostream& out,
+                    const LevelRecordCheck& recordCheck = {});

@@ -29,6 +29,7 @@ void BigFlower::OnSetCellID(int, int newValue) {
   }
   if (ani) {
     if (const std::string& data = obstacles::ClampedName(listAnimsData, newValue); !data.empty()) ani->SetSkeletonData(data);
+    ShowLevelSkin(CellLevel());
     ani->SetAnimation(0, Clip("idling-", lvMax - CellLevel()), true);
   }
   PlaySound(AudioClipType::S_FLOWER_APPEAR);
@@ -37,6 +38,7 @@ void BigFlower::OnSetCellID(int, int newValue) {
 void BigFlower::OnSetCellLevel(int oldValue, int newValue) {
   // At 0 its cells are freed at once, so blocks fall in while its last clip plays.
   CellItemBase::OnSetCellLevel(oldValue, newValue);
+  ShowLevelSkin(newValue);
   if (newValue < oldValue && newValue >= 0) {
     PlaySound(AudioClipType::S_FLOWER_CUT);
     if (ani) {

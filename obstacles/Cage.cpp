@@ -1,5 +1,7 @@
 #include "obstacles/Cage.h"
 
+#include <algorithm>
+
 #include "board/Cell.h"
 #include "obstacles/ItemFields.h"
 
@@ -10,6 +12,7 @@ void Cage::OnSetCellLevel(int oldValue, int newValue) {
     return;
   }
   ani->ClearTracks();
+  ShowLevelSkin(std::min(newValue, kMaxLevel));
   if (newValue >= kMaxLevel) {
     ani->SetAnimation(0, "pose-1", false);
     return;

@@ -1,5 +1,7 @@
 #include "obstacles/Leaf.h"
 
+#include <algorithm>
+
 #include "board/GameplayControl.h"
 #include "obstacles/ItemFields.h"
 
@@ -19,6 +21,7 @@ void Leaf::OnSetCellLevel(int oldValue, int newValue) {
     lvMax = kLeafStages;
     if (ani) ani->SetAnimation(0, Clip("idling-", kLeafStages - newValue), true);
   }
+  ShowLevelSkin(std::min(newValue, kLeafStages));
   CellItemBase::OnSetCellLevel(oldValue, newValue);
   if (newValue < oldValue && newValue >= 0) {
     PlaySound(AudioClipType::S_FLOWER_CUT);

@@ -8,7 +8,10 @@
 #include "board/BlockBase.h"
 #include "board/Cell.h"
 #include "board/CellItemBase.h"
+#include "board/GameLink.h"
 #include "board/GameplayControl.h"
+#include "board/LevelItemCheck.h"
+#include "board/LevelSetup.h"
 #include "board/PlayScene.h"
 #include "board/Target.h"
 #include "core/GameManager.h"
@@ -77,6 +80,13 @@ bool Harness::Start() {
   GameManager::state() = GameState::Map;  // the level popup's Play button is pressed on the map
   control_->StartNewGame();
   return GameManager::state() == GameState::Playing || GameManager::state() == GameState::ShowingMission;
+}
+
+std::string Harness::SetUpProblem() const {
+  world_->MakeCurrent();
+  const auto setup = gamelink::CurrentLevelSetup();
+  if (!setup) return "the level has no record";
+  return FindItemSetUpProblem(*control_, *setup);
 }
 
 bool Harness::IsQuiet() const { return control_->IsBoardQuiet(); }

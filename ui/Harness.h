@@ -64,6 +64,10 @@ class Harness {
   // The win sequence ran, a loss sequence started, or no move is left on a quiet board.
   bool LevelOver() const;
 
+  // Why the started level's cell items cannot be played as set up ("cell x_y: reason"); empty
+  // when they can.
+  std::string SetUpProblem() const;
+
   // The state as `burstwood-run --state` prints it.
   nlohmann::ordered_json State() const;
 

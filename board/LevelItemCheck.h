@@ -1,0 +1,11 @@
+#pragma once
+// What the level check asks of a level after its set-up: every cell item the file places was
+// made (its kind has a template, a 2 by 2 item has its anchor cell) and can be played as placed
+// (CellItemBase::SetUpProblem).
+#include <string>
+
+class GameplayControl;
+struct LevelSetup;
+
+// The first problem found, as "cell x_y: reason"; empty when every item can be played.
+std::string FindItemSetUpProblem(const GameplayControl& gc, const LevelSetup& level);
