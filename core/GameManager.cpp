@@ -54,19 +54,6 @@ struct CancelOnStop {
   }
 };
 
-// The downloaded record, or nullopt (logged) when the download failed or its file is unusable.
-std::optional<LevelDataModule> ReadDownloadedLevel(const eng::WebResult& result, int level) {
-  if (!result.ok()) {
-    eng::LogWarning("GameManager: download of level ", level, " failed (",
-                    result.error.empty() ? "status " + std::to_string(result.status) : result.error,
-                    "); using the built-in file");
-    return std::nullopt;
-  }
-  auto record = ParsePlayableLevel(result.body, "level store " + LevelOnlinePath(level));
-  if (!record) eng::LogWarning("GameManager: downloaded level ", level, " unusable; using the built-in file");
-  return record;
-}
-
 // The record of the level's built-in file, or nullopt (logged) when it is missing or malformed.
 std::optional<LevelDataModule> ReadBuiltInLevel(eng::World* w, int level) {
   const std::string path = LevelResourcePath(level);

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "engine/Log.h"
+#include "engine/Web.h"
 
 std::optional<LevelParseError> CheckPlayable(const LevelDataModule& level) {
   if (level.limitMove < 1 || level.limitMove > kMaxLimitMove)
@@ -26,3 +27,16 @@ std::optional<LevelDataModule> ParsePlayableLevel(std::string_view text, std::st
   }
   return level;
 }
+
+std::optional<LevelDataModule> ReadDownloadedLevel(const eng::WebResult& result, int level) {
+  if (!result.ok()) {
+    eng::LogWarning("GameManager: download of level ", level, " failed (",
+                    result.error.empty() ? "status " + std::to_string(result.status) : result.error,
+                    "); using the built-in file");
+    return std::nullopt;
+  }
+  auto record = ParsePlayableLevel(result.body, "level store " + LevelOnlinePath(level));
+  if (!record) eng::LogWarning("GameManager: downloaded level ", level, " unusable; using the built-in file");
+  return record;
+}
+

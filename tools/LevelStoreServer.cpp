@@ -73,11 +73,11 @@ bool WriteAtomically(const std::filesystem::path& file, const std::string& bytes
   return ok;
 }
 
-enum class Body { Whole, TooLarge, Broken };
-
 // Reads a request's body through httplib's reader, giving up at `cap` bytes whatever the transfer
 // encoding (httplib itself caps only bodies with a length).
-Body ReadCapped(const httplib::Request& req, const httplib::ContentReader& reader, std::size_t cap, std::string& out) {
+LevelStoreServer::BodyRead ReadCapped(const httplib::Request& req, const httplib::ContentReader& reader,
+                                      std::size_t cap, std::string& out) {
+  using Body = LevelStoreServer::BodyRead;
   if (req.has_header("Content-Length")) {
     const std::string text = req.get_header_value("Content-Length");
     std::uint64_t length = 0;
@@ -195,113 +195,121 @@ void LevelStoreServer::Record(Seen seen) {
   while (seen_.size() > std::max<std::size_t>(1, options_.keptRequests)) seen_.pop_front();
 }
 
+std::optional<LevelStoreServer::Answer> LevelStoreServer::Screen(const Request& req) const {
+  const Mode mode = mode_.load();
+  const bool authorized = !options_.token.empty() && SameSecret(req.authorization, "Bearer " + options_.token);
+  if (mode == Mode::Unauthorized || !authorized) return Answer{401, ErrorJson("invalid_access_token/"), "application/json", {}};
+  if (mode == Mode::Conflict) return Answer{409, ErrorJson("path/not_found/"), "application/json", {}};
+  if (mode == Mode::ServerError) return Answer{500, ErrorJson("internal_error/"), "application/json", {}};
+  if (NameFromArg(req.apiArg).empty()) return Answer{400, ErrorJson("bad Dropbox-API-Arg"), "application/json", {}};
+  return std::nullopt;
+}
+
+LevelStoreServer::Answer LevelStoreServer::Respond(const Request& req, const std::string& body, BodyRead read) const {
+  if (auto refused = Screen(req)) return *refused;
+  const std::string name = NameFromArg(req.apiArg);
+  if (read != BodyRead::Whole) {
+    const bool large = read == BodyRead::TooLarge;
+    return {large ? 413 : 400, ErrorJson(large ? "payload_too_large/" : "bad_body/"), "application/json", {}};
+  }
+  if (req.path == "/2/files/upload") {
+    if (req.method != "POST") return {405, ErrorJson("method_not_allowed/"), "application/json", {}};
+    if (!WriteAtomically(options_.dir / name, body)) return {500, ErrorJson("write_failed/"), "application/json", {}};
+    nlohmann::json j;
+    j["name"] = name;
+    j["path_display"] = "/" + name;
+    j["size"] = body.size();
+    return {200, j.dump(), "application/json", {}};
+  }
+  if (req.path != "/2/files/download") return {404, ErrorJson("not_found/"), "application/json", {}};
+  if (mode_.load() == Mode::BrokenBody) return {200, "{\"limitMove\": 20, \"starsScore\": [1, 2", "application/octet-stream", {}};
+  std::ifstream in(options_.dir / name, std::ios::binary);
+  if (!in) return {409, ErrorJson("path/not_found/"), "application/json", {}};
+  std::stringstream s;
+  s << in.rdbuf();
+  nlohmann::json result;
+  result["name"] = name;
+  return {200, s.str(), "application/octet-stream", result.dump()};
+}
+
 void LevelStoreServer::Routes() {
-  auto seenOf = [this](const httplib::Request& req) {
-    Seen seen;
-    seen.method = req.method;
-    seen.path = req.path;
-    seen.apiArg = req.get_header_value("Dropbox-API-Arg");
-    seen.contentType = req.get_header_value("Content-Type");
-    seen.authorized = !options_.token.empty() &&
-                      SameSecret(req.get_header_value("Authorization"), "Bearer " + options_.token);
-    return seen;
+  auto requestOf = [](const httplib::Request& req) {
+    return Request{req.method, req.path, req.get_header_value("Authorization"), req.get_header_value("Dropbox-API-Arg"),
+                   req.get_header_value("Content-Type")};
   };
-  auto answer = [this](Seen seen, httplib::Response& res, int status, const std::string& body,
-                       const char* contentType, const std::string& name) {
-    res.status = status;
-    res.set_content(body, contentType);
-    seen.status = status;
+  auto send = [this](const Request& req, const Answer& a, httplib::Response& res) {
+    res.status = a.status;
+    res.set_content(a.body, a.contentType.c_str());
+    if (!a.resultHeader.empty()) res.set_header("Dropbox-API-Result", a.resultHeader);
+    const std::string name = NameFromArg(req.apiArg);
     // The token is never written out, only whether it matched.
-    eng::LogDebug("LevelStoreServer: ", seen.method, " ", seen.path, " ", name.empty() ? "-" : name, " -> ", status);
+    eng::LogDebug("LevelStoreServer: ", req.method, " ", req.path, " ", name.empty() ? "-" : name, " -> ", a.status);
+    Seen seen{req.method, req.path, req.apiArg, req.contentType,
+              !options_.token.empty() && SameSecret(req.authorization, "Bearer " + options_.token), a.status};
     Record(std::move(seen));
   };
 
   // Runs once the headers are in and before any body is read: a request that will be refused
   // is answered without reading what it sends.
-  server_->set_pre_routing_handler([this, seenOf, answer](const httplib::Request& req, httplib::Response& res) {
-    Seen seen = seenOf(req);
-    const Mode mode = mode_.load();
-    if (mode == Mode::Slow) {
+  server_->set_pre_routing_handler([this, requestOf, send](const httplib::Request& httpReq, httplib::Response& res) {
+    if (mode_.load() == Mode::Slow) {
       const auto until = Clock::now() + std::chrono::milliseconds(slowMs_.load());
       while (!stopping_ && Clock::now() < until) std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
-    const std::string name = NameFromArg(seen.apiArg);
-    if (mode == Mode::Unauthorized || !seen.authorized) {
-      answer(std::move(seen), res, 401, ErrorJson("invalid_access_token/"), "application/json", name);
-    } else if (mode == Mode::Conflict) {
-      answer(std::move(seen), res, 409, ErrorJson("path/not_found/"), "application/json", name);
-    } else if (mode == Mode::ServerError) {
-      answer(std::move(seen), res, 500, ErrorJson("internal_error/"), "application/json", name);
-    } else if (name.empty()) {
-      answer(std::move(seen), res, 400, ErrorJson("bad Dropbox-API-Arg"), "application/json", name);
-    } else {
-      return httplib::Server::HandlerResponse::Unhandled;
+    const Request req = requestOf(httpReq);
+    if (auto refused = Screen(req)) {
+      send(req, *refused, res);
+      return httplib::Server::HandlerResponse::Handled;
     }
-    return httplib::Server::HandlerResponse::Handled;
+    return httplib::Server::HandlerResponse::Unhandled;
   });
 
-  auto download = [this, seenOf, answer](const httplib::Request& req, httplib::Response& res) {
-    Seen seen = seenOf(req);
-    const std::string name = NameFromArg(seen.apiArg);
-    if (mode_.load() == Mode::BrokenBody) {
-      answer(std::move(seen), res, 200, "{\"limitMove\": 20, \"starsScore\": [1, 2", "application/octet-stream", name);
-      return;
-    }
-    std::ifstream in(options_.dir / name, std::ios::binary);
-    if (!in) {
-      answer(std::move(seen), res, 409, ErrorJson("path/not_found/"), "application/json", name);
-      return;
-    }
-    std::stringstream s;
-    s << in.rdbuf();
-    nlohmann::json result;
-    result["name"] = name;
-    res.set_header("Dropbox-API-Result", result.dump());
-    answer(std::move(seen), res, 200, s.str(), "application/octet-stream", name);
+  auto plain = [this, requestOf, send](const httplib::Request& httpReq, httplib::Response& res) {
+    const Request req = requestOf(httpReq);
+    send(req, Respond(req, httpReq.body, BodyRead::Whole), res);
   };
-  auto upload = [this, seenOf, answer](const httplib::Request& req, httplib::Response& res, const std::string* body,
-                                       Body read) {
-    Seen seen = seenOf(req);
-    const std::string name = NameFromArg(seen.apiArg);
-    if (read != Body::Whole) {
-      const bool large = read == Body::TooLarge;
-      answer(std::move(seen), res, large ? 413 : 400, ErrorJson(large ? "payload_too_large/" : "bad_body/"),
-             "application/json", name);
-      return;
-    }
-    if (!WriteAtomically(options_.dir / name, body ? *body : std::string())) {
-      answer(std::move(seen), res, 500, ErrorJson("write_failed/"), "application/json", name);
-      return;
-    }
-    nlohmann::json j;
-    j["name"] = name;
-    j["path_display"] = "/" + name;
-    j["size"] = body ? body->size() : 0;
-    answer(std::move(seen), res, 200, j.dump(), "application/json", name);
+  // A body is read only through this reader, so its cap holds for chunked bodies too.
+  auto withBody = [this, requestOf, send](const httplib::Request& httpReq, httplib::Response& res,
+                                          const httplib::ContentReader& reader) {
+    const Request req = requestOf(httpReq);
+    std::string body;
+    const BodyRead read = ReadCapped(httpReq, reader, options_.maxBody, body);
+    send(req, Respond(req, body, read), res);
   };
-
-  server_->Get("/2/files/download", download);
-  // A body is read only through these readers, so its cap holds for chunked bodies too.
-  server_->Post("/2/files/download",
-                [this, download](const httplib::Request& req, httplib::Response& res, const httplib::ContentReader& reader) {
-                  std::string ignored;
-                  const Body read = ReadCapped(req, reader, options_.maxBody, ignored);
-                  if (read != Body::Whole) {
-                    res.status = read == Body::TooLarge ? 413 : 400;
-                    return;
-                  }
-                  download(req, res);
-                });
-  server_->Post("/2/files/download", download);
-  server_->Post("/2/files/upload",
-                [this, upload](const httplib::Request& req, httplib::Response& res, const httplib::ContentReader& reader) {
-                  std::string body;
-                  const Body read = ReadCapped(req, reader, options_.maxBody, body);
-                  upload(req, res, &body, read);
-                });
-  server_->Post("/2/files/upload",
-                [upload](const httplib::Request& req, httplib::Response& res) { upload(req, res, &req.body, Body::Whole); });
+  server_->Get("/2/files/download", plain);
+  server_->Post("/2/files/download", withBody);
+  server_->Post("/2/files/download", plain);
+  server_->Post("/2/files/upload", withBody);
+  server_->Post("/2/files/upload", plain);
 }
+
+namespace {
+
+// The sockets of this process whose local port is `port`, with whether each listens.
+template <class F>
+void ForEachSocketOnPort(int port, F&& f) {
+  DIR* fds = ::opendir("/proc/self/fd");
+  if (!fds) return;
+  while (dirent* e = ::readdir(fds)) {
+    int fd = -1;
+    const std::string_view n = e->d_name;
+    if (std::from_chars(n.data(), n.data() + n.size(), fd).ec != std::errc() || fd < 0) continue;
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISSOCK(st.st_mode)) continue;
+    sockaddr_in local{};
+    socklen_t len = sizeof local;
+    if (::getsockname(fd, reinterpret_cast<sockaddr*>(&local), &len) != 0 || local.sin_family != AF_INET ||
+        ntohs(local.sin_port) != port)
+      continue;
+    int listening = 0;
+    socklen_t optLen = sizeof listening;
+    if (::getsockopt(fd, SOL_SOCKET, SO_ACCEPTCONN, &listening, &optLen) != 0) continue;
+    f(fd, st.st_ino, listening != 0);
+  }
+  ::closedir(fds);
+}
+
+}  // namespace
 
 void LevelStoreServer::WatchConnections() {
   // Connections to this server are the sockets of this process whose local port is ours and
@@ -313,29 +321,14 @@ void LevelStoreServer::WatchConnections() {
     const bool stopping = stopping_.load();
     const auto now = Clock::now();
     std::map<ino_t, Clock::time_point> alive;
-    if (DIR* fds = ::opendir("/proc/self/fd")) {
-      while (dirent* e = ::readdir(fds)) {
-        int fd = -1;
-        const std::string_view n = e->d_name;
-        if (std::from_chars(n.data(), n.data() + n.size(), fd).ec != std::errc() || fd < 0) continue;
-        struct stat st {};
-        if (::fstat(fd, &st) != 0 || !S_ISSOCK(st.st_mode)) continue;
-        sockaddr_in local{};
-        socklen_t len = sizeof local;
-        if (::getsockname(fd, reinterpret_cast<sockaddr*>(&local), &len) != 0 || local.sin_family != AF_INET ||
-            ntohs(local.sin_port) != port_)
-          continue;
-        int listening = 0;
-        socklen_t optLen = sizeof listening;
-        if (::getsockopt(fd, SOL_SOCKET, SO_ACCEPTCONN, &listening, &optLen) != 0 || listening) continue;
-        const auto it = born.find(st.st_ino);
-        const auto since = it == born.end() ? now : it->second;
-        alive[st.st_ino] = since;
-        // Its worker sees the end of the stream at once and closes the connection.
-        if (stopping || now - since > deadline) ::shutdown(fd, SHUT_RDWR);
-      }
-      ::closedir(fds);
-    }
+    ForEachSocketOnPort(port_, [&](int fd, ino_t inode, bool listening) {
+      if (listening) return;
+      const auto it = born.find(inode);
+      const auto since = it == born.end() ? now : it->second;
+      alive[inode] = since;
+      // Its worker sees the end of the stream at once and closes the connection.
+      if (stopping || now - since > deadline) ::shutdown(fd, SHUT_RDWR);
+    });
     born.swap(alive);
     // Only once the workers are gone: until then a connection accepted late still needs cutting.
     if (watchDone_) return;
@@ -358,6 +351,11 @@ bool LevelStoreServer::Start() {
     eng::LogWarning("LevelStoreServer: cannot bind 127.0.0.1:", options_.port);
     return false;
   }
+  // The HTTP library listens with a queue of 5: a burst of clients (uploads in parallel) would
+  // overflow it and have their connections reset, so the queue is widened on the bound socket.
+  ForEachSocketOnPort(port_, [](int fd, ino_t, bool listening) {
+    if (listening) ::listen(fd, SOMAXCONN);
+  });
   thread_ = std::thread([this] { server_->listen_after_bind(); });
   // A stop before the accept loop runs would be lost.
   while (!server_->is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));

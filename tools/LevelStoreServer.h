@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -74,6 +75,23 @@ class LevelStoreServer {
   std::vector<Seen> requests() const;
   int requestCount() const;
 
+  // A request as the store decides on it, and its answer: the whole decision, without the network
+  // (the handlers call it; the fuzz target drives it directly).
+  struct Request {
+    std::string method, path, authorization, apiArg, contentType;
+  };
+  struct Answer {
+    int status = 0;
+    std::string body;
+    std::string contentType;
+    std::string resultHeader;  // Dropbox-API-Result of a download, empty if none
+  };
+  enum class BodyRead { Whole, TooLarge, Broken };
+  // From the headers alone: the refusal of a request that is not let in, or nullopt.
+  std::optional<Answer> Screen(const Request& request) const;
+  // The answer once the body is read (`read` says whether it could be, whole and within the cap).
+  Answer Respond(const Request& request, const std::string& body, BodyRead read) const;
+
   // Whether a stored name is acceptable: "Level_12.json" and the like, never a path.
   static bool IsStoredName(const std::string& name);
   // A port number as given on a command line: digits only, 0 (any free port) to 65535; -1 if not.
@@ -86,11 +104,6 @@ class LevelStoreServer {
   // Cuts the connections to this server that are older than their deadline (all of them while
   // stopping); runs on its own thread.
   void WatchConnections();
-  struct Answer {
-    int status;
-    std::string body;
-    std::string contentType;
-  };
 
   Options options_;
   std::unique_ptr<httplib::Server> server_;

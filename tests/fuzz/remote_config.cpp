@@ -4,11 +4,18 @@
 #include <cstdlib>
 #include <string>
 
+#include "engine/Log.h"
+
 #include "services/RemoteConfig.h"
 #include "services/RemoteConfigService.h"
 #include "services/VideoAds.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  static const bool quiet = [] {
+    eng::SetLogSink([](eng::LogLevel, const std::string&) {});
+    return true;
+  }();
+  (void)quiet;
   const std::string_view text(reinterpret_cast<const char*>(data), size);
   std::string why;
   if (auto values = ParseConfigDocument(text, &why)) {

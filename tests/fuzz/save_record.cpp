@@ -5,8 +5,14 @@
 #include <string>
 
 #include "core/DataSaveModule.h"
+#include "engine/Log.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  static const bool quiet = [] {
+    eng::SetLogSink([](eng::LogLevel, const std::string&) {});
+    return true;
+  }();
+  (void)quiet;
   const std::string_view text(reinterpret_cast<const char*>(data), size);
   SaveRecordRead read = ReadDataSave(text);
   const DataSaveModule& r = read.record;
