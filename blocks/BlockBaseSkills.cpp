@@ -5,8 +5,8 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <utility>
 
-#include "blocks/BlockRainbow.h"
 #include "blocks/BlockSpecial.h"
 #include "blocks/Laser.h"
 #include "blocks/SpecialRegistration.h"
@@ -71,12 +71,6 @@ bool IsColourMatch(const BlockBase& self, const BlockBase* b) {
   if (!b || b == &self || b->isMoving || b->isEffecting || b->isClearing()) return false;
   if (auto* s = dynamic_cast<const BlockSpecial*>(b); s && s->inSkill) return false;
   return b->BlockID() == self.BlockID() && IsTapGroupKind(b->BlockType());
-}
-
-// The rainbow pulled in by this block's merge (it waits in its own cell for this skill).
-bool IsAbsorbedRainbowOf(const BlockBase& self, const BlockBase* b) {
-  auto* r = dynamic_cast<const BlockRainbow*>(b);
-  return r && r->startBlockType == BlockType::RAINBOW && r->absorbedBy.Get() == &self;
 }
 
 bool OnChain(const Cell* c) { return c->cellItemBase && c->cellItemBase->CellType() == CellType::CHAIN; }
@@ -146,16 +140,22 @@ bool TurnIntoSpecial(BlockBase& self, GameplayControl& gc, Cell* c, BlockBase* b
   return true;
 }
 
-// The rainbow this skill pulled in shrinks away and counts towards its goal.
-void ShrinkAbsorbedRainbow(BlockBase* a) {
-  eng::DOKill(a->gameObject, false);
-  const BlockRef ref(a);
-  eng::DOScale(a->gameObject, 0.f, 0.5f)->OnComplete([ref] {
-    if (BlockBase* x = ref.Get()) {
-      x->Clear({});
-      x->CheckTarget();  // a special counts towards its goal, pulled in or not
-    }
-  });
+// Every rainbow this block's merge pulled in shrinks away and counts towards its goal. A block
+// that merged nothing (a booster's skill block) has none.
+void ShrinkAbsorbedRainbows(BlockBase& self) {
+  auto* special = dynamic_cast<BlockSpecial*>(&self);
+  if (!special) return;
+  for (const BlockRef& ref : std::exchange(special->absorbedRainbows, {})) {
+    BlockBase* a = ref.Get();
+    if (!a) continue;
+    eng::DOKill(a->gameObject, false);
+    eng::DOScale(a->gameObject, 0.f, 0.5f)->OnComplete([ref] {
+      if (BlockBase* x = ref.Get()) {
+        x->Clear({});
+        x->CheckTarget();  // a rocket's or a bomb's merge counts what it pulls in
+      }
+    });
+  }
 }
 
 void ShrinkAndClear(BlockBase* self) {
@@ -174,18 +174,13 @@ eng::Routine BlastColorIntoSpecialsCrt(BlockBase* self, BlockType variant) {
   if (!self->cellBase() || !gc) co_return;
   gc->SetCharacterAnimation("attention-idle", true, 0);
   self->isEffecting = true;
-  BlockRef absorbed;
   ClearGather(*self);
   gc->PlaySound(AudioClipType::S_RAINBOW);
   auto& rng = self->world().random();
   for (Cell* c : gc->listAllCells) {
     BlockBase* b = c->block;
-    if (!b || !self->cellBase()) continue;
-    if (IsAbsorbedRainbowOf(*self, b)) {
-      absorbed = BlockRef(b);
-      continue;
-    }
-    if (!IsColourMatch(*self, b)) continue;
+    // The absorbed rainbows wait in their cells, held (effecting), so they are never picked.
+    if (!self->cellBase() || !IsColourMatch(*self, b)) continue;
     const BlockType kind = DrawSpecialKind(variant, rng);
     if (OnChain(c)) {
       // The chain takes the hit and its block stays: no second block in the cell.
@@ -198,7 +193,7 @@ eng::Routine BlastColorIntoSpecialsCrt(BlockBase* self, BlockType variant) {
   }
   gc->ClearBlockBySpecialSkill(self->listBlockToClearWithSpecialSkill, self->cellBase());
   co_await eng::WaitForSeconds(0.8f);
-  if (BlockBase* a = absorbed.Get()) ShrinkAbsorbedRainbow(a);
+  ShrinkAbsorbedRainbows(*self);
   ShrinkAndClear(self);
 }
 
@@ -309,20 +304,20 @@ void BlastColor(BlockBase& self) {
   self.StartCoroutine(BlastColorCrt(&self));
 }
 
-void BlastColorIntoRowRockets(BlockBase& self) {
-  if (!self.cellBase()) return;
-  self.StartCoroutine(BlastColorIntoSpecialsCrt(&self, BlockType::ROW_ROCKET));
+void BlastColorIntoSpecials(BlockBase& self, BlockType variant) {
+  if (!self.cellBase() || !GameplayControl::instance()) {
+    // No skill without a cell, but what it pulled in still leaves the board.
+    ShrinkAbsorbedRainbows(self);
+    return;
+  }
+  self.StartCoroutine(BlastColorIntoSpecialsCrt(&self, variant));
 }
 
-void BlastColorIntoColumnRockets(BlockBase& self) {
-  if (!self.cellBase()) return;
-  self.StartCoroutine(BlastColorIntoSpecialsCrt(&self, BlockType::COLUMN_ROCKET));
-}
+void BlastColorIntoRowRockets(BlockBase& self) { BlastColorIntoSpecials(self, BlockType::ROW_ROCKET); }
 
-void BlastColorIntoBombs(BlockBase& self) {
-  if (!self.cellBase()) return;
-  self.StartCoroutine(BlastColorIntoSpecialsCrt(&self, BlockType::BOMB));
-}
+void BlastColorIntoColumnRockets(BlockBase& self) { BlastColorIntoSpecials(self, BlockType::COLUMN_ROCKET); }
+
+void BlastColorIntoBombs(BlockBase& self) { BlastColorIntoSpecials(self, BlockType::BOMB); }
 
 void BlastBoard(BlockBase& self) {
   auto* gc = GameplayControl::instance();

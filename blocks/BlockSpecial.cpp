@@ -34,7 +34,7 @@ CombinedSkill ChooseCombinedSkill(BlockType tapped, int level) {
 
 void BlockSpecial::OnSpawned() {
   inSkill = false;
-  absorbedBy = BlockRef();
+  absorbedRainbows.clear();
   BlockBase::OnSpawned();
 }
 
@@ -58,10 +58,10 @@ BlockSpecial::MergeResult BlockSpecial::PullNeighbours(bool intoRainbow) {
     // Busy for the whole flight: neither tapped, nor hit, nor pulled by another special.
     b->inSkill = true;
     b->isEffecting = true;
-    b->absorbedBy = self;
     if (kind == ::BlockType::RAINBOW && !intoRainbow) {
       // The rainbow stays in its own cell, at this special's place, until the rainbow combination
       // of this special removes it.
+      absorbedRainbows.emplace_back(b);
       b->RainbowEffect();
       b->SetBlockType(::BlockType::NORMAL);
       SetBlockID(b->BlockID());

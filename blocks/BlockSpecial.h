@@ -1,6 +1,8 @@
 #pragma once
 // What the four specials share: they fire at most once in a life, they pull the specials beside
 // the tapped one onto it, and they know which skill a merge leads to.
+#include <vector>
+
 #include "board/BlockBase.h"
 #include "core/Enums.h"
 
@@ -19,8 +21,9 @@ class BlockSpecial : public BlockBase {
   // Set once the special fires, or once another special pulls it in. From then on hits and merges
   // leave it alone: it counts towards its goal once and fires once, however many skills reach it.
   bool inSkill = false;
-  // The special that pulled this one in; an absorbed rainbow waits for that special's skill.
-  BlockRef absorbedBy;
+  // The rainbows this special pulled in: each waits in its own cell until this special's rainbow
+  // skill shrinks it away, however many there are.
+  std::vector<BlockRef> absorbedRainbows;
 
   void OnSpawned() override;
 

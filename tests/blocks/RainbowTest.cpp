@@ -183,6 +183,38 @@ TEST(Rainbow, HitByARowItPullsItsNeighboursInButFiresItsPlainSkill) {
   EXPECT_EQ(board.Goal(2), 19);
 }
 
+// A rocket or bomb with several rainbows beside it: every rainbow is absorbed, counts once and
+// leaves the board when the rainbow combination ends; none stays behind as a plain block.
+TEST(Rainbow, EveryRainbowBesideATappedSpecialIsAbsorbedAndLeaves) {
+  struct Case {
+    const char* name;
+    std::vector<CellToken> puts;  // the tapped special at (4, 4) first
+    int redLeft, yellowLeft;
+  };
+  const Case cases[] = {
+      {"a rocket between two colours", {{4, 4, "H"}, {3, 4, "W4"}, {5, 4, "W5"}}, 19, 19},
+      {"a rocket between two of one colour", {{4, 4, "V"}, {3, 4, "W4"}, {5, 4, "W4"}}, 18, 20},
+      {"a bomb with three", {{4, 4, "X"}, {3, 4, "W5"}, {4, 3, "W4"}, {4, 5, "W5"}}, 19, 18},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Board board(SpecialsLevel(c.puts, {"1_1_5_20_4", "1_1_5_20_5", "1_1_1_99_0"}));
+    ASSERT_TRUE(board.ok);
+    board.Tap(4, 4);
+    ASSERT_GE(board.Settle(), 0);
+    for (const CellToken& p : c.puts) EXPECT_TRUE(board.Cleared(p.x, p.y)) << p.x << "," << p.y;
+    for (int x = 0; x < 9; ++x)
+      for (int y = 0; y < 9; ++y) {
+        const BlockBase* b = board.block(x, y);
+        ASSERT_NE(b, nullptr) << x << "," << y;
+        EXPECT_NE(b->startBlockType, BlockType::RAINBOW) << "a rainbow stayed at " << x << "," << y;
+        EXPECT_FALSE(b->isEffecting) << x << "," << y;
+      }
+    EXPECT_EQ(board.Goal(0), c.redLeft);
+    EXPECT_EQ(board.Goal(1), c.yellowLeft);
+  }
+}
+
 // A chain: the chained block stays and only lowers its chain.
 void AddChainTemplate(Harness& h) {
   h.world().templates().Add("Cell_CHAIN", nlohmann::json::parse(R"({"name": "Cell_CHAIN", "components": [
