@@ -79,15 +79,18 @@ BlockSpecial::MergeResult BlockSpecial::PullNeighbours(bool intoRainbow) {
       if (m.level < 1) m.level = 1;
     }
     const bool swell = kind == ::BlockType::BOMB && selfIsBomb && !intoRainbow;
+    // A firing rainbow swallows what it pulls in: only a rocket's or a bomb's merge counts it.
+    const bool counts = !intoRainbow;
     const BlockRef pulled(b);
-    eng::DOMove(b->gameObject, target, kPullTime)->SetEase(eng::Ease::InBack)->OnComplete([pulled, self, swell] {
+    auto arrive = [pulled, self, swell, counts] {
       BlockBase* p = pulled.Get();
       if (!p) return;
       p->Clear({});
-      p->CheckTarget();
+      if (counts) p->CheckTarget();
       if (swell)
         if (auto* bomb = dynamic_cast<BlockBomb*>(self.Get())) bomb->BigBombEffect();
-    });
+    };
+    eng::DOMove(b->gameObject, target, kPullTime)->SetEase(eng::Ease::InBack)->OnComplete(arrive);
   }
   return m;
 }

@@ -35,7 +35,8 @@ class BlockSpecial : public BlockBase {
     ::BlockType rocket = ::BlockType::ROW_ROCKET;  // the last rocket met (rainbow combinations)
   };
   // Pulls every available special of the around cells onto this one (in their stored order).
-  // intoRainbow: this is a firing rainbow, which removes every special it pulls in, rainbows too.
+  // intoRainbow: this is a firing rainbow, which removes every special it pulls in, rainbows too,
+  // without counting them towards a goal.
   MergeResult PullNeighbours(bool intoRainbow);
 
   // The squash and shake of a firing rocket.

@@ -166,7 +166,7 @@ TEST(Rainbow, TwoRainbowsHitEveryBlock2Point5SecondsAfterTheTap) {
   ASSERT_GE(board.Settle(), 0);
   EXPECT_EQ(Join(board.ClearedMap()), Join(std::vector<std::string>(9, "x x x x x x x x x")));
   EXPECT_EQ(board.Sounds("S_BOMB"), 1) << "the bomb on the board fired";
-  EXPECT_EQ(board.Goal(2), 18);
+  EXPECT_EQ(board.Goal(2), 19) << "the tapped rainbow counts; the one it swallowed does not";
   EXPECT_LT(board.gc().iGameplayUILayer->color.a, 0.01f) << "the dimming is gone";
 }
 
@@ -179,8 +179,33 @@ TEST(Rainbow, HitByARowItPullsItsNeighboursInButFiresItsPlainSkill) {
   EXPECT_TRUE(board.Cleared(4, 5)) << "the bomb was pulled in";
   EXPECT_EQ(board.Sounds("S_BOMB"), 0);
   EXPECT_EQ(board.Sounds("S_RAINBOW"), 1);
-  EXPECT_EQ(board.Goal(1), 19) << "the pulled bomb counts";
+  EXPECT_EQ(board.Goal(1), 20) << "a special swallowed by a firing rainbow does not count";
   EXPECT_EQ(board.Goal(2), 19);
+}
+
+TEST(Rainbow, ASpecialPulledIntoAFiringRainbowLeavesWithoutCounting) {
+  struct Case {
+    const char* name;
+    const char* neighbour;  // at (4, 5), beside the tapped red rainbow at (4, 4)
+    int rocketsLeft, bombsLeft;
+  };
+  // No red plain block on the board: nothing is turned into a special that would count itself.
+  const Case cases[] = {
+      {"a row rocket", "H", 20, 20},
+      {"a column rocket", "V", 20, 20},
+      {"a bomb", "X", 20, 20},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Board board(Level({{4, 4, "W4"}, {4, 5, c.neighbour}}));
+    ASSERT_TRUE(board.ok);
+    board.Tap(4, 4);
+    ASSERT_GE(board.Settle(), 0);
+    EXPECT_TRUE(board.Cleared(4, 5)) << "pulled in and gone";
+    EXPECT_EQ(board.Goal(0), c.rocketsLeft);
+    EXPECT_EQ(board.Goal(1), c.bombsLeft);
+    EXPECT_EQ(board.Goal(2), 19) << "the rainbow itself counts";
+  }
 }
 
 // A rocket or bomb with several rainbows beside it: every rainbow is absorbed, counts once and
