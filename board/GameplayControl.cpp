@@ -12,6 +12,7 @@
 #include "board/CellBubble.h"
 #include "board/CellItemBase.h"
 #include "board/GameLink.h"
+#include "board/MissionBoard.h"
 #include "board/Target.h"
 #include "core/AdsService.h"
 #include "core/AnalyticsEvents.h"
@@ -236,7 +237,7 @@ void GameplayControl::ResetPlayState() {
   CancelInvoke();
   pendingRefills = 0;
   shuffling_ = false;
-  if (missionBoard) missionBoard->gameObject->SetActive(true);
+  if (missionBoard) missionBoard->Begin();
   if (onNewGameBoosters) onNewGameBoosters();
   world().camera.position = eng::Vec2(0, 0);
   SetMoveCount(0);

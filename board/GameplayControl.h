@@ -26,6 +26,7 @@ class Cell;
 class CellItemBase;
 class Target;
 class TargetControl;
+class StartNewGameMissionBoard;
 class BoosterItem;
 struct LevelSetup;
 struct LevelGoalSetup;
@@ -42,9 +43,9 @@ class GameplayControl : public eng::Behaviour, public eng::GameInstance<Gameplay
   eng::GameObject* GamePlayUIBottomRect = nullptr;
   eng::SkeletonAnimation* character = nullptr;
   std::vector<NextBlockInstModule> NextBlocksInst;
-  // The goal board shown at level start: activating its object starts its sequence. Null: the
-  // level accepts taps right after set-up.
-  eng::Behaviour* missionBoard = nullptr;
+  // The goal board shown at level start; set-up begins its sequence. Null: the level accepts taps
+  // right after set-up.
+  StartNewGameMissionBoard* missionBoard = nullptr;
   BoosterItem* boosterItemUsing = nullptr;
   eng::Image* iGameplayUILayer = nullptr;
   std::vector<BoosterItem*> listBooster;

@@ -36,7 +36,8 @@ void StartNewGameMissionBoard::FillTargets() {
   }
 }
 
-void StartNewGameMissionBoard::OnEnable() {
+void StartNewGameMissionBoard::Begin() {
+  gameObject->SetActive(true);
   FillTargets();
   if (auto* gc = GameplayControl::instance()) gc->canClick = false;
   eng::DOKill(board, false);

@@ -1,7 +1,7 @@
 #pragma once
 // The goal board at level start: a panel with the level's goals slides in, rests and slides away;
 // only then are taps accepted and the state becomes Playing (or Tutorial, for a level listed in
-// the tutorial database). Activating its object runs the sequence: 1 + 0.5 + 1.5 + 0.5 = 3.5 s.
+// the tutorial database). Begin() runs the sequence: 1 + 0.5 + 1.5 + 0.5 = 3.5 s from Play.
 #include "board/Tutorial.h"
 #include "engine/GameObject.h"
 
@@ -20,7 +20,9 @@ class StartNewGameMissionBoard : public eng::Behaviour {
   eng::GameObject* board = nullptr;        // the panel that slides
 
   void Awake() override;
-  void OnEnable() override;
+  // Starts the sequence now. The play window it belongs to shows only halfway through the fade
+  // from the map; the board's time runs from Play all the same, so it is not tied to being shown.
+  void Begin();
 
   // Fills the board's displays from the current level's goals (the level popup shows the same).
   void FillTargets();

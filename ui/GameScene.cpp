@@ -2,6 +2,7 @@
 
 #include "blocks/BoosterControl.h"
 #include "board/GameplayControl.h"
+#include "board/MissionBoard.h"
 #include "board/PlayScene.h"
 #include "core/GameManager.h"
 #include "engine/Log.h"
