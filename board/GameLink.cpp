@@ -1,5 +1,7 @@
 #include "board/GameLink.h"
 
+#include <utility>
+
 #include "core/GameManager.h"
 #include "engine/Log.h"
 
@@ -8,7 +10,10 @@ namespace gamelink {
 GameState State() { return GameManager::state(); }
 void SetState(GameState s) { GameManager::state() = s; }
 int CurrentLevel() { return GameManager::CurrentLevel(); }
-int LevelBefore() { return GameManager::levelBefore(); }
+bool RecordLevelStart() {
+  const int level = GameManager::CurrentLevel();
+  return std::exchange(GameManager::lastStartedLevel(), level) == level;
+}
 
 std::optional<LevelSetup> CurrentLevelSetup() {
   auto it = GameManager::levelDataDict().find(GameManager::CurrentLevel());

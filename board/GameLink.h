@@ -10,7 +10,9 @@ namespace gamelink {
 GameState State();
 void SetState(GameState s);
 int CurrentLevel();
-int LevelBefore();
+// Notes that the current level starts; true when the previous start of this run was of the same
+// level (a retry: A, A is one; A, B, A and the first start of a run are not).
+bool RecordLevelStart();
 // The record of the current level from the level cache, split for the board; nullopt (with a log
 // line) when the cache has no such level or the record is malformed.
 std::optional<LevelSetup> CurrentLevelSetup();

@@ -255,8 +255,7 @@ void GameplayControl::BeginPlay() {
   if (!missionBoard) gamelink::SetState(GameState::Playing);  // no goal board: taps at once
   SetCharacterAnimation("idling", true, 0);
   AnalyticsEvents::Current().Level_Start(gamelink::CurrentLevel());
-  if (gamelink::CurrentLevel() == gamelink::LevelBefore())
-    AnalyticsEvents::Current().Level_Retry(gamelink::CurrentLevel());
+  if (gamelink::RecordLevelStart()) AnalyticsEvents::Current().Level_Retry(gamelink::CurrentLevel());
   ScheduleHint(3);
   // A level authored without a move is shuffled once play begins, not only after a first miss.
   CheckHaveMatch();

@@ -42,6 +42,9 @@ class GameManager : public eng::Behaviour, public eng::GameInstance<GameManager>
     std::map<int, LevelDataModule> levelDataDict;
     int currentLevel = 0;
     int levelBefore = 0;
+    // The level of the previous level start in this run (0: none yet). A start of the same level
+    // again is a retry; levelBefore cannot tell, as the map writes CurrentLevel on its own.
+    int lastStartedLevel = 0;
     eng::Event<int> onLoadLevelOnlineCompleted;
     eng::Event<int> onLoadLevelFailed;
     std::function<bool()> isLevelButtonGroupActive;
@@ -61,6 +64,7 @@ class GameManager : public eng::Behaviour, public eng::GameInstance<GameManager>
   static LevelsInfoModule& levelsInfo() { return run().levelsInfo; }
   static std::map<int, LevelDataModule>& levelDataDict() { return run().levelDataDict; }
   static int& levelBefore() { return run().levelBefore; }
+  static int& lastStartedLevel() { return run().lastStartedLevel; }
   // Invoked with the level number, and only while that level is still CurrentLevel: a load that
   // completes after the player moved on to another level notifies nobody (the record is cached).
   static eng::Event<int>& onLoadLevelOnlineCompleted() { return run().onLoadLevelOnlineCompleted; }

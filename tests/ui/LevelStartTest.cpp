@@ -4,9 +4,9 @@
 
 #include <cctype>
 #include <memory>
-#include <optional>
 #include <string>
 #include <utility>
+#include <variant>
 #include <vector>
 
 #include "GameHarness.h"
@@ -84,8 +84,10 @@ struct LevelStartGame {
     if (!g.StepUntil([&] { return g.PopupReady(PopupName::POPUP_LEVEL, "Board/bPlay"); }) ||
         GameManager::CurrentLevel() != level || !g.Click(PopupName::POPUP_LEVEL, "Board/bPlay"))
       return false;
-    if (!g.StepUntil([&] { return GameManager::state() == GameState::Playing || GameManager::state() == GameState::Tutorial; }))
-      return false;
+    const auto begun = [] {
+      return GameManager::state() == GameState::Playing || GameManager::state() == GameState::Tutorial;
+    };
+    if (!g.StepUntil(begun)) return false;
     if (GameManager::state() == GameState::Tutorial &&
         !(g.StepUntil([&] { return g.PopupReady(PopupName::POPUP_TUTORIAL, "Board/bClose"); }) &&
           g.Click(PopupName::POPUP_TUTORIAL, "Board/bClose")))
@@ -130,5 +132,113 @@ TEST(LevelStart, TheFirstTapIsTakenThreeAndAHalfSecondsAfterPlay) {
   EXPECT_NEAR(g.world.time() - play, 3.5, 3 * kFrame);
   EXPECT_EQ(Board().MoveCount(), moves - 1);
 }
+
+// What a step of a player's session does.
+enum class Do {
+  Play,           // from the map, the level given
+  LoseAndReplay,  // the lose popup's Replay: the map, then the same level's popup
+  LoseToMap,      // the lose popup's Close: the map, no popup
+  Restart,        // the game is closed and opened again on the same data folder
+};
+
+struct Step {
+  Do what;
+  int level = 0;
+};
+
+struct Reported {
+  std::string name;
+  int level = 0;
+  bool operator==(const Reported&) const = default;
+};
+
+void PrintTo(const Reported& r, std::ostream* os) { *os << r.name << " " << r.level; }
+
+struct RetryCase {
+  const char* name;
+  int levelMax;  // the progress stored before the first start
+  std::vector<Step> steps;
+  std::vector<Reported> reported;  // the Level_Start and Level_Retry events, in order
+};
+
+void PrintTo(const RetryCase& c, std::ostream* os) { *os << c.name; }
+
+class LevelRetry : public ::testing::TestWithParam<RetryCase> {};
+
+TEST_P(LevelRetry, IsReportedOnlyForTheSameLevelAsThePreviousStartOfTheRun) {
+  const RetryCase& c = GetParam();
+  test::TempDir data("retry");
+  auto options = [&] {
+    eng::WorldOptions o;
+    o.dataDir = data.path;
+    return o;
+  };
+  std::vector<Reported> reported;
+  auto game = std::make_unique<LevelStartGame>(options());
+  auto keepReports = [&] {
+    for (const AnalyticsEvent& e : game->events())
+      if (e.name == "Level_Start" || e.name == "Level_Retry")
+        for (const AnalyticsParam& p : e.parameters)
+          if (p.name == "Level") reported.push_back({e.name, static_cast<int>(std::get<std::int64_t>(p.value))});
+    game->events().clear();
+  };
+  game->g.world.Step();
+  GameManager::dataSave().levelMax = c.levelMax;
+  for (const Step& s : c.steps) {
+    switch (s.what) {
+      case Do::Play:
+        ASSERT_TRUE(game->Play(s.level)) << "level " << s.level;
+        break;
+      case Do::LoseAndReplay:
+        ASSERT_TRUE(game->Lose());
+        ASSERT_TRUE(game->g.Click(PopupName::POPUP_LOSE, "Board/bReplay"));
+        ASSERT_TRUE(game->OnQuietMap());
+        ASSERT_TRUE(game->g.StepUntil([&] { return game->g.PopupReady(PopupName::POPUP_LEVEL, "Board/bPlay"); }));
+        break;
+      case Do::LoseToMap:
+        ASSERT_TRUE(game->Lose());
+        ASSERT_TRUE(game->g.Click(PopupName::POPUP_LOSE, "Board/bClose"));
+        break;
+      case Do::Restart:
+        ASSERT_TRUE(game->OnQuietMap());
+        GameManager::SaveData();
+        if (GameManager* gm = GameManager::instance()) gm->SavePrefs();
+        keepReports();
+        game.reset();
+        game = std::make_unique<LevelStartGame>(options());
+        game->g.world.Step();
+        ASSERT_EQ(GameManager::dataSave().levelMax, c.levelMax) << "the progress came back from the disk";
+        break;
+    }
+  }
+  keepReports();
+  EXPECT_EQ(reported, c.reported);
+}
+
+const Reported S1{"Level_Start", 1}, S2{"Level_Start", 2}, S3{"Level_Start", 3};
+const Reported R1{"Level_Retry", 1}, R2{"Level_Retry", 2}, R3{"Level_Retry", 3};
+
+INSTANTIATE_TEST_SUITE_P(
+    LevelStart, LevelRetry,
+    ::testing::Values(
+        RetryCase{"a new players first level", 1, {{Do::Play, 1}}, {S1}},
+        RetryCase{"the same level replayed after a loss",
+                  1,
+                  {{Do::Play, 1}, {Do::LoseAndReplay}, {Do::Play, 1}},
+                  {S1, S1, R1}},
+        RetryCase{"another level between two starts of one",
+                  2,
+                  {{Do::Play, 1}, {Do::LoseToMap}, {Do::Play, 2}, {Do::LoseAndReplay}, {Do::Play, 2},
+                   {Do::LoseToMap}, {Do::Play, 1}},
+                  {S1, S2, S2, R2, S1}},
+        RetryCase{"the highest open level, and the same level again after a restart",
+                  3,
+                  {{Do::Play, 3}, {Do::LoseToMap}, {Do::Restart}, {Do::Play, 3}, {Do::LoseAndReplay}, {Do::Play, 3}},
+                  {S3, S3, S3, R3}}),
+    [](const auto& info) {
+      std::string n;
+      for (const char* p = info.param.name; *p; ++p) n += std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
+      return n;
+    });
 
 }  // namespace
