@@ -150,7 +150,14 @@ class GameplayControl : public eng::Behaviour, public eng::GameInstance<Gameplay
   void Lose(bool showContinue);
   const std::vector<Target*>& Targets() const;  // the goal displays; display k shows the level's goal k
   // ---- End of level (board/GameplayControlEnd.cpp) ----
+  // The pause button: opens the pause popup only while taps are allowed in play.
   void Pause();
+  // Play goes on after the pause popup: taps come back unless the board holds them (a skill
+  // sweep or a shuffle still runs; its own end turns them on), and the end-of-level checks that
+  // were refused during the pause run again once the board is quiet.
+  void Resume();
+  // Something on the board keeps taps off until it ends (skill sweep, shuffle, win or loss).
+  bool BoardHoldsTaps() const;
   void ShowWinAnimation();
   void ShowWinPopup();
   bool LoseRunning() const;  // a loss sequence runs (until its popup opens)
@@ -241,6 +248,7 @@ class GameplayControl : public eng::Behaviour, public eng::GameInstance<Gameplay
   eng::Routine ShuffleBoardCrt();
   eng::Routine WinCrt();
   eng::Routine LoseCrt(bool showContinue);
+  eng::Routine ResumeChecksCrt();
   eng::Routine DelayedCharacterAnimationCrt(std::string animName, bool loop, float delay);
   void ScheduleHint(float seconds);
   void UpdateStars();
@@ -249,5 +257,6 @@ class GameplayControl : public eng::Behaviour, public eng::GameInstance<Gameplay
   std::uint64_t checkGeneration_ = 0;
   eng::RoutineHandle winCrt_;
   eng::RoutineHandle loseCrt_;
+  eng::RoutineHandle resumeChecksCrt_;
   bool winPopupShown_ = false;
 };

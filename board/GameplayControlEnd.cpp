@@ -238,5 +238,35 @@ bool GameplayControl::LoseRunning() const { return gameObject && world().IsRouti
 
 void GameplayControl::Pause() {
   PlaySound(AudioClipType::S_CLICK);
-  if (canClick) OpenPopup(PopupName::POPUP_PAUSE);
+  // Taps off means the board is busy (a sweep, a shuffle, the goal board) or the level is ending:
+  // a pause then could only hand taps back too early.
+  if (canClick && gamelink::State() == GameState::Playing) OpenPopup(PopupName::POPUP_PAUSE);
+}
+
+bool GameplayControl::BoardHoldsTaps() const {
+  return runningSkillSweeps > 0 || shuffling_ || IsInvoking("ShuffleBoard") || IsInvoking("SetCanClick") ||
+         winStarted || LoseRunning();
+}
+
+void GameplayControl::Resume() {
+  // A win decided during the pause (its last icons were reserved) keeps its state.
+  if (gamelink::State() != GameState::Pause) return;
+  gamelink::SetState(GameState::Playing);
+  if (!BoardHoldsTaps()) canClick = true;
+  StopCoroutine(resumeChecksCrt_);
+  resumeChecksCrt_ = StartCoroutine(ResumeChecksCrt());
+}
+
+eng::Routine GameplayControl::ResumeChecksCrt() {
+  // The settle that ran during the pause refused to end the level; the one still to come (if the
+  // board is busy) runs its own checks, and these then find the level decided.
+  for (int waits = 0; waits < kLoseQuietWaits && !IsBoardQuiet(); ++waits) co_await eng::WaitForSeconds(kQuietPoll);
+  // Goals met during the pause are won by the watch over the level's end; moves run out are not.
+  if (gamelink::State() != GameState::Playing || winStarted || LoseRunning()) co_return;
+  if (MoveCount() <= 0) {
+    if (!CheckWinRealtime()) CheckLose();
+    co_return;
+  }
+  // A match check cut short by the pause never shuffled a board without a move.
+  CheckHaveMatch();
 }

@@ -49,7 +49,7 @@ void PlayScreen::Update() {
 }
 
 void PlayScreen::OnPauseButton() {
-  if (uilink::State() != GameState::Playing || PopupManager::AnyOpen()) return;
-  SoundManager::PlaySound(AudioClipType::S_CLICK);
-  PopupManager::ShowPopup(PopupName::POPUP_PAUSE, 0);
+  // The board decides: it opens the pause only while taps are allowed.
+  if (PopupManager::AnyOpen()) return;
+  if (GameplayControl* gc = GameplayControl::instance()) gc->Pause();
 }

@@ -31,15 +31,22 @@ void PopupPause::OnEnable() {
 
 void PopupPause::Close() {
   SoundManager::PlaySound(AudioClipType::S_CLICK);
-  uilink::SetState(GameState::Playing);
+  Resume();
   PopupManager::HidePopup(PopupName::POPUP_PAUSE, 0.3f);
-  SetCanClick(true);
 }
 
 void PopupPause::ResumeFromBackKey() {
-  uilink::SetState(GameState::Playing);
-  SetCanClick(true);
+  Resume();
   PopupManager::HidePopup(PopupName::POPUP_PAUSE, 0.3f);
+}
+
+void PopupPause::Resume() {
+  // The board gives taps back only when it is not busy, and checks again whether the level ended.
+  if (GameplayControl* gc = GameplayControl::instance()) {
+    gc->Resume();
+    return;
+  }
+  uilink::SetState(GameState::Playing);
 }
 
 void PopupPause::Replay() { Leave(true); }

@@ -22,6 +22,7 @@ class PopupPause : public PopupBase {
   bool isReplay = false;
 
  private:
+  void Resume();
   void Leave(bool replay);
   void ShowInterstitial();
 };
