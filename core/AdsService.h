@@ -20,6 +20,8 @@ class AdsService {
   // `onClose` runs exactly once: when the interstitial has closed, or at once if none is shown.
   virtual void ShowReadyInterstitial(std::function<void()> onClose) = 0;
   virtual void ShowBanner() = 0;
+  // A full-screen ad (interstitial or video) is on screen: the game's own controls wait.
+  virtual bool adOnScreen() const { return false; }
 
   static void Register(const eng::World* world, AdsService* ads) {
     if (world) world->locals().SetInstance<AdsService>(ads);

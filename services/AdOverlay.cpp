@@ -64,7 +64,7 @@ void AdOverlay::Build() {
   auto* button = Panel(w, "Button", video_, {0, -420}, {320, 100}, {0.95f, 0.7f, 0.2f, 1}, 30);
   videoButtonLabel_ = Label(w, "Text", button, {0, 0}, 44, "Skip");
   videoButton_ = button->AddComponent<eng::Button>();
-  videoButton_->onClick.Add([this] { PressVideoButton(); });
+  videoButton_->onClick.Add([this] { CloseVideo(); });
   video_->SetActive(false);
 }
 
@@ -83,16 +83,22 @@ bool AdOverlay::videoShowing() const { return video_ && video_->activeSelf(); }
 const std::string& AdOverlay::videoButtonText() const { return videoButtonLabel_ ? videoButtonLabel_->text : kEmpty; }
 const std::string& AdOverlay::countdownText() const { return countdown_ ? countdown_->text : kEmpty; }
 
+void AdOverlay::Tell(std::string_view event) const {
+  if (observer) observer(event);
+}
+
 void AdOverlay::ShowInterstitial(std::function<void()> onClosed) {
   Build();
   onInterstitialClosed_ = std::move(onClosed);
   interstitial_->SetActive(true);
   interstitial_->SetAsLastSibling();
+  Tell("interstitial open");
 }
 
 void AdOverlay::CloseInterstitial() {
   if (!interstitialShowing()) return;
   interstitial_->SetActive(false);
+  Tell("interstitial closed");
   if (auto fn = std::exchange(onInterstitialClosed_, nullptr)) fn();
 }
 
@@ -106,6 +112,7 @@ void AdOverlay::ShowVideo(float seconds, std::function<void()> onWatched, std::f
   videoButtonLabel_->text = "Skip";
   video_->SetActive(true);
   video_->SetAsLastSibling();
+  Tell("video open");
 }
 
 void AdOverlay::Update(double realDelta) {
@@ -118,12 +125,14 @@ void AdOverlay::Update(double realDelta) {
   watched_ = true;
   countdown_->text = "0";
   videoButtonLabel_->text = "Close";
+  Tell("video watched");
   if (auto fn = std::exchange(onWatched_, nullptr)) fn();
 }
 
-void AdOverlay::PressVideoButton() {
+void AdOverlay::CloseVideo() {
   if (!videoShowing()) return;
   video_->SetActive(false);
   onWatched_ = nullptr;
+  Tell("video closed");
   if (auto fn = std::exchange(onVideoClosed_, nullptr)) fn(watched_);
 }

@@ -2,9 +2,11 @@
 // What the stand-in networks show in the window, in screen space above everything: a banner strip
 // at the bottom, a full-screen interstitial with a close button, and a rewarded "video" that counts
 // down and can be watched to the end (then closed) or skipped. It runs on real time, so it goes
-// on while the game's time is paused.
+// on while the game's time is paused. While a full-screen ad is up it is drawn over every popup
+// and the window's fade, and its panel takes every touch.
 #include <functional>
 #include <string>
+#include <string_view>
 
 #include "engine/GameObject.h"
 
@@ -16,7 +18,8 @@ class Image;
 
 class AdOverlay {
  public:
-  static constexpr int kCanvasOrder = 900;
+  // Above the popups (2000) and the window fade (3000): an ad is never hidden by what opened it.
+  static constexpr int kCanvasOrder = 5000;
   static constexpr float kBannerHeight = 100;  // logical pixels
 
   explicit AdOverlay(eng::GameObject* parent);
@@ -26,6 +29,10 @@ class AdOverlay {
   bool bannerVisible() const;
 
   void ShowInterstitial(std::function<void()> onClosed);
+  // What the close buttons do; also used when a show is ended for taking too long, so the network
+  // hears the close as if the player had pressed it.
+  void CloseInterstitial();
+  void CloseVideo();
   // `onWatched` when the countdown has run out; `onClosed(watchedToEnd)` when the player closes it.
   void ShowVideo(float seconds, std::function<void()> onWatched, std::function<void(bool)> onClosed);
   void Update(double realDelta);
@@ -37,10 +44,13 @@ class AdOverlay {
   const std::string& videoButtonText() const;
   const std::string& countdownText() const;
 
+  // Told when a full-screen ad shows or goes: "interstitial open", "interstitial closed",
+  // "video open", "video watched", "video closed" (the screen trace of the game listens).
+  std::function<void(std::string_view event)> observer;
+
  private:
   void Build();
-  void CloseInterstitial();
-  void PressVideoButton();
+  void Tell(std::string_view event) const;
   eng::GameObject* parent_;
   eng::GameObject* root_ = nullptr;
   eng::GameObject* banner_ = nullptr;

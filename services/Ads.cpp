@@ -181,6 +181,8 @@ void Ads::ShowReadyInterstitial(std::function<void()> onClose) {
   interstitialTimeout_ = timers_.After(kShowTimeoutSeconds, [this] {
     eng::LogWarning("Ads: the interstitial did not close in time");
     EndInterstitial();
+    // The game goes on: what the ad still shows must not stay over it.
+    if (overlay_) overlay_->CloseInterstitial();
   });
   interstitialAd->Show();
 }
@@ -278,6 +280,7 @@ void Ads::BeginVideo(Source source, std::function<void()> action, std::function<
     eng::LogWarning("Ads: the rewarded video did not end in time");
     if (!video_->closed) ResumeGame();
     EndVideo(id);
+    if (overlay_) overlay_->CloseVideo();
   });
   video_ = std::move(show);
   PauseGame();

@@ -75,6 +75,7 @@ class Ads : public ServiceUnit, public AdsService {
   bool haveReadyInterstitial() override;
   void ShowReadyInterstitial(std::function<void()> onClose) override;
   void ShowBanner() override;
+  bool adOnScreen() const override { return interstitialShowing_ || (video_ && !video_->closed); }
 
   // As above; `finished(rewarded)` runs exactly once when the show has ended (also at once when
   // nothing could be shown), after the reward when there is one.

@@ -77,7 +77,7 @@ std::optional<AdsModule> VideoAds::ParseBundle(std::string_view text, std::strin
 
 void VideoAds::Awake() {
   objAds = world().Create("objAds", gameObject);
-  objAds->AddComponent<eng::Canvas>()->sortingOrder = 800;
+  objAds->AddComponent<eng::Canvas>()->sortingOrder = kPanelCanvasOrder;
   auto* dim = objAds->AddComponent<eng::Image>();
   dim->size = {eng::kLogicalWidth, eng::kLogicalHeight};
   dim->color = {0, 0, 0, 0.85f};

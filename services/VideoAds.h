@@ -57,6 +57,8 @@ class VideoAds : public eng::Behaviour, public eng::GameInstance<VideoAds> {
   static constexpr const char* kBundleFile = "videoplayer";
   static constexpr std::size_t kMaxBundleBytes = 2 * 1024 * 1024;
   static constexpr float kChangeSeconds = 3;
+  // The full-screen panel is an ad too: over every popup and the window fade, under the networks'.
+  static constexpr int kPanelCanvasOrder = 4000;
 
   MiniVideoAds* miniVideoAds = nullptr;
   eng::GameObject* objAds = nullptr;  // the full-screen panel

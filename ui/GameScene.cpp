@@ -9,6 +9,8 @@
 #include "engine/Templates.h"
 #include "engine/World.h"
 #include "services/AdNetworks.h"
+#include "services/AdOverlay.h"
+#include "services/Ads.h"
 #include "services/AnalyticsTransport.h"
 #include "services/NotificationService.h"
 #include "services/RemoteConfigService.h"
@@ -16,10 +18,28 @@
 #include "ui/PopupManager.h"
 #include "ui/SoundManager.h"
 #include "ui/TimeCounter.h"
+#include "ui/UiTrace.h"
 #include "ui/UiComponents.h"
 #include "ui/WindowManager.h"
 
 namespace {
+// The screen trace follows the full-screen ads too, with where their buttons are, so a test in
+// the real window can watch a video to its end and close an interstitial.
+void TraceAdOverlay(eng::World& world, AdOverlay& overlay) {
+  overlay.observer = [&world, &overlay](std::string_view event) {
+    if (!UiTraceEnabled()) return;
+    UiTrace("ad ", event);
+    auto where = [&world](const char* name, eng::Button* b) {
+      if (!b) return;
+      const eng::Rect r = world.ScreenRect(b->gameObject);
+      UiTrace("button AD/", name, " at ", static_cast<int>(r.x + r.w / 2), " ",
+              static_cast<int>(eng::kLogicalHeight - (r.y + r.h / 2)));
+    };
+    if (event == "interstitial open") where("Close", overlay.interstitialCloseButton());
+    if (event == "video open" || event == "video watched") where("Video", overlay.videoButton());
+  };
+}
+
 template <class T>
 T* FromTemplate(eng::World& world, const char* name, eng::GameObject* parent) {
   eng::GameObject* go = world.templates().Instantiate(name, parent);
@@ -35,6 +55,7 @@ GameScene BuildGameScene(eng::World& world) {
   scene.root = world.Create("scn_game");
   scene.gameManager = world.Create("GameManager", scene.root)->AddComponent<GameManager>();
   scene.services = ServiceHub::Create(world);
+  if (auto* ads = ServiceHub::Get<Ads>(); ads && ads->overlay()) TraceAdOverlay(world, *ads->overlay());
   scene.sound = FromTemplate<SoundManager>(world, "SoundManager", scene.root);
   // The lives counter credits the time that passed since the last run on its first frame.
   FromTemplate<TimeCounter>(world, "TimeCounter", scene.root);

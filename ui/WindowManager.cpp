@@ -3,6 +3,7 @@
 #include <nlohmann/json.hpp>
 
 #include "board/GameplayControl.h"
+#include "core/AdsService.h"
 #include "engine/Components.h"
 #include "engine/Input.h"
 #include "engine/Templates.h"
@@ -64,7 +65,8 @@ void WindowManager::Awake() {
 }
 
 void WindowManager::Update() {
-  if (world().input().GetKeyDown(eng::Key::Escape)) PopupManager::OnBackKey();
+  // The back key belongs to a full-screen ad while one is up, not to the popup under it.
+  if (world().input().GetKeyDown(eng::Key::Escape) && !AdsService::Current().adOnScreen()) PopupManager::OnBackKey();
 }
 
 WindowInfo* WindowManager::Find(GameWindow w) {

@@ -415,6 +415,32 @@ TEST(AdsOverlay, TheInterstitialClosesWithItsButton) {
   EXPECT_EQ(h.world.clock.timeScale, 1);
 }
 
+// A player who leaves an ad up past the time-out: the game goes on and the ad leaves the screen
+// with it, so nothing of it stays over the popups that follow.
+TEST(AdsOverlay, AShowEndedByTheTimeOutLeavesTheScreen) {
+  for (const bool video : {false, true}) {
+    SCOPED_TRACE(video ? "rewarded video" : "interstitial");
+    ServicesHarness h;
+    h.ads->AttachOverlay();
+    h.level = 7;
+    h.Seconds(0.5);
+    AdOverlay* o = h.ads->overlay();
+    int ended = 0;
+    VideoRun run;
+    if (video) run.Show(h.ads);
+    else h.ads->ShowReadyInterstitial([&] { ++ended; });
+    h.Seconds(1);
+    ASSERT_TRUE(video ? o->videoShowing() : o->interstitialShowing());
+    h.Seconds(Ads::kShowTimeoutSeconds);
+    EXPECT_EQ(video ? run.finished : ended, 1);
+    EXPECT_FALSE(o->videoShowing());
+    EXPECT_FALSE(o->interstitialShowing());
+    EXPECT_FALSE(h.ads->adOnScreen());
+    EXPECT_EQ(h.world.clock.timeScale, 1);
+    EXPECT_EQ(run.rewards, 0);  // watched, but the show had already ended
+  }
+}
+
 TEST(AdsInterstitial, NeverOverAnotherAd) {
   ServicesHarness h;
   h.level = 8;
