@@ -218,6 +218,15 @@ void GameplayControl::StartNewGame() {
   LoadLevel();
   RefreshAllGroups();
   BeginPlay();
+  playCameraPending_ = true;
+  if (!cameraWaitsForPlayWindow) ShowPlayCamera();
+}
+
+void GameplayControl::ShowPlayCamera() {
+  if (!playCameraPending_) return;
+  playCameraPending_ = false;
+  world().camera.position = eng::Vec2(0, 0);
+  world().camera.orthographicSize = playCameraSize_;
 }
 
 void GameplayControl::ResetPlayState() {
@@ -239,7 +248,6 @@ void GameplayControl::ResetPlayState() {
   shuffling_ = false;
   if (missionBoard) missionBoard->Begin();
   if (onNewGameBoosters) onNewGameBoosters();
-  world().camera.position = eng::Vec2(0, 0);
   SetMoveCount(0);
 }
 
@@ -404,7 +412,7 @@ void GameplayControl::CreateLevelCellItem(Cell& cell, const LevelCellSetup& cd) 
 
 void GameplayControl::CalcCameraSize(float defaultCameraSize) {
   const float aspect = eng::kLogicalWidth / eng::kLogicalHeight;
-  world().camera.orthographicSize = std::max(8.2f, defaultCameraSize * 0.5625f / aspect);
+  playCameraSize_ = std::max(8.2f, defaultCameraSize * 0.5625f / aspect);
 }
 
 void GameplayControl::ColumnAnalysis() {

@@ -104,6 +104,11 @@ class GameplayControl : public eng::Behaviour, public eng::GameInstance<Gameplay
 
   // ---- Set-up ----
   void StartNewGame();
+  // The camera of the level set up last: looking at the board, sized to its columns. A game whose
+  // play screen appears behind a window fade sets cameraWaitsForPlayWindow, and the play screen
+  // calls ShowPlayCamera when it is shown, so the board is never seen under the screen before it.
+  bool cameraWaitsForPlayWindow = false;
+  void ShowPlayCamera();
   void CreateBoard(int width, int height);
   BlockBase* CreateBlock(eng::Vec3 pos, BlockType type);
   CellItemBase* CreateCellItem(eng::Vec3 pos, CellType type);
@@ -240,6 +245,8 @@ class GameplayControl : public eng::Behaviour, public eng::GameInstance<Gameplay
   void SlideRefillBlockIn(BlockBase& block, Cell& cell);
   int DrawSpawnColour();  // one of the level's colours (draws from the run's generator)
   void CalcCameraSize(float defaultCameraSize);
+  float playCameraSize_ = 10;
+  bool playCameraPending_ = false;
   void ColumnAnalysis();
   void RefreshAllGroups();
   eng::Routine MoveDownCrt(float time);

@@ -62,6 +62,7 @@ GameScene BuildGameScene(eng::World& world) {
 
   PlayScene play = BuildPlayScene(world);
   scene.gameplay = play.control;
+  if (play.control) play.control->cameraWaitsForPlayWindow = true;
   scene.playWindow = play.root;
   if (play.root) {
     play.root->SetParent(scene.root, false);

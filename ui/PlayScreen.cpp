@@ -34,6 +34,11 @@ void PlayScreen::Awake() {
   BindButton(gameObject, "PauseButton", [this] { OnPauseButton(); });
 }
 
+void PlayScreen::OnEnable() {
+  // Shown behind the window fade: only now does the camera turn to the board.
+  if (GameplayControl* gc = GameplayControl::instance()) gc->ShowPlayCamera();
+}
+
 void PlayScreen::Update() {
   const GameState s = uilink::State();
   if (s == lastState_) return;

@@ -13,6 +13,7 @@ class PlayScreen : public eng::Behaviour, public eng::GameInstance<PlayScreen> {
   eng::GameObject* pauseButton = nullptr;
 
   void Awake() override;
+  void OnEnable() override;
   void Update() override;
 
   void OnPauseButton();
