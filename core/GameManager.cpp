@@ -6,6 +6,7 @@
 
 #include "core/LevelLimits.h"
 #include "core/LivesHooks.h"
+#include "core/PopupOpener.h"
 #include "engine/Components.h"
 #include "engine/Log.h"
 #include "engine/PrefStore.h"
@@ -305,11 +306,16 @@ void GameManager::SetNativeSize(eng::Image* img, eng::Vec2 native, float widthSi
 
 void GameManager::ShowNoAds() {
   GameManager* gm = instance();
-  if (!gm || !gm->NoAdsDialog) {
-    eng::LogWarning("GameManager.ShowNoAds: no dialog");
+  if (gm && gm->NoAdsDialog) {
+    if (!gm->NoAdsDialog->activeSelf()) gm->NoAdsDialog->SetActive(true);
     return;
   }
-  if (!gm->NoAdsDialog->activeSelf()) gm->NoAdsDialog->SetActive(true);
+  // The game's dialog is the no-video popup of its popup manager.
+  if (PopupOpener* popups = PopupOpener::Of(GameWorld())) {
+    if (!popups->IsPopupOpen(PopupName::POPUP_NO_ADS)) popups->DoShowPopup(PopupName::POPUP_NO_ADS, 0);
+    return;
+  }
+  eng::LogWarning("GameManager.ShowNoAds: no dialog");
 }
 
 void GameManager::ChangeDataAsset(eng::SkeletonAnimation* ani, const std::string& skeleton) {

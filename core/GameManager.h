@@ -81,6 +81,8 @@ class GameManager : public eng::Behaviour, public eng::GameInstance<GameManager>
   // Time-out of a level download (tests shorten it).
   static double& downloadTimeoutSeconds() { return run().downloadTimeoutSeconds; }
 
+  // The no-video dialog when one is authored on the game state; otherwise ShowNoAds opens the
+  // popup POPUP_NO_ADS through the world's popup opener.
   eng::GameObject* NoAdsDialog = nullptr;
 
   void Awake() override;  // LoadData, empty level cache

@@ -18,14 +18,17 @@ enum class PopupName : std::int32_t {
   POPUP_EXIT = 9,
   POPUP_RATE = 10,
   POPUP_MORE_HEART = 11,
+  POPUP_WATCH_FOR_HEART = 12,  // out of lives: a video for a life? (asked before the video plays)
+  POPUP_NO_ADS = 13,           // no rewarded video is ready (GameManager::ShowNoAds)
 };
 
-inline constexpr int kPopupNameCount = 12;
+inline constexpr int kPopupNameCount = 14;
 
 inline constexpr std::string_view kPopupNames[kPopupNameCount] = {
     "POPUP_WIN",     "POPUP_LEVEL",      "POPUP_LOSE",     "POPUP_CONTINUE",
     "POPUP_REWARD_BOOSTER", "POPUP_PAUSE", "POPUP_LOSE_HEART", "POPUP_TUTORIAL",
     "POPUP_SETTING", "POPUP_EXIT",       "POPUP_RATE",     "POPUP_MORE_HEART",
+    "POPUP_WATCH_FOR_HEART", "POPUP_NO_ADS",
 };
 
 // "POPUP_WIN" for POPUP_WIN; "?" for a value outside the list.

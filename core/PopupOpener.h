@@ -17,6 +17,11 @@ class PopupOpener {
   // Starts the opening (after `delay` seconds) and returns the popup's controller at once; null
   // when the name is not authored.
   virtual eng::Behaviour* DoShowPopup(PopupName name, float delay) = 0;
+  // The popup is open and not closing; an opener that keeps no list says no.
+  virtual bool IsPopupOpen(PopupName name) const {
+    (void)name;
+    return false;
+  }
 
   static void Register(const eng::World* w, PopupOpener* p) {
     if (w) w->locals().SetInstance<PopupOpener>(p);

@@ -71,7 +71,17 @@ void HeartBar::OnClickMoreHeart() {
 }
 
 void HeartBar::MoreHeart() {
-  if (GameManager::HeartCount() == kMaxHeartCount) return;  // not even the no-video dialog
+  const int hearts = GameManager::HeartCount();
+  if (hearts == kMaxHeartCount) return;  // not even the no-video dialog
+  // With no life left the player came for a level, not for a video: ask before one plays.
+  if (hearts <= 0) {
+    PopupManager::ShowPopup(PopupName::POPUP_WATCH_FOR_HEART, 0);
+    return;
+  }
+  WatchVideoForHeart();
+}
+
+void HeartBar::WatchVideoForHeart() {
   if (AdsService::Current().haveReadyVideoAds())
     AdsService::Current().ShowReadyVideoAds("HeartBar", [] { OnAddMoreHeart(); });
 }

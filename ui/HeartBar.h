@@ -23,8 +23,11 @@ class HeartBar : public eng::Behaviour, public eng::GameInstance<HeartBar> {
   void Start() override;
   void OnEnable() override;
 
-  // A rewarded video for one life, when the stock is not full and a video is ready.
+  // A rewarded video for one life when the stock is not full; with no life left the player is
+  // asked first (POPUP_WATCH_FOR_HEART), and the video plays only on yes.
   static void MoreHeart();
+  // The video for a life, or the no-video popup when none is ready.
+  static void WatchVideoForHeart();
   void OnClickMoreHeart();
   static void OnAddMoreHeart();
   // "mm:ss" with at least two digits each: 1799 -> "29:59", 6000 -> "100:00".

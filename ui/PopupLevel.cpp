@@ -10,6 +10,7 @@
 #include "core/LevelData.h"
 #include "engine/Platform.h"
 #include "engine/World.h"
+#include "ui/HeartBar.h"
 #include "ui/PopupManager.h"
 #include "ui/SoundManager.h"
 #include "ui/UiButtons.h"
@@ -194,10 +195,9 @@ void PopupLevel::Play() {
   } else if (hearts > 0) {
     // A second tap, or the gift is opening.
   } else {
-    if (AdsService::Current().haveReadyVideoAds())
-      AdsService::Current().ShowReadyVideoAds("PopupLevel",
-                                              [] { PopupManager::ShowPopup(PopupName::POPUP_MORE_HEART, 0); });
+    // No life left: the same question as on the map, and the video only on yes.
     PopupManager::HidePopup(PopupName::POPUP_LEVEL, 0.3f);
+    HeartBar::MoreHeart();
   }
 }
 

@@ -94,6 +94,13 @@ eng::Behaviour* PopupManager::DoShowPopup(PopupName name, float delay) {
   return m->scriptControl;
 }
 
+bool PopupManager::IsPopupOpen(PopupName name) const {
+  if (std::find(listPopupOpening.begin(), listPopupOpening.end(), name) == listPopupOpening.end()) return false;
+  for (const PopupModule& m : popupDict)
+    if (m.name == name) return !(m.slide && m.slide->IsActive());
+  return false;
+}
+
 eng::Routine PopupManager::OpenCrt(PopupName name, float delay) {
   co_await eng::WaitForSeconds(delay);
   if (PopupModule* m = Find(name)) Open(*m);

@@ -91,6 +91,7 @@ class PopupManager : public eng::Behaviour, public PopupOpener, public eng::Game
   }
 
   eng::Behaviour* DoShowPopup(PopupName name, float delay) override;
+  bool IsPopupOpen(PopupName name) const override;
   virtual void DoHidePopup(PopupName name, float time);
   virtual void DoBackKey();
 

@@ -30,8 +30,10 @@
 #include "ui/PopupExit.h"
 #include "ui/PopupLoseHeart.h"
 #include "ui/PopupMoreHeart.h"
+#include "ui/PopupNoAds.h"
 #include "ui/PopupRate.h"
 #include "ui/PopupSetting.h"
+#include "ui/PopupWatchForHeart.h"
 #include "ui/TimeCounter.h"
 
 void RegisterUiComponents() {
@@ -63,6 +65,8 @@ void RegisterUiComponents() {
   eng::RegisterComponent<PopupSetting>("PopupSetting");
   eng::RegisterComponent<PopupExit>("PopupExit");
   eng::RegisterComponent<PopupRate>("PopupRate");
+  eng::RegisterComponent<PopupWatchForHeart>("PopupWatchForHeart");
+  eng::RegisterComponent<PopupNoAds>("PopupNoAds");
 }
 
 void RegisterGameComponents() {
