@@ -45,6 +45,7 @@ void AdOverlay::Build() {
   const float bottom = -eng::kLogicalHeight / 2;
   banner_ = Panel(w, "Banner", root_, {0, bottom + kBannerHeight / 2}, {eng::kLogicalWidth, kBannerHeight},
                   {0.16f, 0.2f, 0.3f, 1});
+  banner_->AddComponent<eng::Canvas>()->sortingOrder = kBannerCanvasOrder;
   Label(w, "Text", banner_, {0, 0}, 30, "Advertisement");
   banner_->SetActive(false);
 

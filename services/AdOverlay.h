@@ -20,6 +20,8 @@ class AdOverlay {
  public:
   // Above the popups (2000) and the window fade (3000): an ad is never hidden by what opened it.
   static constexpr int kCanvasOrder = 5000;
+  // The banner stays where the game's screens expect it: over the windows, under the popups.
+  static constexpr int kBannerCanvasOrder = 900;
   static constexpr float kBannerHeight = 100;  // logical pixels
 
   explicit AdOverlay(eng::GameObject* parent);
