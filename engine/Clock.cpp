@@ -5,6 +5,14 @@
 
 namespace eng {
 
+namespace {
+const std::chrono::steady_clock::time_point g_processStart = std::chrono::steady_clock::now();
+}  // namespace
+
+double MillisecondsSinceStart() {
+  return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - g_processStart).count();
+}
+
 void GameClock::Advance(double realDelta) {
   const double dt = std::clamp(realDelta, 0.0, kMaxStep);
   const float scale = std::max(0.0f, timeScale);

@@ -35,4 +35,7 @@ class WallClock {
   double value_ = 0;
 };
 
+// Milliseconds of steady time since the program's static start-up: the start-up log lines use it.
+double MillisecondsSinceStart();
+
 }  // namespace eng

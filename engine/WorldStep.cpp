@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -135,6 +136,20 @@ void World::StepAnimations(float dt) {
   }
 }
 
+namespace {
+
+// The wall clock goes in the line so a script that started the program can time the whole start.
+void LogFirstFrame() {
+  const double wall =
+      std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count();
+  char line[128];
+  std::snprintf(line, sizeof line, "window: first frame presented at %.6f, %.1f ms after start", wall,
+                MillisecondsSinceStart());
+  Log(line);
+}
+
+}  // namespace
+
 void World::Run(int maxFrames) {
   if (headless()) {
     for (int f = 0; !quitRequested && (maxFrames <= 0 || f < maxFrames); ++f) Step();
@@ -161,6 +176,7 @@ void World::Run(int maxFrames) {
     CollectDrawList(*this, items);
     renderer().Draw(items, camera);
     platform_->Present();
+    if (f == 0) LogFirstFrame();
     // Without vertical sync the loop would spin: hold the frame to about 60 per second.
     const double spent = platform_->RealSeconds() - frameStart;
     if (spent < GameClock::kFixedStep - 0.001)
