@@ -16,6 +16,9 @@ class Audio {
   virtual void PlaySound(const std::string& name, float volume = 1);
   virtual void StopAllSounds() {}
   virtual void SetPaused(bool paused) { (void)paused; }
+  // Called once a frame by the window loop: a back end that opens its device in the background
+  // starts what was asked meanwhile.
+  virtual void Poll() {}
 
   // What was asked, for tests and the headless runner.
   std::string currentMusic;

@@ -42,6 +42,8 @@ void CollectDrawList(World& world, std::vector<DrawItem>& out);
 class Renderer {
  public:
   virtual ~Renderer() = default;
+  // A hint, as early as the art folder is known: a back end may start loading it in the background.
+  virtual void PrepareSprites(const std::string& artFolder) { (void)artFolder; }
   // Called once with every sprite name before the first frame (the SDL back end builds its atlas).
   virtual void LoadSprites(const std::string& artFolder) { (void)artFolder; }
   virtual bool HasSprite(const std::string& name) const { (void)name; return true; }

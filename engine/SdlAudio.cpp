@@ -3,35 +3,80 @@
 #include <algorithm>
 #include <vector>
 
+#include "engine/Clock.h"
 #include "engine/Log.h"
 
 namespace eng::sdl {
 
 namespace {
-// Effects are loaded at once; anything bigger (music) is streamed when it is played.
-constexpr std::uintmax_t kPreloadBytes = 512 * 1024;
-
 int MixVolume(float v) { return static_cast<int>(std::clamp(v, 0.0f, 1.0f) * MIX_MAX_VOLUME + 0.5f); }
 }  // namespace
 
 SdlAudio::SdlAudio(bool openDevice) {
-  if (!openDevice) return;
+  if (!openDevice) {
+    openerDone_ = true;
+    return;
+  }
+  opener_ = std::thread([this] {
+    OpenDevice();
+    SDL_TLSCleanup();  // SDL's per-thread data, which it frees itself only for its own threads
+  });
+}
+
+void SdlAudio::OpenDevice() {
+  const double started = MillisecondsSinceStart();
   if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
-    LogWarning("audio: no audio device (", SDL_GetError(), "), playing silently");
+    LogWarning("audio: no audio device (", SDL_GetError(), "), playing silently; ",
+               static_cast<int>(MillisecondsSinceStart() - started), " ms spent");
+    openerDone_ = true;
     return;
   }
   Mix_Init(MIX_INIT_OGG);
   if (Mix_OpenAudio(44100, MIX_DEFAULT_FORMAT, 2, 1024) != 0) {
-    LogWarning("audio: cannot open the audio device (", Mix_GetError(), "), playing silently");
+    LogWarning("audio: cannot open the audio device (", Mix_GetError(), "), playing silently; ",
+               static_cast<int>(MillisecondsSinceStart() - started), " ms spent");
     Mix_Quit();
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    openerDone_ = true;
     return;
   }
   device_ = true;
   channels_ = Mix_AllocateChannels(kChannels);
+  Log("audio: device open in ", static_cast<int>(MillisecondsSinceStart() - started), " ms (in the background)");
+  openerDone_ = true;  // publishes device_ and channels_ to the thread that joins
 }
 
+bool SdlAudio::JoinIfOpened() {
+  if (!openerDone_ || !opener_.joinable()) return false;
+  opener_.join();
+  if (device_) {
+    // What was asked while the device was opening: the pause, and the music.
+    if (paused_) {
+      Mix_Pause(-1);
+      Mix_PauseMusic();
+    }
+    if (!currentMusic.empty() && Known(currentMusic)) StartMusic();
+  }
+  return true;
+}
+
+bool SdlAudio::Ready() {
+  JoinIfOpened();
+  return openerDone_ && !opener_.joinable() && device_;
+}
+
+bool SdlAudio::hasDevice() {
+  if (opener_.joinable()) {
+    while (!openerDone_) std::this_thread::yield();
+    JoinIfOpened();
+  }
+  return device_;
+}
+
+void SdlAudio::Poll() { Ready(); }
+
 SdlAudio::~SdlAudio() {
+  if (opener_.joinable()) opener_.join();
   if (!device_) return;
   Mix_HaltMusic();
   Mix_HaltChannel(-1);
@@ -55,16 +100,11 @@ void SdlAudio::LoadFolder(const std::string& folder) {
     return;
   }
   std::sort(found.begin(), found.end());
-  for (const auto& p : found) {
-    const std::string name = p.stem().string();
-    if (!files_.emplace(name, p).second) continue;  // first file of a name wins (a.ogg over a.wav)
-    std::error_code sizeEc;
-    if (device_ && std::filesystem::file_size(p, sizeEc) <= kPreloadBytes && !sizeEc) Chunk(name);
-  }
+  for (const auto& p : found) files_.emplace(p.stem().string(), p);  // first of a name wins (a.ogg over a.wav)
   loaded_ = true;
-  Log("audio: ", files_.size(), " clips known", device_ ? "" : " (silent)");
+  Log("audio: ", files_.size(), " clips known");
   // Music asked for before the clips were known starts now.
-  if (!currentMusic.empty() && Known(currentMusic) && device_ && !Mix_PlayingMusic()) StartMusic();
+  if (!currentMusic.empty() && Known(currentMusic) && Ready() && !Mix_PlayingMusic()) StartMusic();
 }
 
 bool SdlAudio::Known(const std::string& name) {
@@ -85,7 +125,8 @@ Mix_Chunk* SdlAudio::Chunk(const std::string& name) {
 void SdlAudio::PlayMusic(const std::string& name, bool loop, float volume) {
   Audio::PlayMusic(name, loop, volume);
   musicLoop_ = loop;
-  if (!Known(name) || !device_) return;
+  const bool startedNow = JoinIfOpened();  // which starts the music just asked for
+  if (!Known(name) || !Ready() || startedNow) return;
   StartMusic();
 }
 
@@ -104,17 +145,17 @@ void SdlAudio::StartMusic() {
 
 void SdlAudio::StopMusic() {
   Audio::StopMusic();
-  if (device_) Mix_HaltMusic();
+  if (Ready()) Mix_HaltMusic();
 }
 
 void SdlAudio::SetMusicVolume(float volume) {
   Audio::SetMusicVolume(volume);
-  if (device_) Mix_VolumeMusic(MixVolume(musicVolume));
+  if (Ready()) Mix_VolumeMusic(MixVolume(musicVolume));
 }
 
 void SdlAudio::PlaySound(const std::string& name, float volume) {
   Audio::PlaySound(name, volume);
-  if (!Known(name) || !device_) return;
+  if (!Known(name) || !Ready()) return;
   Mix_Chunk* c = Chunk(name);
   if (!c) return;
   // Effects overlap freely: take a free channel, adding channels when all are busy.
@@ -130,12 +171,13 @@ void SdlAudio::PlaySound(const std::string& name, float volume) {
 
 void SdlAudio::StopAllSounds() {
   Audio::StopAllSounds();
-  if (device_) Mix_HaltChannel(-1);
+  if (Ready()) Mix_HaltChannel(-1);
 }
 
 void SdlAudio::SetPaused(bool paused) {
   Audio::SetPaused(paused);
-  if (!device_) return;
+  paused_ = paused;
+  if (!Ready()) return;
   if (paused) {
     Mix_Pause(-1);
     Mix_PauseMusic();

@@ -6,7 +6,9 @@
 #include <algorithm>
 #include <memory>
 
+#include "engine/Clock.h"
 #include "engine/Log.h"
+#include "engine/Paths.h"
 #include "engine/Platform.h"
 #include "engine/sdl/SdlAudio.h"
 #include "engine/sdl/SdlInput.h"
@@ -239,6 +241,11 @@ std::unique_ptr<Platform> MakeSdlPlatform(const std::string& title, int windowWi
     return nullptr;
   }
   SDL_SetWindowMinimumSize(window, 180, 320);
+  // Making the renderer takes a while: the art of the default assets folder (every world's, unless
+  // told otherwise) is rasterised meanwhile.
+  int pixelsW = 0, pixelsH = 0;
+  SDL_GetWindowSizeInPixels(window, &pixelsW, &pixelsH);
+  auto art = sdl::SdlRenderer::StartPreparing((DefaultAssetsDir() / "art").string(), pixelsW, pixelsH);
   SDL_Renderer* renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
   if (!renderer) renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
   if (!renderer) {
@@ -248,8 +255,12 @@ std::unique_ptr<Platform> MakeSdlPlatform(const std::string& title, int windowWi
     return nullptr;
   }
   SDL_RendererInfo info;
-  if (SDL_GetRendererInfo(renderer, &info) == 0) Log("window: ", driver, " video, renderer ", info.name);
-  return std::make_unique<sdl::SdlPlatform>(window, renderer);
+  if (SDL_GetRendererInfo(renderer, &info) == 0)
+    Log("window: ", driver, " video, renderer ", info.name, " ready ", static_cast<int>(MillisecondsSinceStart()),
+        " ms after start");
+  auto platform = std::make_unique<sdl::SdlPlatform>(window, renderer);
+  static_cast<sdl::SdlRenderer&>(platform->renderer()).AdoptPrepared(std::move(art));
+  return platform;
 }
 
 }  // namespace eng

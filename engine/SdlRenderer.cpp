@@ -10,6 +10,7 @@
 #include <sstream>
 #include <thread>
 
+#include "engine/Clock.h"
 #include "engine/Components.h"
 #include "engine/Log.h"
 
@@ -253,24 +254,24 @@ SDL_Surface* Rasterise(const std::filesystem::path& path, float rasterScale, std
 
 }  // namespace
 
-int SpriteAtlas::Build(const std::filesystem::path& folder, float rasterScale) {
-  Clear();
-  folder_ = folder;
-  rasterScale_ = rasterScale;
+RasterisedArt::~RasterisedArt() {
+  for (auto& s : sprites) SDL_FreeSurface(s.surface);
+}
+
+std::unique_ptr<RasterisedArt> RasteriseArt(const std::filesystem::path& folder, float rasterScale) {
+  auto art = std::make_unique<RasterisedArt>();
+  art->folder = folder;
+  art->rasterScale = rasterScale;
   std::error_code ec;
   std::vector<std::filesystem::path> files;
   for (const auto& e : std::filesystem::directory_iterator(folder, ec))
     if (e.is_regular_file() && e.path().extension() == ".svg") files.push_back(e.path());
   if (ec) {
     LogWarning("sprites: cannot read the art folder ", folder.string(), ": ", ec.message());
-    return 0;
+    return art;
   }
   std::sort(files.begin(), files.end());
 
-  struct Loaded {
-    std::string name;
-    SDL_Surface* surface;
-  };
   // Rasterising is most of the start-up time; the files are independent, so a few threads share them.
   std::vector<SDL_Surface*> surfaces(files.size(), nullptr);
   std::vector<std::string> errors(files.size());
@@ -283,17 +284,27 @@ int SpriteAtlas::Build(const std::filesystem::path& folder, float rasterScale) {
   for (unsigned t = 1; t < threads && t < files.size(); ++t) pool.emplace_back(work);
   work();
   for (auto& t : pool) t.join();
-
-  std::vector<Loaded> loaded;
-  std::vector<PackRect> rects;
   for (std::size_t i = 0; i < files.size(); ++i) {
     if (!surfaces[i]) {
       LogWarning("sprites: ", files[i].filename().string(), " skipped: ", errors[i]);
       continue;
     }
-    loaded.push_back({files[i].stem().string(), surfaces[i]});
-    rects.push_back({surfaces[i]->w, surfaces[i]->h});
+    art->sprites.push_back({files[i].stem().string(), surfaces[i]});
   }
+  return art;
+}
+
+int SpriteAtlas::Build(const std::filesystem::path& folder, float rasterScale) {
+  return Build(RasteriseArt(folder, rasterScale));
+}
+
+int SpriteAtlas::Build(std::unique_ptr<RasterisedArt> art) {
+  Clear();
+  folder_ = art->folder;
+  rasterScale_ = art->rasterScale;
+  auto& loaded = art->sprites;
+  std::vector<PackRect> rects;
+  for (const auto& l : loaded) rects.push_back({l.surface->w, l.surface->h});
 
   int pageSize = kMaxPageSize;
   SDL_RendererInfo info;
@@ -318,8 +329,8 @@ int SpriteAtlas::Build(const std::filesystem::path& folder, float rasterScale) {
       Extrude(p, dst);
       sprites_[loaded[i].name] = {rects[i].page, dst};
     }
-    SDL_FreeSurface(loaded[i].surface);
   }
+  art.reset();  // the sprite surfaces, before the page textures are made
   for (auto* p : pageSurfaces) {
     SDL_Texture* t = p ? SDL_CreateTextureFromSurface(renderer_, p) : nullptr;
     if (!t) LogWarning("sprites: cannot create an atlas texture: ", SDL_GetError());
@@ -345,6 +356,7 @@ SdlRenderer::SdlRenderer(SDL_Renderer* renderer) : r_(renderer), atlas_(renderer
 }
 
 SdlRenderer::~SdlRenderer() {
+  if (prepared_.art.valid()) prepared_.art.wait();
   for (auto& [k, e] : textCache_) {
     if (e.fill) SDL_DestroyTexture(e.fill);
     if (e.outline) SDL_DestroyTexture(e.outline);
@@ -361,12 +373,48 @@ Letterbox SdlRenderer::CurrentLetterbox() const {
   return Letterbox::Fit(w, h);
 }
 
+SdlRenderer::Prepared SdlRenderer::StartPreparing(const std::string& artFolder, int outputWidth, int outputHeight) {
+  Prepared p;
+  p.folder = artFolder;
+  p.rasterScale = RasterScaleFor(Letterbox::Fit(outputWidth, outputHeight).scale);
+  p.art = std::async(std::launch::async, [artFolder, scale = p.rasterScale] { return RasteriseArt(artFolder, scale); });
+  return p;
+}
+
+void SdlRenderer::AdoptPrepared(Prepared prepared) {
+  if (prepared_.art.valid()) prepared_.art.wait();  // an earlier guess, no longer wanted
+  prepared_ = std::move(prepared);
+}
+
+void SdlRenderer::PrepareSprites(const std::string& artFolder) {
+  int w = 0, h = 0;
+  if (SDL_GetRendererOutputSize(r_, &w, &h) != 0) return;
+  const float scale = RasterScaleFor(Letterbox::Fit(w, h).scale);
+  if (prepared_.art.valid() && prepared_.folder == artFolder && prepared_.rasterScale == scale) return;
+  if (artFolder == artFolder_ && atlas_.spriteCount() > 0 && atlas_.rasterScale() == scale) return;
+  AdoptPrepared(StartPreparing(artFolder, w, h));
+}
+
 void SdlRenderer::LoadSprites(const std::string& artFolder) {
   const float scale = RasterScaleFor(CurrentLetterbox().scale);
+  std::unique_ptr<RasterisedArt> art;
+  if (prepared_.art.valid()) {
+    art = prepared_.art.get();
+    if (art->folder != artFolder || art->rasterScale != scale) art.reset();
+  }
   if (artFolder == artFolder_ && atlas_.spriteCount() > 0 && atlas_.rasterScale() == scale) return;
   artFolder_ = artFolder;
-  const int n = atlas_.Build(artFolder, scale);
-  Log("sprites: ", n, " sprites in ", atlas_.pageCount(), " atlas page(s) at raster scale ", scale);
+  const double started = MillisecondsSinceStart();
+  const bool prepared = art != nullptr;
+  const int n = prepared ? atlas_.Build(std::move(art)) : atlas_.Build(artFolder, scale);
+  std::string pages;
+  for (int i = 0; i < atlas_.pageCount(); ++i) {
+    int w = 0, h = 0;
+    if (atlas_.page(i)) SDL_QueryTexture(atlas_.page(i), nullptr, nullptr, &w, &h);
+    pages += (i ? ", " : "") + std::to_string(w) + "x" + std::to_string(h);
+  }
+  Log("sprites: ", n, " sprites in ", atlas_.pageCount(), " atlas page(s) (", pages, ") at raster scale ", scale,
+      ", ready in ", static_cast<int>(MillisecondsSinceStart() - started), " ms", prepared ? "" : " (rasterised here)");
 }
 
 bool SdlRenderer::HasSprite(const std::string& name) const {

@@ -11,6 +11,7 @@
 
 #include "engine/Components.h"
 #include "engine/DelayedCalls.h"
+#include "engine/Draw.h"
 #include "engine/GameLocals.h"
 #include "engine/Input.h"
 #include "engine/Log.h"
@@ -119,6 +120,7 @@ World::World(WorldOptions options)
       sortingLayers_ = std::move(names);
     }
   }
+  if (!platform_->headless()) renderer().PrepareSprites((assetsDir_ / "art").string());
   templates_->LoadFolder((assetsDir_ / "templates").string());
 }
 

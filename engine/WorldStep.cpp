@@ -156,6 +156,7 @@ void World::Run(int maxFrames) {
     return;
   }
   if (!mediaLoaded_) {
+    Log("window: the scene is built ", static_cast<int>(MillisecondsSinceStart()), " ms after start");
     renderer().LoadSprites((assetsDir_ / "art").string());
     audio().LoadFolder((assetsDir_ / "sounds").string());
     mediaLoaded_ = true;
@@ -169,6 +170,7 @@ void World::Run(int maxFrames) {
       break;
     }
     if (int focus = platform_->TakeFocusChange(); focus != 0) NotifyFocus(focus > 0);
+    audio().Poll();
     const double now = platform_->RealSeconds();
     Step(now - last);
     last = now;

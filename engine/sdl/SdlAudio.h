@@ -1,13 +1,19 @@
 #pragma once
 // Music and effects through SDL_mixer, by file name without extension. Without an audio device it
 // stays silent but still records what was asked, like the base class.
+// The device is opened on a thread of its own, so neither a slow nor a failing device holds up the
+// first frame; what is asked before it is open is recorded, the music starts once it is (Poll),
+// and effects asked for meanwhile are skipped. Effects are decoded on their first use and music is
+// streamed, so only what is played takes memory.
 #include <SDL.h>
 #include <SDL_mixer.h>
 
+#include <atomic>
 #include <filesystem>
 #include <map>
 #include <set>
 #include <string>
+#include <thread>
 
 #include "engine/Audio.h"
 
@@ -28,8 +34,12 @@ class SdlAudio : public Audio {
   void PlaySound(const std::string& name, float volume = 1) override;
   void StopAllSounds() override;
   void SetPaused(bool paused) override;
+  void Poll() override;
 
-  bool hasDevice() const { return device_; }
+  // Waits for the device to be opened (or to fail).
+  bool hasDevice();
+  // Effects decoded so far.
+  int decodedCount() const { return static_cast<int>(chunks_.size()); }
   bool HasClip(const std::string& name) const { return files_.count(name) != 0; }
   int clipCount() const { return static_cast<int>(files_.size()); }
 
@@ -40,8 +50,16 @@ class SdlAudio : public Audio {
   Mix_Chunk* Chunk(const std::string& name);
   void StartMusic();  // plays currentMusic from its start
   bool Known(const std::string& name);
+  void OpenDevice();  // on the opener thread
+  // True when the device is open; joins the opener once it is done (never waits for it).
+  bool Ready();
+  // Joins the opener when it has just finished and starts what was asked meanwhile; true then.
+  bool JoinIfOpened();
 
+  std::thread opener_;
+  std::atomic<bool> openerDone_{false};
   bool device_ = false;
+  bool paused_ = false;
   bool loaded_ = false;  // LoadFolder ran: unknown names are worth a warning from now on
   bool musicLoop_ = true;
   int channels_ = 0;

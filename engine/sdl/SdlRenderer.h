@@ -7,7 +7,9 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <future>
 #include <map>
+#include <memory>
 #include <optional>
 #include <set>
 #include <string>
@@ -47,6 +49,24 @@ std::vector<SDL_Point> PackShelves(std::vector<PackRect>& rects, int pageSize, i
 // Reads the width and height of an SVG's root element (or its viewBox); nullopt if neither.
 std::optional<SDL_FPoint> SvgNativeSize(const std::string& svgText);
 
+// The art of a folder rasterised at one scale, not yet packed into textures. Made on any thread
+// (no renderer needed), so start-up can rasterise while the window and the scene are being made.
+struct RasterisedArt {
+  struct Sprite {
+    std::string name;
+    SDL_Surface* surface;  // owned
+  };
+  std::filesystem::path folder;
+  float rasterScale = 0;
+  std::vector<Sprite> sprites;  // by file name; files that could not be read are left out (logged)
+
+  RasterisedArt() = default;
+  ~RasterisedArt();
+  RasterisedArt(const RasterisedArt&) = delete;
+  RasterisedArt& operator=(const RasterisedArt&) = delete;
+};
+std::unique_ptr<RasterisedArt> RasteriseArt(const std::filesystem::path& folder, float rasterScale);
+
 struct AtlasSprite {
   int page = 0;
   SDL_Rect rect{};
@@ -62,6 +82,7 @@ class SpriteAtlas {
   // Rasterises every .svg of the folder at `rasterScale` times its native size (within limits)
   // and packs them into textures. Returns how many sprites were loaded; bad files are skipped.
   int Build(const std::filesystem::path& folder, float rasterScale);
+  int Build(std::unique_ptr<RasterisedArt> art);  // packs art rasterised before
   void Clear();
 
   const AtlasSprite* Find(const std::string& name) const;
@@ -92,6 +113,17 @@ class SdlRenderer : public Renderer {
   SdlRenderer(const SdlRenderer&) = delete;
   SdlRenderer& operator=(const SdlRenderer&) = delete;
 
+  // Art being rasterised in the background for an output of a given size: LoadSprites then only
+  // packs it (or rasterises again if the folder or the scale differ). Can start before the
+  // renderer exists (StartPreparing) and be handed to it (AdoptPrepared).
+  struct Prepared {
+    std::future<std::unique_ptr<RasterisedArt>> art;
+    std::string folder;
+    float rasterScale = 0;
+  };
+  static Prepared StartPreparing(const std::string& artFolder, int outputWidth, int outputHeight);
+  void AdoptPrepared(Prepared prepared);
+  void PrepareSprites(const std::string& artFolder) override;
   void LoadSprites(const std::string& artFolder) override;
   bool HasSprite(const std::string& name) const override;
   void Draw(const std::vector<DrawItem>& items, const Camera& camera) override;
@@ -135,6 +167,7 @@ class SdlRenderer : public Renderer {
   SDL_Renderer* r_;
   SpriteAtlas atlas_;
   std::string artFolder_;
+  Prepared prepared_;
   bool ttfReady_ = false;
   mutable std::map<std::tuple<int, bool, int>, TTF_Font*> fonts_;
   std::map<std::string, TextEntry> textCache_;

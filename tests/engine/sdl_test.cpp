@@ -531,8 +531,9 @@ TEST(SdlAudioTest, SilentWithoutADeviceButRecordsAndWarnsOncePerMissingClip) {
 TEST(SdlAudioTest, EffectsOverlapOnADeviceAddingChannelsWhenAllAreBusy) {
   SDL_setenv("SDL_AUDIODRIVER", "dummy", 1);
   SdlAudio audio(true);
+  const bool device = audio.hasDevice();  // the device opens in the background: wait for it
   SDL_setenv("SDL_AUDIODRIVER", "", 1);
-  if (!audio.hasDevice()) GTEST_SKIP() << "no audio driver at all";
+  if (!device) GTEST_SKIP() << "no audio driver at all";
   // Music asked for before the clips are known starts when they are, without a warning.
   std::vector<std::string> warnings;
   SetLogSink([&](LogLevel l, const std::string& s) { if (l >= LogLevel::Warning) warnings.push_back(s); });
@@ -567,6 +568,7 @@ TEST(SdlPlatformTest, AWindowOnTheDummyDriverTurnsItsEventsIntoInput) {
   SDL_setenv("SDL_VIDEODRIVER", "dummy", 1);
   SDL_setenv("SDL_AUDIODRIVER", "dummy", 1);
   auto platform = MakeSdlPlatform("Burstwood test", 360, 640);
+  if (platform) static_cast<SdlAudio&>(platform->audio()).hasDevice();  // it reads the driver in the background
   SDL_setenv("SDL_VIDEODRIVER", "", 1);
   SDL_setenv("SDL_AUDIODRIVER", "", 1);
   ASSERT_NE(platform, nullptr);
