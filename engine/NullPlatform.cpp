@@ -1,4 +1,5 @@
 #include <chrono>
+#include <thread>
 
 #include "engine/Audio.h"
 #include "engine/Draw.h"
@@ -29,6 +30,10 @@ void Audio::PlaySound(const std::string& name, float /*volume*/) {
 }
 
 // --- Platform defaults ---
+
+void Platform::WaitForEvents(double seconds) {
+  if (seconds > 0) std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
+}
 
 void Platform::ShowAlert(const std::string& title, const std::string& message) {
   Log("Alert: ", title, ": ", message);

@@ -19,7 +19,10 @@ class Platform {
   virtual int TakeFocusChange() { return 0; }
   virtual Renderer& renderer() = 0;
   virtual Audio& audio() = 0;
+  // Shows the frame drawn last (a back end may skip it when the picture did not change).
   virtual void Present() {}
+  // Waits up to `seconds` of real time, returning early when an event comes in.
+  virtual void WaitForEvents(double seconds);
   // Seconds of real time since some fixed moment (monotonic).
   virtual double RealSeconds() const = 0;
   // The window's icon from an image file (nothing headless).

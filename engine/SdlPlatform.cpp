@@ -143,6 +143,9 @@ class SdlPlatform : public Platform {
     bool keepGoing = true;
     SDL_Event e;
     while (SDL_PollEvent(&e)) {
+      if (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_EXPOSED) uncovered_ = true;
+      // Render targets can be lost with the device (some drivers): the kept picture goes with them.
+      if (e.type == SDL_RENDER_TARGETS_RESET || e.type == SDL_RENDER_DEVICE_RESET) renderer_->ForgetKeptPicture();
       if (!events_.Feed(e, input)) keepGoing = false;
       if (events_.TakeResized()) {
         UpdateSizes();
@@ -156,7 +159,16 @@ class SdlPlatform : public Platform {
   int TakeFocusChange() override { return events_.TakeFocusChange(); }
   Renderer& renderer() override { return *renderer_; }
   Audio& audio() override { return *audio_; }
-  void Present() override { SDL_RenderPresent(sdlRenderer_); }
+  // A frame that changed nothing is not presented, unless the window was uncovered meanwhile.
+  void Present() override {
+    if (renderer_->frameChanged() || (uncovered_ && renderer_->CopyKeptPicture())) SDL_RenderPresent(sdlRenderer_);
+    uncovered_ = false;
+  }
+
+  void WaitForEvents(double seconds) override {
+    const int ms = static_cast<int>(seconds * 1000);
+    if (ms > 0) SDL_WaitEventTimeout(nullptr, ms);
+  }
 
   double RealSeconds() const override {
     return static_cast<double>(SDL_GetPerformanceCounter() - start_) /
@@ -204,6 +216,7 @@ class SdlPlatform : public Platform {
   std::unique_ptr<SdlAudio> audio_;
   EventTranslator events_;
   Uint64 start_ = 0;
+  bool uncovered_ = false;
 };
 
 }  // namespace

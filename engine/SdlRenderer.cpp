@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <cstdio>
 #include <fstream>
 #include <numbers>
 #include <sstream>
@@ -50,11 +51,14 @@ std::optional<float> ReadAttr(const std::string& tag, const std::string& name) {
 }
 
 // Rounded rectangle [x0,x1] x [y0,y1] in the unit square, radii as fractions of the full size.
-std::vector<Vec2> RoundedRect(float x0, float y0, float x1, float y1, float rx, float ry) {
+void RoundedRect(float x0, float y0, float x1, float y1, float rx, float ry, std::vector<Vec2>& pts) {
   rx = std::clamp(rx, 0.0f, (x1 - x0) / 2);
   ry = std::clamp(ry, 0.0f, (y1 - y0) / 2);
-  std::vector<Vec2> pts;
-  if (rx <= 0 || ry <= 0) return {{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}};
+  pts.clear();
+  if (rx <= 0 || ry <= 0) {
+    pts.insert(pts.end(), {{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}});
+    return;
+  }
   constexpr int kSteps = 6;
   const Vec2 centres[4] = {{x1 - rx, y0 + ry}, {x1 - rx, y1 - ry}, {x0 + rx, y1 - ry}, {x0 + rx, y0 + ry}};
   for (int c = 0; c < 4; ++c) {
@@ -64,11 +68,10 @@ std::vector<Vec2> RoundedRect(float x0, float y0, float x1, float y1, float rx, 
       pts.push_back({centres[c].x + rx * std::cos(a), centres[c].y + ry * std::sin(a)});
     }
   }
-  return pts;
 }
 
 // Pie of the unit square from 12 o'clock, clockwise, `amount` of a full turn; centre first.
-std::vector<Vec2> RadialFill(float amount) {
+void RadialFill(float amount, std::vector<Vec2>& pts) {
   amount = std::clamp(amount, 0.0f, 1.0f);
   auto edge = [](float degrees) {
     const float a = degrees * std::numbers::pi_v<float> / 180.0f;
@@ -77,11 +80,44 @@ std::vector<Vec2> RadialFill(float amount) {
     return Vec2{0.5f + dx * t, 0.5f + dy * t};
   };
   const float sweep = amount * 360.0f;
-  std::vector<Vec2> pts{{0.5f, 0.5f}, edge(0)};
+  pts.clear();
+  pts.insert(pts.end(), {{0.5f, 0.5f}, edge(0)});
   for (float corner : {45.0f, 135.0f, 225.0f, 315.0f})
     if (corner < sweep) pts.push_back(edge(corner));
   pts.push_back(edge(sweep));
-  return pts;
+}
+
+// The whole pixels covering [x0,x1] x [y0,y1], and two more on each side for filtering and
+// rounding.
+SDL_Rect PixelBox(float x0, float y0, float x1, float y1) {
+  if (!(x1 >= x0) || !(y1 >= y0) || !std::isfinite(x0 + y0 + x1 + y1)) return {0, 0, 0, 0};
+  constexpr float kLimit = 1 << 20;
+  x0 = std::clamp(x0, -kLimit, kLimit), x1 = std::clamp(x1, -kLimit, kLimit);
+  y0 = std::clamp(y0, -kLimit, kLimit), y1 = std::clamp(y1, -kLimit, kLimit);
+  const int l = static_cast<int>(std::floor(x0)) - 2, t = static_cast<int>(std::floor(y0)) - 2;
+  const int r = static_cast<int>(std::ceil(x1)) + 2, b = static_cast<int>(std::ceil(y1)) + 2;
+  return {l, t, r - l, b - t};
+}
+
+// A box of half sizes (hw, hh) around c, turned by `degrees` either way.
+SDL_Rect TurnedBox(SDL_FPoint c, float hw, float hh, float degrees) {
+  const float a = degrees * std::numbers::pi_v<float> / 180.0f;
+  const float ca = std::fabs(std::cos(a)), sa = std::fabs(std::sin(a));
+  const float ex = hw * ca + hh * sa, ey = hw * sa + hh * ca;
+  return PixelBox(c.x - ex, c.y - ey, c.x + ex, c.y + ey);
+}
+
+bool SameLook(const DrawItem& a, const DrawItem& b) {
+  // Sorting keys are left out: the place in the list is what orders the drawing.
+  return a.kind == b.kind && a.screenSpace == b.screenSpace && a.position == b.position && a.size == b.size &&
+         a.rotation == b.rotation && a.color == b.color && a.outline == b.outline && a.flipX == b.flipX &&
+         a.flipY == b.flipY && a.fillMethod == b.fillMethod && a.fillAmount == b.fillAmount &&
+         a.cornerRadius == b.cornerRadius && a.align == b.align && a.bold == b.bold && a.loop == b.loop &&
+         a.sprite == b.sprite && a.text == b.text && a.points == b.points;
+}
+
+bool SameCamera(const Camera& a, const Camera& b) {
+  return a.position == b.position && a.orthographicSize == b.orthographicSize && a.background == b.background;
 }
 
 int QuantizeTextPx(float px) {
@@ -363,6 +399,7 @@ SdlRenderer::~SdlRenderer() {
   }
   for (auto& [k, f] : fonts_)
     if (f) TTF_CloseFont(f);
+  if (kept_) SDL_DestroyTexture(kept_);
   atlas_.Clear();
   if (ttfReady_) TTF_Quit();
 }
@@ -422,14 +459,16 @@ bool SdlRenderer::HasSprite(const std::string& name) const {
   return artFolder_.empty() || atlas_.Find(name) != nullptr;
 }
 
-void SdlRenderer::MaybeRebuildAtlas(const Letterbox& lb) {
-  if (artFolder_.empty() || atlas_.rasterScale() <= 0) return;
+bool SdlRenderer::MaybeRebuildAtlas(const Letterbox& lb) {
+  if (artFolder_.empty() || atlas_.rasterScale() <= 0) return false;
   const float want = RasterScaleFor(lb.scale), have = atlas_.rasterScale();
   // Rebuild only for a big change: sharper when the window grew a lot, smaller when it shrank a lot.
   if (want > have * 1.3f || want < have / 1.6f) {
     const int n = atlas_.Build(artFolder_, want);
     Log("sprites: atlas rebuilt for the new window size (", n, " sprites, raster scale ", want, ")");
+    return true;
   }
+  return false;
 }
 
 void SdlRenderer::WarnOnce(const std::string& what) {
@@ -448,37 +487,199 @@ void SdlRenderer::ToLogical(const Frame& f, const DrawItem& it, Vec2& centre, Ve
   size = it.size * (1.0f / upp);
 }
 
+SDL_Rect SdlRenderer::Bounds(const Frame& f, const DrawItem& it) {
+  switch (it.kind) {
+    case DrawKind::Sprite:
+    case DrawKind::Rect: {
+      Vec2 centre, size;
+      ToLogical(f, it, centre, size);
+      return TurnedBox(f.lb.ToOutput(centre), std::fabs(size.x) * f.lb.scale / 2, std::fabs(size.y) * f.lb.scale / 2,
+                       it.rotation);
+    }
+    case DrawKind::Line: {
+      if (it.points.size() < 2) return {0, 0, 0, 0};
+      const float upp = it.screenSpace ? 1.0f : f.camera->UnitsPerPixel();
+      const float half = std::max(0.5f, it.size.x / upp * f.lb.scale / 2);
+      float x0 = 1e30f, y0 = 1e30f, x1 = -1e30f, y1 = -1e30f;
+      for (const Vec3& p : it.points) {
+        const Vec2 logical = it.screenSpace ? Vec2{p.x + kLogicalWidth / 2, p.y + kLogicalHeight / 2}
+                                            : Vec2{(p.x - f.camera->position.x) / upp + kLogicalWidth / 2,
+                                                   (p.y - f.camera->position.y) / upp + kLogicalHeight / 2};
+        const SDL_FPoint o = f.lb.ToOutput(logical);
+        x0 = std::min(x0, o.x), y0 = std::min(y0, o.y), x1 = std::max(x1, o.x), y1 = std::max(y1, o.y);
+      }
+      return PixelBox(x0 - half, y0 - half, x1 + half, y1 + half);
+    }
+    case DrawKind::Text: {
+      if (it.text.empty()) return {0, 0, 0, 0};
+      Vec2 anchor, size;
+      ToLogical(f, it, anchor, size);
+      const float linePx = std::fabs(size.y) * f.lb.scale;
+      if (linePx < 1) return {0, 0, 0, 0};
+      const int px = QuantizeTextPx(linePx);
+      const TextEntry* e = CachedText(it.text, px, it.bold, it.outline.a > 0, it.align);
+      if (!e) return {0, 0, 0, 0};
+      const float k = linePx / static_cast<float>(px);
+      const float w = static_cast<float>(e->w) * k, h = static_cast<float>(e->h) * k;
+      const float o = e->outline ? static_cast<float>(e->outlinePx) * k : 0;
+      // Turned about the anchor, which may be the left or right end: a circle around it holds it.
+      const float left = it.align == 0 ? 0 : it.align == 2 ? -w : -w / 2;
+      const SDL_FPoint a = f.lb.ToOutput(anchor);
+      if (it.rotation == 0) return PixelBox(a.x + left - o, a.y - h / 2 - o, a.x + left + w + o, a.y + h / 2 + o);
+      const float reach = std::hypot(std::max(std::fabs(left), std::fabs(left + w)) + o, h / 2 + o);
+      return PixelBox(a.x - reach, a.y - reach, a.x + reach, a.y + reach);
+    }
+  }
+  return {0, 0, 0, 0};
+}
+
+void SdlRenderer::DrawItemNow(const Frame& f, const DrawItem& it) {
+  switch (it.kind) {
+    case DrawKind::Sprite: DrawSprite(f, it); break;
+    case DrawKind::Rect: DrawRect(f, it); break;
+    case DrawKind::Line: DrawLine(f, it); break;
+    case DrawKind::Text: DrawText(f, it); break;
+  }
+}
+
+void SdlRenderer::DrawScene(const Frame& f, const std::vector<DrawItem>& items, const SDL_Rect* region) {
+  const SDL_Color bar = ToSdl(barColor), bg = ToSdl(f.camera->background);
+  SDL_SetRenderDrawColor(r_, bar.r, bar.g, bar.b, 255);
+  if (region) {
+    SDL_RenderSetClipRect(r_, region);
+    SDL_RenderFillRect(r_, region);
+  } else {
+    SDL_RenderSetClipRect(r_, nullptr);
+    SDL_RenderClear(r_);
+  }
+  const SDL_Rect screen{static_cast<int>(std::lround(f.lb.x)), static_cast<int>(std::lround(f.lb.y)),
+                        static_cast<int>(std::lround(f.lb.width())), static_cast<int>(std::lround(f.lb.height()))};
+  SDL_Rect area = screen;
+  if (region && !SDL_IntersectRect(&screen, region, &area)) {
+    SDL_RenderSetClipRect(r_, nullptr);
+    return;  // only bars in it
+  }
+  SDL_SetRenderDrawColor(r_, bg.r, bg.g, bg.b, 255);
+  SDL_RenderFillRect(r_, &area);
+  SDL_RenderSetClipRect(r_, &area);
+  for (std::size_t i = 0; i < items.size(); ++i) {
+    const DrawItem& it = items[i];
+    if (it.color.a <= 0) continue;
+    if (region && !SDL_HasIntersection(&bounds_[i], &area)) continue;
+    DrawItemNow(f, it);
+  }
+  SDL_RenderSetClipRect(r_, nullptr);
+}
+
+bool SdlRenderer::EnsureKeptTexture(int w, int h) {
+  if (kept_ && keptW_ == w && keptH_ == h) return true;
+  if (kept_) SDL_DestroyTexture(kept_);
+  kept_ = nullptr;
+  keptValid_ = false;
+  if (!SDL_RenderTargetSupported(r_)) return false;
+  // The output's own format: blending into the kept picture then rounds exactly as blending into
+  // the output would (the software blitters differ from format to format).
+  Uint32 format = outputFormat;
+  if (format == SDL_PIXELFORMAT_UNKNOWN)
+    if (SDL_Window* window = SDL_RenderGetWindow(r_)) format = SDL_GetWindowPixelFormat(window);
+  if (format == SDL_PIXELFORMAT_UNKNOWN) format = SDL_PIXELFORMAT_ARGB8888;
+  kept_ = SDL_CreateTexture(r_, format, SDL_TEXTUREACCESS_TARGET, w, h);
+  if (!kept_) {
+    WarnOnce(std::string("window: no texture to keep the picture in, every frame is drawn in full: ") +
+             SDL_GetError());
+    return false;
+  }
+  SDL_SetTextureBlendMode(kept_, SDL_BLENDMODE_NONE);
+  SDL_SetTextureScaleMode(kept_, SDL_ScaleModeNearest);
+  keptW_ = w;
+  keptH_ = h;
+  return true;
+}
+
+bool SdlRenderer::CopyKeptPicture() {
+  if (!kept_ || !keptValid_) return false;
+  SDL_SetRenderTarget(r_, nullptr);
+  SDL_RenderSetClipRect(r_, nullptr);
+  return SDL_RenderCopy(r_, kept_, nullptr, nullptr) == 0;
+}
+
+bool SdlRenderer::FindChanges(const std::vector<DrawItem>& items, int outW, int outH) {
+  dirty_.clear();
+  if (items.size() != keptItems_.size()) return false;
+  const SDL_Rect output{0, 0, outW, outH};
+  auto add = [&](const SDL_Rect& r) {
+    SDL_Rect c;
+    if (SDL_IntersectRect(&r, &output, &c)) dirty_.push_back(c);
+  };
+  for (std::size_t i = 0; i < items.size(); ++i) {
+    if (SameLook(items[i], keptItems_[i]) && SDL_RectEquals(&bounds_[i], &keptBounds_[i])) continue;
+    add(keptBounds_[i]);
+    add(bounds_[i]);
+  }
+  // Overlapping regions become one, so no pixel is drawn twice.
+  for (bool merged = true; merged;) {
+    merged = false;
+    for (std::size_t a = 0; a < dirty_.size() && !merged; ++a)
+      for (std::size_t b = a + 1; b < dirty_.size(); ++b) {
+        if (!SDL_HasIntersection(&dirty_[a], &dirty_[b])) continue;
+        SDL_UnionRect(&dirty_[a], &dirty_[b], &dirty_[a]);
+        dirty_.erase(dirty_.begin() + static_cast<std::ptrdiff_t>(b));
+        merged = true;
+        break;
+      }
+  }
+  constexpr std::size_t kMaxRegions = 16;
+  if (dirty_.size() > kMaxRegions) {
+    for (std::size_t i = 1; i < dirty_.size(); ++i) SDL_UnionRect(&dirty_[0], &dirty_[i], &dirty_[0]);
+    dirty_.resize(1);
+  }
+  // Redrawing most of the screen piecewise costs more than one full frame.
+  long long area = 0;
+  for (const SDL_Rect& r : dirty_) area += static_cast<long long>(r.w) * r.h;
+  return area * 2 <= static_cast<long long>(outW) * outH;
+}
+
 void SdlRenderer::Draw(const std::vector<DrawItem>& items, const Camera& camera) {
   ++frame_;
+  frameChanged_ = false;
+  lastFull_ = false;
+  dirty_.clear();
   int outW = 0, outH = 0;
   // A minimised window has no pixels: nothing to draw, and no reason to rebuild the atlas.
   if (SDL_GetRendererOutputSize(r_, &outW, &outH) != 0 || outW <= 0 || outH <= 0) return;
   const Letterbox lb = Letterbox::Fit(outW, outH);
-  MaybeRebuildAtlas(lb);
-  const SDL_Color bar = ToSdl(barColor), bg = ToSdl(camera.background);
-  SDL_RenderSetClipRect(r_, nullptr);
-  SDL_SetRenderDrawColor(r_, bar.r, bar.g, bar.b, 255);
-  SDL_RenderClear(r_);
-  const SDL_Rect screen{static_cast<int>(std::lround(lb.x)), static_cast<int>(std::lround(lb.y)),
-                        static_cast<int>(std::lround(lb.width())), static_cast<int>(std::lround(lb.height()))};
-  SDL_SetRenderDrawColor(r_, bg.r, bg.g, bg.b, 255);
-  SDL_RenderFillRect(r_, &screen);
-  SDL_RenderSetClipRect(r_, &screen);
+  const bool rebuilt = MaybeRebuildAtlas(lb);
   const Frame f{lb, &camera};
-  for (const auto& it : items) {
-    if (it.color.a <= 0) continue;
-    switch (it.kind) {
-      case DrawKind::Sprite: DrawSprite(f, it); break;
-      case DrawKind::Rect: DrawRect(f, it); break;
-      case DrawKind::Line: DrawLine(f, it); break;
-      case DrawKind::Text: DrawText(f, it); break;
-    }
+  if (!drawChangesOnly || !EnsureKeptTexture(outW, outH)) {
+    keptValid_ = false;
+    DrawScene(f, items, nullptr);
+    frameChanged_ = lastFull_ = true;
+    if (frame_ % 120 == 0) EvictText();
+    return;
   }
-  SDL_RenderSetClipRect(r_, nullptr);
+  bounds_.resize(items.size());
+  for (std::size_t i = 0; i < items.size(); ++i) bounds_[i] = Bounds(f, items[i]);
+  const bool full = !keptValid_ || rebuilt || !SameCamera(camera, keptCamera_) || !(barColor == keptBar_) ||
+                    !FindChanges(items, outW, outH);
+  if (full) dirty_.clear();
+  if (full || !dirty_.empty()) {
+    SDL_SetRenderTarget(r_, kept_);
+    if (full) DrawScene(f, items, nullptr);
+    for (const SDL_Rect& r : dirty_) DrawScene(f, items, &r);
+    SDL_SetRenderTarget(r_, nullptr);
+    keptItems_ = items;
+    std::swap(keptBounds_, bounds_);
+    keptCamera_ = camera;
+    keptBar_ = barColor;
+    keptValid_ = true;
+    frameChanged_ = true;
+    lastFull_ = full;
+    CopyKeptPicture();
+  }
   if (frame_ % 120 == 0) EvictText();
 }
 
-void SdlRenderer::DrawPolygon(const Frame& f, const DrawItem& it, Vec2 centre, Vec2 size,
+void SdlRenderer::DrawPolygon(const Frame& f, const DrawItem& it, bool flipX, bool flipY, Vec2 centre, Vec2 size,
                               const std::vector<Vec2>& unit, SDL_Texture* tex, const SDL_Rect* src) {
   if (unit.size() < 3) return;
   const float a = it.rotation * std::numbers::pi_v<float> / 180.0f;
@@ -486,8 +687,8 @@ void SdlRenderer::DrawPolygon(const Frame& f, const DrawItem& it, Vec2 centre, V
   const SDL_Color col = ToSdl(it.color);
   int tw = 1, th = 1;
   if (tex) SDL_QueryTexture(tex, nullptr, nullptr, &tw, &th);
-  std::vector<SDL_Vertex> v;
-  v.reserve(unit.size());
+  std::vector<SDL_Vertex>& v = vertices_;
+  v.clear();
   for (const Vec2& p : unit) {
     const float lx = (p.x - 0.5f) * size.x, ly = (p.y - 0.5f) * size.y;
     const Vec2 logical{centre.x + lx * ca - ly * sa, centre.y + lx * sa + ly * ca};
@@ -495,13 +696,14 @@ void SdlRenderer::DrawPolygon(const Frame& f, const DrawItem& it, Vec2 centre, V
     vert.position = f.lb.ToOutput(logical);
     vert.color = col;
     if (tex && src) {
-      const float u = it.flipX ? 1 - p.x : p.x, w = it.flipY ? p.y : 1 - p.y;
+      const float u = flipX ? 1 - p.x : p.x, w = flipY ? p.y : 1 - p.y;
       vert.tex_coord = {(static_cast<float>(src->x) + u * static_cast<float>(src->w)) / static_cast<float>(tw),
                         (static_cast<float>(src->y) + w * static_cast<float>(src->h)) / static_cast<float>(th)};
     }
     v.push_back(vert);
   }
-  std::vector<int> idx;
+  std::vector<int>& idx = indices_;
+  idx.clear();
   for (std::size_t i = 1; i + 1 < v.size(); ++i) {
     idx.push_back(0);
     idx.push_back(static_cast<int>(i));
@@ -517,24 +719,27 @@ void SdlRenderer::DrawPolygon(const Frame& f, const DrawItem& it, Vec2 centre, V
 void SdlRenderer::DrawSprite(const Frame& f, const DrawItem& in) {
   const AtlasSprite* s = atlas_.Find(in.sprite);
   if (!s) {
-    if (!in.sprite.empty()) WarnOnce("sprites: no sprite named \"" + in.sprite + "\"");
+    if (!in.sprite.empty() && missingSprites_.insert(in.sprite).second)
+      LogWarning("sprites: no sprite named \"", in.sprite, "\"");
     return;
   }
-  DrawItem it = in;
-  if (it.size.x < 0) { it.size.x = -it.size.x; it.flipX = !it.flipX; }
-  if (it.size.y < 0) { it.size.y = -it.size.y; it.flipY = !it.flipY; }
+  const DrawItem& it = in;
+  // A negative size is a flip.
+  const bool flipX = it.flipX != (it.size.x < 0), flipY = it.flipY != (it.size.y < 0);
   Vec2 centre, size;
   ToLogical(f, it, centre, size);
+  size = {std::fabs(size.x), std::fabs(size.y)};
   SDL_Texture* tex = atlas_.page(s->page);
   const auto method = static_cast<FillMethod>(it.fillMethod);
   if (method != FillMethod::None && it.fillAmount < 1) {
     const float amt = std::clamp(it.fillAmount, 0.0f, 1.0f);
     if (amt <= 0) return;
-    std::vector<Vec2> poly;
-    if (method == FillMethod::Horizontal) poly = {{0, 0}, {amt, 0}, {amt, 1}, {0, 1}};
-    else if (method == FillMethod::Vertical) poly = {{0, 0}, {1, 0}, {1, amt}, {0, amt}};
-    else poly = RadialFill(amt);
-    DrawPolygon(f, it, centre, size, poly, tex, &s->rect);
+    std::vector<Vec2>& poly = polygon_;
+    poly.clear();
+    if (method == FillMethod::Horizontal) poly.insert(poly.end(), {{0, 0}, {amt, 0}, {amt, 1}, {0, 1}});
+    else if (method == FillMethod::Vertical) poly.insert(poly.end(), {{0, 0}, {1, 0}, {1, amt}, {0, amt}});
+    else RadialFill(amt, poly);
+    DrawPolygon(f, it, flipX, flipY, centre, size, poly, tex, &s->rect);
     return;
   }
   const float w = size.x * f.lb.scale, h = size.y * f.lb.scale;
@@ -544,8 +749,8 @@ void SdlRenderer::DrawSprite(const Frame& f, const DrawItem& in) {
   SDL_SetTextureColorMod(tex, col.r, col.g, col.b);
   SDL_SetTextureAlphaMod(tex, col.a);
   int flip = SDL_FLIP_NONE;
-  if (it.flipX) flip |= SDL_FLIP_HORIZONTAL;
-  if (it.flipY) flip |= SDL_FLIP_VERTICAL;
+  if (flipX) flip |= SDL_FLIP_HORIZONTAL;
+  if (flipY) flip |= SDL_FLIP_VERTICAL;
   SDL_RenderCopyExF(r_, tex, &s->rect, &dst, -it.rotation, nullptr, static_cast<SDL_RendererFlip>(flip));
 }
 
@@ -559,25 +764,26 @@ void SdlRenderer::DrawRect(const Frame& f, const DrawItem& it) {
   const float rx = radius / size.x, ry = radius / size.y;
   const auto method = static_cast<FillMethod>(it.fillMethod);
   const float amt = std::clamp(it.fillAmount, 0.0f, 1.0f);
-  std::vector<Vec2> poly;
+  std::vector<Vec2>& poly = polygon_;
   if (method == FillMethod::Radial360 && amt < 1) {
     if (amt <= 0) return;
-    poly = RadialFill(amt);
+    RadialFill(amt, poly);
   } else {
     float x1 = 1, y1 = 1;
     if (method == FillMethod::Horizontal) x1 = amt;
     if (method == FillMethod::Vertical) y1 = amt;
     if (x1 <= 0 || y1 <= 0) return;
-    poly = RoundedRect(0, 0, x1, y1, rx, ry);
+    RoundedRect(0, 0, x1, y1, rx, ry, poly);
   }
-  DrawPolygon(f, it, centre, size, poly, nullptr, nullptr);
+  DrawPolygon(f, it, it.flipX, it.flipY, centre, size, poly, nullptr, nullptr);
 }
 
 void SdlRenderer::DrawLine(const Frame& f, const DrawItem& it) {
   if (it.points.size() < 2) return;
   const float upp = it.screenSpace ? 1.0f : f.camera->UnitsPerPixel();
   const float half = std::max(0.5f, it.size.x / upp * f.lb.scale / 2);
-  std::vector<SDL_FPoint> pts;
+  std::vector<SDL_FPoint>& pts = linePoints_;
+  pts.clear();
   for (const Vec3& p : it.points) {
     Vec2 logical = it.screenSpace
                        ? Vec2{p.x + kLogicalWidth / 2, p.y + kLogicalHeight / 2}
@@ -587,8 +793,10 @@ void SdlRenderer::DrawLine(const Frame& f, const DrawItem& it) {
   }
   if (it.loop) pts.push_back(pts.front());
   const SDL_Color col = ToSdl(it.color);
-  std::vector<SDL_Vertex> v;
-  std::vector<int> idx;
+  std::vector<SDL_Vertex>& v = vertices_;
+  std::vector<int>& idx = indices_;
+  v.clear();
+  idx.clear();
   auto add = [&](float x, float y) {
     SDL_Vertex vert{};
     vert.position = {x, y};
@@ -640,9 +848,12 @@ TTF_Font* SdlRenderer::Font(int px, bool bold, int outline) const {
 
 SdlRenderer::TextEntry* SdlRenderer::CachedText(const std::string& text, int px, bool bold, bool outline, int align) {
   const int outlinePx = outline ? std::max(1, static_cast<int>(std::lround(px * 0.09f))) : 0;
-  std::string key = text;
-  key += '\x1f';
-  key += std::to_string(px) + (bold ? "b" : "r") + std::to_string(outlinePx) + "a" + std::to_string(align);
+  // The key is built in a buffer kept from call to call: looking up a text allocates nothing.
+  std::string& key = textKey_;
+  key.assign(text);
+  char tail[48];
+  const int n = std::snprintf(tail, sizeof tail, "\x1f%d%c%da%d", px, bold ? 'b' : 'r', outlinePx, align);
+  key.append(tail, static_cast<std::size_t>(std::max(0, n)));
   auto found = textCache_.find(key);
   if (found != textCache_.end()) {
     found->second.lastUsed = frame_;
@@ -681,7 +892,7 @@ SdlRenderer::TextEntry* SdlRenderer::CachedText(const std::string& text, int px,
     SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
     SDL_SetTextureScaleMode(t, SDL_ScaleModeLinear);
   }
-  return &textCache_.emplace(std::move(key), e).first->second;
+  return &textCache_.emplace(key, e).first->second;
 }
 
 void SdlRenderer::EvictText() {

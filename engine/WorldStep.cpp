@@ -4,7 +4,6 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
-#include <thread>
 #include <utility>
 #include <vector>
 
@@ -179,10 +178,10 @@ void World::Run(int maxFrames) {
     renderer().Draw(items, camera);
     platform_->Present();
     if (f == 0) LogFirstFrame();
-    // Without vertical sync the loop would spin: hold the frame to about 60 per second.
+    // Without vertical sync the loop would spin: hold the frame to about 60 per second, sleeping
+    // until the next frame is due or an event comes in.
     const double spent = platform_->RealSeconds() - frameStart;
-    if (spent < GameClock::kFixedStep - 0.001)
-      std::this_thread::sleep_for(std::chrono::duration<double>(GameClock::kFixedStep - spent));
+    if (spent < GameClock::kFixedStep - 0.001) platform_->WaitForEvents(GameClock::kFixedStep - spent);
   }
 }
 

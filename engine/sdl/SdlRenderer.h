@@ -131,6 +131,25 @@ class SdlRenderer : public Renderer {
 
   // The letterbox of the current output size (updated by every Draw).
   Letterbox CurrentLetterbox() const;
+
+  // Drawing only what changed: the picture is kept in a texture of the output's size, and a frame
+  // redraws only the regions where its items differ from the last frame's (every item that
+  // touches such a region, in order), then copies the texture to the output. A frame equal to
+  // the last one draws nothing. Off: every frame is drawn in full, straight to the output.
+  bool drawChangesOnly = true;
+  // The pixel format of the output when the renderer has no window (a software renderer over a
+  // surface); unknown: the window's.
+  Uint32 outputFormat = SDL_PIXELFORMAT_UNKNOWN;
+  // Whether the last Draw changed the output (the window need not be presented otherwise).
+  bool frameChanged() const { return frameChanged_; }
+  // Copies the kept picture to the output again (the window was uncovered, or presenting
+  // left the output undefined); false when there is none.
+  bool CopyKeptPicture();
+  // Forgets the kept picture: the next frame is drawn in full (lost render targets).
+  void ForgetKeptPicture() { keptValid_ = false; }
+  // Regions the last Draw redrew (output pixels); empty after a full frame or no change.
+  const std::vector<SDL_Rect>& redrawnRegions() const { return dirty_; }
+  bool lastFrameWasFull() const { return lastFull_; }
   SpriteAtlas& atlas() { return atlas_; }
   int cachedTextCount() const { return static_cast<int>(textCache_.size()); }
 
@@ -156,9 +175,17 @@ class SdlRenderer : public Renderer {
   void DrawLine(const Frame& f, const DrawItem& it);
   void DrawText(const Frame& f, const DrawItem& it);
   // A convex polygon in the item's unit square (0..1, y up), drawn with the item's transform.
-  void DrawPolygon(const Frame& f, const DrawItem& it, Vec2 centre, Vec2 size,
+  void DrawPolygon(const Frame& f, const DrawItem& it, bool flipX, bool flipY, Vec2 centre, Vec2 size,
                    const std::vector<Vec2>& unitPoints, SDL_Texture* tex, const SDL_Rect* src);
-  void MaybeRebuildAtlas(const Letterbox& lb);
+  bool MaybeRebuildAtlas(const Letterbox& lb);  // true when it rebuilt
+  // Where an item can put pixels, in output pixels (a little more, never less).
+  SDL_Rect Bounds(const Frame& f, const DrawItem& it);
+  // The bars, the background and the items; within `region` only (items that touch it), else all.
+  void DrawScene(const Frame& f, const std::vector<DrawItem>& items, const SDL_Rect* region);
+  void DrawItemNow(const Frame& f, const DrawItem& it);
+  // The regions of this frame that differ from the last; false when a full frame is needed.
+  bool FindChanges(const std::vector<DrawItem>& items, int outW, int outH);
+  bool EnsureKeptTexture(int w, int h);
   TTF_Font* Font(int px, bool bold, int outline) const;
   TextEntry* CachedText(const std::string& text, int px, bool bold, bool outline, int align);
   void EvictText();
@@ -172,7 +199,25 @@ class SdlRenderer : public Renderer {
   mutable std::map<std::tuple<int, bool, int>, TTF_Font*> fonts_;
   std::map<std::string, TextEntry> textCache_;
   std::set<std::string> warned_;
+  std::set<std::string, std::less<>> missingSprites_;
   std::uint64_t frame_ = 0;
+
+  // The kept picture and what it shows.
+  SDL_Texture* kept_ = nullptr;
+  int keptW_ = 0, keptH_ = 0;
+  bool keptValid_ = false;
+  bool frameChanged_ = false;
+  bool lastFull_ = false;
+  std::vector<DrawItem> keptItems_;
+  std::vector<SDL_Rect> keptBounds_, bounds_, dirty_;
+  Camera keptCamera_;
+  Color keptBar_;
+  // Buffers reused by every frame.
+  std::vector<SDL_Vertex> vertices_;
+  std::vector<int> indices_;
+  std::vector<Vec2> polygon_;
+  std::vector<SDL_FPoint> linePoints_;
+  std::string textKey_;
 };
 
 // Raster scale for sprites at a letterbox scale (what the atlas is built for).

@@ -3,7 +3,9 @@
 #include <SDL.h>
 #include <unistd.h>
 
+#include <cstring>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -503,6 +505,161 @@ TEST_F(SurfaceTest, TextIsMeasuredAndDrawnFromItsAnchor) {
   EXPECT_GT(litColumns(220, 358), 40);
   EXPECT_EQ(litColumns(368, 520), 0);
   EXPECT_EQ(renderer->cachedTextCount(), 2);  // one texture pair per text and layout
+}
+
+// --- Drawing only what changed ---
+
+// Two renderers see the same frames: one draws only what changed, the other every frame in full.
+// After each frame their pictures must be the same, pixel for pixel.
+class ChangesOnlyTest : public ::testing::Test {
+ protected:
+  struct Output {
+    SDL_Surface* surface = nullptr;
+    SDL_Renderer* sdl = nullptr;
+    std::unique_ptr<SdlRenderer> renderer;
+  };
+  void SetUp() override {
+    art = std::filesystem::temp_directory_path() / ("burstwood_changes_" + std::to_string(::getpid()));
+    std::filesystem::create_directories(art);
+    std::ofstream(art / "dot.svg") << R"(<svg xmlns="http://www.w3.org/2000/svg" width="64" height="64">)"
+                                      R"(<circle cx="32" cy="32" r="28" fill="#ff8800"/></svg>)";
+    std::ofstream(art / "half.svg") << R"(<svg xmlns="http://www.w3.org/2000/svg" width="64" height="64">)"
+                                       R"(<rect x="0" y="0" width="32" height="64" fill="#2266ff"/></svg>)";
+    for (Output* o : {&changes, &full}) {
+      o->surface = SDL_CreateRGBSurfaceWithFormat(0, 800, 1280, 32, SDL_PIXELFORMAT_RGBA32);  // bars of 40 px
+      ASSERT_NE(o->surface, nullptr);
+      o->sdl = SDL_CreateSoftwareRenderer(o->surface);
+      ASSERT_NE(o->sdl, nullptr);
+      o->renderer = std::make_unique<SdlRenderer>(o->sdl);
+      o->renderer->outputFormat = o->surface->format->format;
+      o->renderer->LoadSprites(art.string());
+    }
+    full.renderer->drawChangesOnly = false;
+    camera.background = {0.2f, 0.5f, 0.3f, 1};
+  }
+  void TearDown() override {
+    for (Output* o : {&changes, &full}) {
+      o->renderer.reset();
+      if (o->sdl) SDL_DestroyRenderer(o->sdl);
+      if (o->surface) SDL_FreeSurface(o->surface);
+    }
+    std::filesystem::remove_all(art);
+  }
+  void DrawBoth(const std::vector<DrawItem>& items) {
+    changes.renderer->Draw(items, camera);
+    full.renderer->Draw(items, camera);
+    SDL_RenderFlush(changes.sdl);
+    SDL_RenderFlush(full.sdl);
+  }
+  // Pixels that differ between the two pictures.
+  int Differences() const {
+    int n = 0;
+    for (int y = 0; y < changes.surface->h; ++y) {
+      const auto* a = static_cast<const Uint8*>(changes.surface->pixels) + y * changes.surface->pitch;
+      const auto* b = static_cast<const Uint8*>(full.surface->pixels) + y * full.surface->pitch;
+      for (int x = 0; x < changes.surface->w * 4; x += 4)
+        if (std::memcmp(a + x, b + x, 3) != 0) ++n;
+    }
+    return n;
+  }
+  static DrawItem Sprite(const char* name, Vec3 at, Vec2 size, float rotation = 0) {
+    DrawItem d;
+    d.sprite = name;
+    d.position = at;
+    d.size = size;
+    d.rotation = rotation;
+    return d;
+  }
+  // A small scene of every kind of item: world sprites, a panel, a text with an outline, a line.
+  std::vector<DrawItem> Scene() const {
+    std::vector<DrawItem> items;
+    for (int i = 0; i < 6; ++i) items.push_back(Sprite(i % 2 ? "dot" : "half", {i - 2.5f, 1, 0}, {1, 1}, i * 15.0f));
+    DrawItem panel;
+    panel.kind = DrawKind::Rect;
+    panel.screenSpace = true;
+    panel.position = {0, -300, 0};
+    panel.size = {400, 120};
+    panel.cornerRadius = 30;
+    panel.color = {1, 1, 1, 0.8f};
+    items.push_back(panel);
+    DrawItem text;
+    text.kind = DrawKind::Text;
+    text.screenSpace = true;
+    text.position = {0, -300, 0};
+    text.size = {48, 48};
+    text.text = "Score 120";
+    text.outline = {0, 0, 0, 1};
+    items.push_back(text);
+    DrawItem line;
+    line.kind = DrawKind::Line;
+    line.points = {{-3, -2, 0}, {0, -1, 0}, {3, -2, 0}};
+    line.size = {0.1f, 0.1f};
+    line.color = {1, 1, 0, 1};
+    items.push_back(line);
+    return items;
+  }
+
+  std::filesystem::path art;
+  Output changes, full;
+  Camera camera;
+};
+
+TEST_F(ChangesOnlyTest, EachKindOfChangeGivesTheSamePictureAsAFullFrame) {
+  struct Step {
+    const char* what;
+    std::function<void(std::vector<DrawItem>&, Camera&)> change;
+    bool drawsInFull;  // what the renderer that draws changes only is expected to do
+  };
+  const Step steps[] = {
+      {"a sprite moves a little", [](auto& items, auto&) { items[1].position.x += 0.13f; }, false},
+      {"a sprite turns", [](auto& items, auto&) { items[2].rotation += 33; }, false},
+      {"a sprite fades", [](auto& items, auto&) { items[3].color.a = 0.4f; }, false},
+      {"a sprite fills part way", [](auto& items, auto&) {
+         items[4].fillMethod = static_cast<int>(FillMethod::Radial360);
+         items[4].fillAmount = 0.6f;
+       }, false},
+      {"the text changes", [](auto& items, auto&) { items[7].text = "Score 1250"; }, false},
+      {"the line bends", [](auto& items, auto&) { items[8].points[1].y = 0.5f; }, false},
+      {"two overlapping sprites change places in the order",
+       [](auto& items, auto&) {
+         items[0].position = items[5].position;
+         std::swap(items[0], items[5]);
+       }, false},
+      {"a sprite hangs over the bar", [](auto& items, auto&) { items[0].position = {-3.8f, 3, 0}; }, false},
+      {"a sprite goes out of sight", [](auto& items, auto&) { items[0].position = {40, 40, 0}; }, false},
+      {"a sprite comes back from far away", [](auto& items, auto&) { items[0].position = {0, 2, 0}; }, false},
+      {"an item is added", [](auto& items, auto&) { items.push_back(Sprite("dot", {1, 3, 0}, {2, 2})); }, true},
+      {"the camera moves", [](auto&, auto& cam) { cam.position.y += 0.25f; }, true},
+      {"the background changes", [](auto&, auto& cam) { cam.background = {0.9f, 0.9f, 0.7f, 1}; }, true},
+  };
+  std::vector<DrawItem> items = Scene();
+  DrawBoth(items);
+  ASSERT_EQ(Differences(), 0);
+  for (const Step& step : steps) {
+    step.change(items, camera);
+    DrawBoth(items);
+    EXPECT_TRUE(changes.renderer->frameChanged()) << step.what;
+    EXPECT_EQ(changes.renderer->lastFrameWasFull(), step.drawsInFull) << step.what;
+    if (!step.drawsInFull) {
+      EXPECT_FALSE(changes.renderer->redrawnRegions().empty()) << step.what;
+    }
+    EXPECT_EQ(Differences(), 0) << step.what;
+  }
+}
+
+TEST_F(ChangesOnlyTest, AFrameLikeTheLastDrawsNothingAndASmallChangeRedrawsLittle) {
+  std::vector<DrawItem> items = Scene();
+  DrawBoth(items);
+  DrawBoth(items);
+  EXPECT_FALSE(changes.renderer->frameChanged());
+  EXPECT_TRUE(full.renderer->frameChanged());
+  items[1].rotation += 5;
+  DrawBoth(items);
+  long long area = 0;
+  for (const SDL_Rect& r : changes.renderer->redrawnRegions()) area += static_cast<long long>(r.w) * r.h;
+  EXPECT_GT(area, 0);
+  EXPECT_LT(area, 800 * 1280 / 20);  // a one-unit sprite, not the screen
+  EXPECT_EQ(Differences(), 0);
 }
 
 // --- Audio without a device ---
