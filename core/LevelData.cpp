@@ -1,5 +1,6 @@
 #include "core/LevelData.h"
 
+#include <algorithm>
 #include <charconv>
 #include <limits>
 
@@ -11,6 +12,33 @@ using nlohmann::json;
 
 // Larger texts are no level file; refusing them early keeps the parser's memory bounded.
 constexpr std::size_t kMaxLevelTextBytes = 4u * 1024u * 1024u;
+
+// Where a member is, as a refusal names it ("cellsData[3].b[1]"). Only a refusal builds the text,
+// so reading a good file builds no paths.
+struct Path {
+  const char* top;
+  int index = -1;                // top[index]
+  const char* member = nullptr;  // .member
+  int sub = -1;                  // .member[sub]
+
+  Path At(int i) const {
+    Path p = *this;
+    (member ? p.sub : p.index) = i;
+    return p;
+  }
+  Path Member(const char* name) const {
+    Path p = *this;
+    p.member = name;
+    return p;
+  }
+  std::string str() const {
+    std::string s = top;
+    if (index >= 0) s += "[" + std::to_string(index) + "]";
+    if (member) s += std::string(".") + member;
+    if (sub >= 0) s += "[" + std::to_string(sub) + "]";
+    return s;
+  }
+};
 
 // Reads the members of one record and stops at the first refusal.
 class Reader {
@@ -24,15 +52,16 @@ class Reader {
     if (error_) *error_ = LevelParseError{std::move(member), std::move(reason)};
     return false;
   }
+  bool Fail(const Path& where, std::string reason) { return failed_ ? false : Fail(where.str(), std::move(reason)); }
   bool failed() const { return failed_; }
 
   // An integer member that fits in int; absent keeps `out`.
-  bool Int(const json& obj, const char* name, const std::string& path, int& out) {
+  bool Int(const json& obj, const char* name, const Path& path, int& out) {
     auto it = obj.find(name);
     if (it == obj.end()) return true;
     return IntValue(*it, path, out);
   }
-  bool IntValue(const json& v, const std::string& path, int& out) {
+  bool IntValue(const json& v, const Path& path, int& out) {
     if (!v.is_number_integer()) return Fail(path, std::string("is not an integer (") + v.type_name() + ")");
     if (v.is_number_unsigned()) {
       auto u = v.get<std::uint64_t>();
@@ -46,15 +75,15 @@ class Reader {
     out = static_cast<int>(s);
     return true;
   }
-  bool String(const json& obj, const char* name, const std::string& path, std::string& out) {
+  bool String(const json& obj, const char* name, const Path& path, std::string& out) {
     auto it = obj.find(name);
     if (it == obj.end()) return true;
     if (!it->is_string()) return Fail(path, std::string("is not a string (") + it->type_name() + ")");
-    out = it->get<std::string>();
+    out = it->get_ref<const std::string&>();
     return true;
   }
   // An array member; absent leaves `found` false.
-  const json* Array(const json& obj, const char* name, const std::string& path) {
+  const json* Array(const json& obj, const char* name, const Path& path) {
     auto it = obj.find(name);
     if (it == obj.end()) return nullptr;
     if (!it->is_array()) {
@@ -63,13 +92,13 @@ class Reader {
     }
     return &*it;
   }
-  bool IntArray4(const json& obj, const char* name, const std::string& path, std::array<int, 4>& out) {
+  bool IntArray4(const json& obj, const char* name, const Path& path, std::array<int, 4>& out) {
     const json* a = Array(obj, name, path);
     if (failed_) return false;
     if (!a) return true;
     if (a->size() != 4) return Fail(path, "has " + std::to_string(a->size()) + " entries, not 4");
     for (std::size_t k = 0; k < 4; ++k)
-      if (!IntValue((*a)[k], path + "[" + std::to_string(k) + "]", out[k])) return false;
+      if (!IntValue((*a)[k], path.At(static_cast<int>(k)), out[k])) return false;
     return true;
   }
 
@@ -86,46 +115,55 @@ std::string Quote(std::string_view s) {
   return out + "\"";
 }
 
-bool ReadCell(Reader& r, const json& j, const std::string& path, CellDataSaveModule& cell, bool (&seen)[kBoardSize][kBoardSize]) {
+// The two decimal fields of a cell's "p", "type" or "i" text, without building a list.
+std::optional<std::array<int, 2>> TwoFields(std::string_view text) {
+  std::array<int, 2> out{};
+  if (SplitDecimalFieldsInto(text, out.data(), 2) != 2) return std::nullopt;
+  return out;
+}
+
+bool ReadCell(Reader& r, const json& j, const Path& path, CellDataSaveModule& cell, bool (&seen)[kBoardSize][kBoardSize]) {
   if (!j.is_object()) return r.Fail(path, std::string("is not an object (") + j.type_name() + ")");
-  if (!r.String(j, "p", path + ".p", cell.p) || !r.String(j, "type", path + ".type", cell.type) ||
-      !r.IntArray4(j, "c", path + ".c", cell.c) || !r.IntArray4(j, "b", path + ".b", cell.b) ||
-      !r.String(j, "i", path + ".i", cell.i) || !r.Int(j, "bb", path + ".bb", cell.bb) ||
-      !r.Int(j, "cage", path + ".cage", cell.cage) || !r.Int(j, "tI", path + ".tI", cell.tI) ||
-      !r.Int(j, "tO", path + ".tO", cell.tO))
+  if (!r.String(j, "p", path.Member("p"), cell.p) || !r.String(j, "type", path.Member("type"), cell.type) ||
+      !r.IntArray4(j, "c", path.Member("c"), cell.c) || !r.IntArray4(j, "b", path.Member("b"), cell.b) ||
+      !r.String(j, "i", path.Member("i"), cell.i) || !r.Int(j, "bb", path.Member("bb"), cell.bb) ||
+      !r.Int(j, "cage", path.Member("cage"), cell.cage) || !r.Int(j, "tI", path.Member("tI"), cell.tI) ||
+      !r.Int(j, "tO", path.Member("tO"), cell.tO))
     return false;
 
-  auto fields = SplitDecimalFields(cell.p, 2);
-  if (!fields) return r.Fail(path + ".p", Quote(cell.p) + " is not two decimal fields joined by \"_\"");
+  auto fields = TwoFields(cell.p);
+  if (!fields) return r.Fail(path.Member("p"), Quote(cell.p) + " is not two decimal fields joined by \"_\"");
   const int x = (*fields)[0], y = (*fields)[1];
   if (x < 0 || x >= kBoardSize || y < 0 || y >= kBoardSize)
-    return r.Fail(path + ".p", "position " + cell.p + " outside 0..8");
-  if (seen[x][y]) return r.Fail(path + ".p", "position " + cell.p + " repeated");
+    return r.Fail(path.Member("p"), "position " + cell.p + " outside 0..8");
+  if (seen[x][y]) return r.Fail(path.Member("p"), "position " + cell.p + " repeated");
   seen[x][y] = true;
 
-  auto kinds = SplitDecimalFields(cell.type, 2);
-  if (!kinds) return r.Fail(path + ".type", Quote(cell.type) + " is not two decimal fields joined by \"_\"");
-  if (!IsDefined<CellType>((*kinds)[0])) return r.Fail(path + ".type", "unknown cell kind " + std::to_string((*kinds)[0]));
+  auto kinds = TwoFields(cell.type);
+  if (!kinds) return r.Fail(path.Member("type"), Quote(cell.type) + " is not two decimal fields joined by \"_\"");
+  if (!IsDefined<CellType>((*kinds)[0]))
+    return r.Fail(path.Member("type"), "unknown cell kind " + std::to_string((*kinds)[0]));
   if (!IsDefined<BlockType>((*kinds)[1]))
-    return r.Fail(path + ".type", "unknown block kind " + std::to_string((*kinds)[1]));
+    return r.Fail(path.Member("type"), "unknown block kind " + std::to_string((*kinds)[1]));
 
   if (!cell.i.empty()) {
-    auto rule = SplitDecimalFields(cell.i, 2);
-    if (!rule) return r.Fail(path + ".i", Quote(cell.i) + " is not two decimal fields joined by \"_\"");
+    auto rule = TwoFields(cell.i);
+    if (!rule) return r.Fail(path.Member("i"), Quote(cell.i) + " is not two decimal fields joined by \"_\"");
     if (!IsDefined<BlockType>((*rule)[0]))
-      return r.Fail(path + ".i", "unknown block kind " + std::to_string((*rule)[0]));
-    if ((*rule)[1] < 0 || (*rule)[1] > 100) return r.Fail(path + ".i", "percentage " + std::to_string((*rule)[1]) + " outside 0..100");
+      return r.Fail(path.Member("i"), "unknown block kind " + std::to_string((*rule)[0]));
+    if ((*rule)[1] < 0 || (*rule)[1] > 100)
+      return r.Fail(path.Member("i"), "percentage " + std::to_string((*rule)[1]) + " outside 0..100");
   }
-  if (cell.bb != 0 && cell.bb != 1) return r.Fail(path + ".bb", "is neither 0 nor 1");
-  if (cell.cage != 0 && cell.cage != 1) return r.Fail(path + ".cage", "is neither 0 nor 1");
-  if (cell.tI < -1) return r.Fail(path + ".tI", "teleport id below -1");
-  if (cell.tO < -1) return r.Fail(path + ".tO", "teleport id below -1");
+  if (cell.bb != 0 && cell.bb != 1) return r.Fail(path.Member("bb"), "is neither 0 nor 1");
+  if (cell.cage != 0 && cell.cage != 1) return r.Fail(path.Member("cage"), "is neither 0 nor 1");
+  if (cell.tI < -1) return r.Fail(path.Member("tI"), "teleport id below -1");
+  if (cell.tO < -1) return r.Fail(path.Member("tO"), "teleport id below -1");
   return true;
 }
 
 bool ReadTargets(Reader& r, const json& a, std::vector<std::string>& out) {
   for (std::size_t k = 0; k < a.size(); ++k) {
-    const std::string path = "targets[" + std::to_string(k) + "]";
+    const Path path = Path{"targets"}.At(static_cast<int>(k));
     if (!a[k].is_string()) return r.Fail(path, std::string("is not a string (") + a[k].type_name() + ")");
     std::string s = a[k].get<std::string>();
     auto goal = ParseGoalString(s);
@@ -148,31 +186,44 @@ bool ReadTargets(Reader& r, const json& a, std::vector<std::string>& out) {
 
 // ---- Decoded fields ----
 
-std::optional<std::vector<int>> SplitDecimalFields(std::string_view text, int fields) {
-  std::vector<int> out;
+int SplitDecimalFieldsInto(std::string_view text, int* out, int capacity) {
+  int count = 0;
   std::size_t start = 0;
   for (;;) {
     std::size_t end = text.find('_', start);
     if (end == std::string_view::npos) end = text.size();
     std::string_view f = text.substr(start, end - start);
     std::string_view digits = (!f.empty() && f.front() == '-') ? f.substr(1) : f;
-    if (digits.empty()) return std::nullopt;
+    if (digits.empty()) return -1;
     for (char c : digits)
-      if (c < '0' || c > '9') return std::nullopt;
+      if (c < '0' || c > '9') return -1;
     int v = 0;
     auto [p, ec] = std::from_chars(f.data(), f.data() + f.size(), v);
-    if (ec != std::errc() || p != f.data() + f.size()) return std::nullopt;
-    out.push_back(v);
-    if (fields > 0 && static_cast<int>(out.size()) > fields) return std::nullopt;
+    if (ec != std::errc() || p != f.data() + f.size()) return -1;
+    if (count == capacity) return -1;
+    out[count++] = v;
     if (end == text.size()) break;
     start = end + 1;
   }
-  if (fields > 0 && static_cast<int>(out.size()) != fields) return std::nullopt;
+  return count;
+}
+
+std::optional<std::vector<int>> SplitDecimalFields(std::string_view text, int fields) {
+  if (fields > 0) {
+    std::vector<int> out(static_cast<std::size_t>(fields));
+    if (SplitDecimalFieldsInto(text, out.data(), fields) != fields) return std::nullopt;
+    return out;
+  }
+  // Any number of fields: one per '_' and one more.
+  std::vector<int> out(static_cast<std::size_t>(std::count(text.begin(), text.end(), '_')) + 1);
+  const int n = SplitDecimalFieldsInto(text, out.data(), static_cast<int>(out.size()));
+  if (n < 0) return std::nullopt;
+  out.resize(static_cast<std::size_t>(n));
   return out;
 }
 
 std::optional<CellPosition> ParseCellPosition(std::string_view p) {
-  auto f = SplitDecimalFields(p, 2);
+  auto f = TwoFields(p);
   if (!f) return std::nullopt;
   CellPosition pos{(*f)[0], (*f)[1]};
   if (pos.x < 0 || pos.x >= kBoardSize || pos.y < 0 || pos.y >= kBoardSize) return std::nullopt;
@@ -180,7 +231,7 @@ std::optional<CellPosition> ParseCellPosition(std::string_view p) {
 }
 
 std::optional<CellKinds> ParseCellKinds(std::string_view type) {
-  auto f = SplitDecimalFields(type, 2);
+  auto f = TwoFields(type);
   if (!f) return std::nullopt;
   auto cell = FromInt<CellType>((*f)[0]);
   auto block = FromInt<BlockType>((*f)[1]);
@@ -190,7 +241,7 @@ std::optional<CellKinds> ParseCellKinds(std::string_view type) {
 
 std::optional<SpawnRule> ParseSpawnRule(std::string_view i) {
   if (i.empty()) return SpawnRule{};
-  auto f = SplitDecimalFields(i, 2);
+  auto f = TwoFields(i);
   if (!f) return std::nullopt;
   auto block = FromInt<BlockType>((*f)[0]);
   if (!block || (*f)[1] < 0 || (*f)[1] > 100) return std::nullopt;
@@ -198,8 +249,9 @@ std::optional<SpawnRule> ParseSpawnRule(std::string_view i) {
 }
 
 std::optional<LevelGoal> ParseGoalString(std::string_view s) {
-  auto f = SplitDecimalFields(s, 5);
-  if (!f) return std::nullopt;
+  std::array<int, 5> fields{};
+  if (SplitDecimalFieldsInto(s, fields.data(), 5) != 5) return std::nullopt;
+  const auto* f = &fields;
   LevelGoal g;
   g.isCellItemGoal = (*f)[0] == 0;
   g.cellType = (*f)[1];
@@ -228,15 +280,15 @@ std::optional<LevelDataModule> LevelDataFromJson(const json& j, std::string_view
     return std::nullopt;
   }
   LevelDataModule level;
-  if (!r.Int(j, "limitMove", "limitMove", level.limitMove)) return std::nullopt;
+  if (!r.Int(j, "limitMove", Path{"limitMove"}, level.limitMove)) return std::nullopt;
   if (level.limitMove < 0) {
     r.Fail("limitMove", "is negative");
     return std::nullopt;
   }
-  if (const json* stars = r.Array(j, "starsScore", "starsScore")) {
+  if (const json* stars = r.Array(j, "starsScore", Path{"starsScore"})) {
     for (std::size_t k = 0; k < stars->size(); ++k) {
       int v = 0;
-      if (!r.IntValue((*stars)[k], "starsScore[" + std::to_string(k) + "]", v)) return std::nullopt;
+      if (!r.IntValue((*stars)[k], Path{"starsScore"}.At(static_cast<int>(k)), v)) return std::nullopt;
       level.starsScore.push_back(v);
     }
   }
@@ -249,20 +301,20 @@ std::optional<LevelDataModule> LevelDataFromJson(const json& j, std::string_view
     r.Fail("starsScore", "third threshold is not above 0");
     return std::nullopt;
   }
-  if (!r.Int(j, "level", "level", level.level)) return std::nullopt;
+  if (!r.Int(j, "level", Path{"level"}, level.level)) return std::nullopt;
 
-  if (const json* cells = r.Array(j, "cellsData", "cellsData")) {
+  if (const json* cells = r.Array(j, "cellsData", Path{"cellsData"})) {
     bool seen[kBoardSize][kBoardSize]{};
     level.cellsData.reserve(std::min<std::size_t>(cells->size(), kBoardSize * kBoardSize));
     for (std::size_t k = 0; k < cells->size(); ++k) {
       CellDataSaveModule cell;
-      if (!ReadCell(r, (*cells)[k], "cellsData[" + std::to_string(k) + "]", cell, seen)) return std::nullopt;
+      if (!ReadCell(r, (*cells)[k], Path{"cellsData"}.At(static_cast<int>(k)), cell, seen)) return std::nullopt;
       level.cellsData.push_back(std::move(cell));
     }
   }
   if (r.failed()) return std::nullopt;
 
-  if (const json* targets = r.Array(j, "targets", "targets")) {
+  if (const json* targets = r.Array(j, "targets", Path{"targets"})) {
     if (!ReadTargets(r, *targets, level.targets)) return std::nullopt;
   }
   if (r.failed()) return std::nullopt;
@@ -298,10 +350,10 @@ std::optional<LevelsInfoModule> ParseLevelsInfo(std::string_view text, std::stri
     return std::nullopt;
   }
   LevelsInfoModule info;
-  if (const json* list = r.Array(j, "listLevelType", "listLevelType")) {
+  if (const json* list = r.Array(j, "listLevelType", Path{"listLevelType"})) {
     for (std::size_t k = 0; k < list->size(); ++k) {
       int v = 0;
-      const std::string path = "listLevelType[" + std::to_string(k) + "]";
+      const Path path = Path{"listLevelType"}.At(static_cast<int>(k));
       if (!r.IntValue((*list)[k], path, v)) return std::nullopt;
       auto t = FromInt<LevelType>(v);
       if (!t) {

@@ -51,6 +51,9 @@ struct LevelGoal {
 // Splits at "_" and reads each field as a decimal integer (optional '-', digits, fits in int).
 // nullopt if any field is not one, or if the count differs from `fields` (when fields > 0).
 std::optional<std::vector<int>> SplitDecimalFields(std::string_view text, int fields = 0);
+// The same into `out`, without a list: how many fields were read, or -1 if a field is not a
+// decimal integer or there are more than `capacity`.
+int SplitDecimalFieldsInto(std::string_view text, int* out, int capacity);
 std::optional<CellPosition> ParseCellPosition(std::string_view p);  // also checks 0..8
 std::optional<CellKinds> ParseCellKinds(std::string_view type);     // also checks defined kinds
 std::optional<SpawnRule> ParseSpawnRule(std::string_view i);        // "" -> no rule
