@@ -14,14 +14,17 @@
 //                           (0 or 1) when the level starts, with the catalogue's amount
 //   --booster SLOT          select booster slot SLOT for the next --tap, which then uses it
 //   --frames N              after the last tap run N more frames (default: until the board is quiet)
-//   --policy greedy         play the level to its end with the greedy policy; prints the result
-//   --policy greedy-v1      the same with the frozen first greedy policy, which the golden replays
-//                           play (greedy may improve; greedy-v1 never changes)
+//   --policy P              play the level to its end with policy P and print the result:
+//                           random (a uniformly chosen legal tap), greedy (the goal-aware policy
+//                           the simulator plays), lookahead (plays candidates out; not after --tap),
+//                           greedy-v1 (the frozen first greedy policy, which the golden replays
+//                           play: greedy may improve, greedy-v1 never changes)
 //   --state                 print the game state as one JSON object at the end
 //
 // The same seed, level and taps always print the same state.
 #include <charconv>
 #include <filesystem>
+#include <fstream>
 #include <iostream>
 #include <memory>
 #include <optional>
@@ -39,6 +42,7 @@
 #include "engine/Log.h"
 #include "ui/GameFlow.h"
 #include "ui/Harness.h"
+#include "ui/PlayPolicy.h"
 
 namespace {
 
@@ -47,7 +51,7 @@ void Usage(std::ostream& out) {
          "       burstwood-run --flow\n"
          "       burstwood-run [--level N | --level-file FILE] [--seed S] [--data-dir DIR]\n"
          "                     [--give-booster SLOT,TYPE]... [[--booster SLOT] --tap X,Y]...\n"
-         "                     [--frames N] [--policy greedy|greedy-v1] [--state]\n";
+         "                     [--frames N] [--policy random|greedy|lookahead|greedy-v1] [--state]\n";
 }
 
 int CheckLevels(const std::vector<std::string>& args) {
@@ -106,7 +110,8 @@ struct PlayOptions {
   std::vector<GivenBooster> given;
   std::optional<int> nextBooster;  // --booster waiting for its --tap
   std::optional<int> frames;
-  bool greedy = false;
+  std::optional<PolicyKind> policy;
+  bool frozenGreedy = false;  // greedy-v1
   bool state = false;
 };
 
@@ -188,11 +193,16 @@ std::optional<PlayOptions> ParsePlay(const std::vector<std::string>& args) {
       o.frames = n;
     } else if (a == "--policy") {
       auto v = value();
-      if (!v || (*v != "greedy" && *v != "greedy-v1")) {
-        std::cerr << "--policy knows greedy and greedy-v1\n";
+      if (v && *v == "greedy-v1") {
+        o.frozenGreedy = true;
+        o.policy.reset();
+      } else if (v && ParsePolicyKind(*v)) {
+        o.policy = ParsePolicyKind(*v);
+        o.frozenGreedy = false;
+      } else {
+        std::cerr << "--policy knows random, greedy, lookahead and greedy-v1\n";
         return std::nullopt;
       }
-      o.greedy = true;
     } else {
       std::cerr << "unknown option " << a << "\n";
       return std::nullopt;
@@ -202,7 +212,16 @@ std::optional<PlayOptions> ParsePlay(const std::vector<std::string>& args) {
     std::cerr << "--booster must come before the --tap that uses it\n";
     return std::nullopt;
   }
+  if (o.policy == PolicyKind::Lookahead && (!o.taps.empty() || !o.given.empty())) {
+    std::cerr << "--policy lookahead plays a level from its start: not after --tap or with --give-booster\n";
+    return std::nullopt;
+  }
   return o;
+}
+
+std::string ReadText(const std::filesystem::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
 int Play(const PlayOptions& o) {
@@ -244,13 +263,34 @@ int Play(const PlayOptions& o) {
   if (o.frames) h.StepFrames(*o.frames);
   else h.RunUntilQuiet();
 
-  if (o.greedy) {
-    const Harness::PlayResult r = h.PlayGreedy();
+  if (o.frozenGreedy || o.policy) {
     nlohmann::ordered_json j;
-    j["result"] = std::string(GameStateName(GameManager::state()));
-    j["finished"] = r.finished;
-    j["taps"] = r.taps;
-    j["frames"] = r.frames;
+    if (o.frozenGreedy) {
+      const Harness::PlayResult r = h.PlayGreedy();
+      j["result"] = std::string(GameStateName(GameManager::state()));
+      j["finished"] = r.finished;
+      j["taps"] = r.taps;
+      j["frames"] = r.frames;
+    } else {
+      PolicyPlayer player(*o.policy);
+      GameResult r;
+      if (*o.policy == PolicyKind::Lookahead) {
+        LevelSource source{o.level, {}, {}};
+        if (o.levelFile) {
+          source.level = 1;
+          source.text = ReadText(*o.levelFile);
+          source.fileName = o.levelFile->filename().string();
+        }
+        r = player.PlayGame(h, source, o.seed);
+      } else {
+        r = player.PlayOn(h, o.seed);
+      }
+      j["result"] = std::string(GameStateName(GameManager::state()));
+      j["finished"] = r.finished;
+      j["taps"] = r.taps;
+      j["frames"] = r.frames;
+      j["shuffles"] = r.shuffles;
+    }
     j["moves"] = h.control().MoveCount();
     j["score"] = h.control().Score();
     j["stars"] = h.control().Star;
