@@ -208,7 +208,7 @@ void WriteSimTable(const SimReport& report, std::ostream& out) {
   for (const PolicyReport& pr : report.policies) {
     out << "policy " << PolicyKindName(pr.policy) << ", " << report.runs << " games per level, seed " << report.seed
         << ", " << report.jobs << " workers: " << pr.games << " games in " << Fixed(pr.elapsedSeconds, 2) << " s ("
-        << Fixed(pr.gamesPerSecond, 0) << " games/s)\n";
+        << Fixed(pr.gamesPerSecond, pr.gamesPerSecond < 10 ? 2 : 0) << " games/s)\n";
     out << Pad("level", 12, true) << Pad("win%", 7) << Pad("95% interval", 15) << Pad("left p10/50/90", 16)
         << Pad("1*", 5) << Pad("2*", 5) << Pad("3*", 5) << Pad("shuffles", 10) << Pad("game s", 8) << Pad("ms/game", 9)
         << Pad("games/s", 9) << "\n";
@@ -219,7 +219,8 @@ void WriteSimTable(const SimReport& report, std::ostream& out) {
           << Pad(Fixed(100 * s.winLow, 1) + "-" + Fixed(100 * s.winHigh, 1), 15) << Pad(s.wins ? left : "-", 16)
           << Pad(Fixed(100 * s.starShare[1], 0), 5) << Pad(Fixed(100 * s.starShare[2], 0), 5)
           << Pad(Fixed(100 * s.starShare[3], 0), 5) << Pad(Fixed(s.shufflesMean, 2), 10)
-          << Pad(Fixed(s.gameSecondsMean, 1), 8) << Pad(Fixed(s.wallMsMean, 2), 9) << Pad(Fixed(s.gamesPerSecond, 0), 9);
+          << Pad(Fixed(s.gameSecondsMean, 1), 8) << Pad(Fixed(s.wallMsMean, 2), 9)
+          << Pad(Fixed(s.gamesPerSecond, s.gamesPerSecond < 10 ? 2 : 0), 9);
       if (s.loaded < s.runs) out << "  (" << s.runs - s.loaded << " not started)";
       if (s.finished < s.loaded) out << "  (" << s.loaded - s.finished << " over the frame budget)";
       out << "\n";
