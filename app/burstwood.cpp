@@ -11,6 +11,7 @@
 //   burstwood --level-file FILE      the same for a level file
 //   burstwood --give-booster SLOT,TYPE  with --level or --level-file: booster TYPE (a name such as
 //                                    HAMMER, or 0 to 6) in booster slot SLOT (0 or 1) at the start
+//   burstwood --generator            the test level generator (A and B insert lines of three)
 //
 // With BURSTWOOD_UI_TRACE=<file> the screens write one line per step (windows, popups, states,
 // button positions) to that file, for the real-window test. Options it does not know are reported
@@ -37,6 +38,7 @@
 #include "ui/GameScene.h"
 #include "ui/PlayWindow.h"
 #include "ui/UiTrace.h"
+#include "tools/GeneratorScreen.h"
 
 namespace {
 
@@ -50,6 +52,7 @@ struct Options {
   int level = 0;  // > 0: the play screen of this level only
   std::filesystem::path levelFile;  // non-empty: the play screen of this level file only
   std::vector<WindowBooster> boosters;  // given to the slots of the play screen of --level
+  bool generator = false;
   bool help = false;
 };
 
@@ -123,6 +126,8 @@ Options ParseOptions(int argc, char** argv) {
         o.boosters.push_back({static_cast<int>(slot), *type});
       else
         eng::LogWarning("--give-booster wants SLOT,TYPE (slot 0 or 1, a booster name or 0 to 6); ignored");
+    } else if (a == "--generator") {
+      o.generator = true;
     } else if (a == "--dev-keys") {
       o.devKeys = true;
     } else if (a == "--help" || a == "-h") {
@@ -200,9 +205,10 @@ int main(int argc, char** argv) {
   if (opt.help) {
     std::printf(
         "usage: burstwood [--headless] [--frames N] [--seed S] [--window WxH] [--data-dir DIR] [--dev-keys] "
-        "[--level N] [--level-file FILE] [--give-booster SLOT,TYPE]...\n");
+        "[--level N] [--level-file FILE] [--give-booster SLOT,TYPE]... [--generator]\n");
     return 0;
   }
+  if (opt.generator) return RunGeneratorScreen(opt.seed, opt.frames);
   if (opt.level > 0 && !opt.headless) return PlayLevelInWindow(opt.level, opt.seed, opt.frames, opt.boosters);
   if (!opt.levelFile.empty() && !opt.headless)
     return PlayLevelFileInWindow(opt.levelFile, opt.seed, opt.frames, opt.boosters);
