@@ -1,5 +1,9 @@
 // The headless runner. Options:
 //   --check-level FILE...   validate level files; exit status 0 only when all are valid
+//   --birth-chart YYYY-MM-DDTHH:MM[+HH:MM]
+//                           the four pillars of a birth at that local time (UTC offset after it,
+//                           none: UTC) and the shares of the five elements, written to the
+//                           developer log and printed as JSON (conventions: tools/BirthChart.h)
 //   --flow                  a new player's loop through the screens: map, level 1, win, map with
 //                           level 2 open; exit status 0 only when every step is reached
 //
@@ -43,15 +47,55 @@
 #include "ui/GameFlow.h"
 #include "ui/Harness.h"
 #include "ui/PlayPolicy.h"
+#include "tools/BirthChart.h"
 
 namespace {
 
 void Usage(std::ostream& out) {
   out << "usage: burstwood-run --check-level FILE...\n"
          "       burstwood-run --flow\n"
+         "       burstwood-run --birth-chart YYYY-MM-DDTHH:MM[+HH:MM|-HH:MM|Z]\n"
+         "         the four pillars (stem and branch of year, month, day, hour) and the shares of the\n"
+         "         five elements. The year begins at the start of spring (the Sun at 315 degrees), the\n"
+         "         months at the twelve sectional solar terms (315 + 30k degrees, from a low-precision\n"
+         "         solar formula, to about ten minutes), the day from the Julian day number (from 23:00\n"
+         "         the next day), the hour by two-hour branches from 23:00, by the local clock.\n"
          "       burstwood-run [--level N | --level-file FILE] [--seed S] [--data-dir DIR]\n"
          "                     [--give-booster SLOT,TYPE]... [[--booster SLOT] --tap X,Y]...\n"
          "                     [--frames N] [--policy random|greedy|lookahead|greedy-v1] [--state]\n";
+}
+
+int ShowBirthChart(const std::vector<std::string>& args) {
+  const auto birth = args.size() == 1 ? BirthTime::Parse(args[0]) : std::nullopt;
+  if (!birth) {
+    std::cerr << "--birth-chart wants one local time YYYY-MM-DDTHH:MM (years 1900 to 2100), optionally with\n"
+                 "its UTC offset +HH:MM or -HH:MM (from -12:00 to +14:00) or Z; none means UTC\n";
+    return 2;
+  }
+  const std::filesystem::path file = std::filesystem::path(BURSTWOOD_ASSETS_DIR) / "databases" / "HiddenStemTable.json";
+  std::ifstream in(file, std::ios::binary);
+  const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const auto table = HiddenStemTable::Parse(text);
+  if (!table) {
+    std::cerr << "the hidden stem table " << file.string() << " cannot be used\n";
+    return 1;
+  }
+  const BirthChart chart(*birth, *table);
+  chart.WriteToLog();
+  nlohmann::ordered_json j;
+  j["birth"] = birth->Text();
+  for (const auto& [name, p] : {std::pair{"year", chart.year}, {"month", chart.month}, {"day", chart.day}, {"hour", chart.hour}})
+    j[name] = {{"stem", std::string(StemName(p.stem))}, {"branch", std::string(BranchName(p.branch))}};
+  for (int e = 0; e < kElementCount; ++e) {
+    const auto element = static_cast<FiveElements>(e);
+    j["elements"][std::string(ElementName(element))] = {
+        {"stems", chart.elements.stems[static_cast<std::size_t>(e)]},
+        {"branches", chart.elements.branches[static_cast<std::size_t>(e)]},
+        {"hidden", chart.elements.hidden[static_cast<std::size_t>(e)]},
+        {"share", chart.elements.Share(element)}};
+  }
+  std::cout << j.dump() << "\n";
+  return 0;
 }
 
 int CheckLevels(const std::vector<std::string>& args) {
@@ -313,6 +357,7 @@ int main(int argc, char** argv) {
     return 2;
   }
   if (args[0] == "--check-level") return CheckLevels(std::vector<std::string>(args.begin() + 1, args.end()));
+  if (args[0] == "--birth-chart") return ShowBirthChart(std::vector<std::string>(args.begin() + 1, args.end()));
   if (args[0] == "--flow") return RunHeadlessFlow(std::cout, 1);
   auto options = ParsePlay(args);
   if (!options) {
