@@ -40,6 +40,9 @@ bool ParseNumber(std::string_view s, T& out) {
 }
 
 constexpr int kMaxLevel = 1999;
+// Level files are played under numbers of their own, so the level cache never mixes one with a
+// built-in level (the number changes nothing in play).
+constexpr int kFirstFileLevel = 10000;
 constexpr int kMaxRuns = 10000000;
 
 struct CliOptions {
@@ -97,6 +100,7 @@ std::optional<CliOptions> Parse(const std::vector<std::string>& args) {
       while (i + 1 < args.size() && args[i + 1].rfind("--", 0) != 0) {
         const std::string& file = args[++i];
         LevelSource s;
+        s.level = kFirstFileLevel + static_cast<int>(o.sim.levels.size());
         if (!ReadFile(file, s.text) || s.text.empty()) {
           std::cerr << "cannot read the level file " << file << "\n";
           return std::nullopt;

@@ -36,7 +36,9 @@ void ListTapOptions(const Harness& h, std::vector<TapOption>& out, bool onePerGr
 // The greedy order: more goal units, then the larger group, then a special.
 bool GreedyPrefers(const TapOption& a, const TapOption& b);
 
-// The level a game plays: a built-in number, or the text of a level file.
+// The level a game plays: a built-in number, or the text of a level file. A world keeps one level
+// record per number, so a file played in a world that plays built-in levels too takes a number
+// no built-in level has.
 struct LevelSource {
   int level = 1;
   std::string text;  // non-empty: this file's text instead of the built-in level

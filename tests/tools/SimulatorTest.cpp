@@ -1,6 +1,10 @@
 // The difficulty simulator: the same results whatever the number of workers, its sums of a
 // level's games, and its outputs.
+#include <sys/wait.h>
+
 #include <cmath>
+#include <cstdio>
+#include <filesystem>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -8,6 +12,8 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include "LevelSketch.h"
+#include "TestSupport.h"
 #include "engine/Log.h"
 #include "tools/Simulator.h"
 
@@ -178,6 +184,41 @@ TEST(Simulator, OutputsCarryEveryLevel) {
   std::size_t polylines = 0;
   for (std::size_t at = s.find("<polyline"); at != std::string::npos; at = s.find("<polyline", at + 1)) ++polylines;
   EXPECT_EQ(polylines, 2u);  // one curve per policy
+}
+
+// The program: a level file beside a built-in level, each played as itself, and bad options.
+int RunSim(const std::string& args, std::string* out = nullptr) {
+  const std::string cmd = std::string(BURSTWOOD_BIN_DIR) + "/burstwood-sim " + args + " 2>/dev/null";
+  FILE* p = popen(cmd.c_str(), "r");
+  if (!p) return -1;
+  std::string text;
+  char buf[4096];
+  while (std::size_t n = fread(buf, 1, sizeof buf, p)) text.append(buf, n);
+  const int status = pclose(p);
+  if (out) *out = text;
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+TEST(SimulatorProgram, LevelFileAndBuiltInLevelStayApart) {
+  if (!std::filesystem::exists(std::string(BURSTWOOD_BIN_DIR) + "/burstwood-sim")) GTEST_SKIP() << "not built";
+  test::TempDir dir("sim");
+  // One move and a goal of 40 blues: never won. Level 1 is won by greedy in every game.
+  test::LevelSketch hopeless = test::LevelSketch::Filled(3);
+  hopeless.moves = 1;
+  hopeless.targets = {"1_1_1_40_0", "1_0_0_0_0", "1_0_0_0_0", "1_0_0_0_0"};
+  const auto file = dir.path / "hopeless.json";
+  test::WriteFile(file, hopeless.Text());
+  const auto csv = dir.path / "out.csv";
+  std::string table;
+  ASSERT_EQ(RunSim("--level-file " + file.string() + " --level 1 --runs 4 --jobs 2 --quiet --csv " + csv.string(), &table), 0);
+  EXPECT_NE(table.find("level 1"), std::string::npos);
+  const std::string text = test::ReadFile(csv);
+  EXPECT_NE(text.find("greedy," + file.string() + ",4,0,"), std::string::npos) << text;
+  EXPECT_NE(text.find("greedy,level 1,4,4,"), std::string::npos) << text;
+
+  for (const char* bad : {"", "--levels 5-2", "--level 1 --runs 0", "--level 1 --policy best", "--level 1 --jobs x",
+                          "--level-file", "--level 1 --bogus"})
+    EXPECT_EQ(RunSim(bad), 2) << bad;
 }
 
 }  // namespace
