@@ -44,6 +44,7 @@
 #include "core/LevelData.h"
 #include "core/Vocabulary.h"
 #include "engine/Log.h"
+#include "engine/Paths.h"
 #include "ui/GameFlow.h"
 #include "ui/Harness.h"
 #include "ui/PlayPolicy.h"
@@ -72,7 +73,7 @@ int ShowBirthChart(const std::vector<std::string>& args) {
                  "its UTC offset +HH:MM or -HH:MM (from -12:00 to +14:00) or Z; none means UTC\n";
     return 2;
   }
-  const std::filesystem::path file = std::filesystem::path(BURSTWOOD_ASSETS_DIR) / "databases" / "HiddenStemTable.json";
+  const std::filesystem::path file = eng::DefaultAssetsDir() / "databases" / "HiddenStemTable.json";
   std::ifstream in(file, std::ios::binary);
   const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   const auto table = HiddenStemTable::Parse(text);
