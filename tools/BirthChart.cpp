@@ -88,7 +88,7 @@ bool Digits(std::string_view s, std::size_t at, std::size_t n, T& out) {
 }
 
 std::string Two(int v) {
-  char buf[8];
+  char buf[16];
   std::snprintf(buf, sizeof buf, "%02d", v);
   return buf;
 }
