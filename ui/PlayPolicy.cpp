@@ -62,12 +62,23 @@ int SpendItem(std::array<GoalLeft, kGoalSlotCount>& goals, const CellItemBase* i
   return 0;
 }
 
-int BlockUnits(std::array<GoalLeft, kGoalSlotCount>& goals, const BlockBase* b) {
-  return b ? SpendBlock(goals, b->BlockType(), b->BlockID()) : 0;
+// A cleared block takes the bubble over its cell with it.
+int SpendBubble(std::array<GoalLeft, kGoalSlotCount>& goals, const Cell* c) {
+  if (!c || !c->bubble) return 0;
+  for (GoalLeft& g : goals)
+    if (g.left > 0 && !g.target->isBlockData && g.target->cellType == CellType::BUBBLE) {
+      --g.left;
+      return 1;
+    }
+  return 0;
 }
 
-// Goal units a tapped group clears: its blocks, the cell items beside it that its clear hits
-// (each once), and the special it leaves when a goal asks for that kind.
+int BlockUnits(std::array<GoalLeft, kGoalSlotCount>& goals, const BlockBase* b) {
+  return b ? SpendBlock(goals, b->BlockType(), b->BlockID()) + SpendBubble(goals, b->cellBase()) : 0;
+}
+
+// Goal units a tapped group clears: its blocks with the bubbles over them, the cell items beside
+// it that its clear hits (each once), and the special it leaves when a goal asks for that kind.
 int GroupGoalGain(const GameplayControl& gc, const std::vector<BlockBase*>& group) {
   auto goals = GoalsLeft(gc);
   int gain = 0;

@@ -22,6 +22,7 @@ struct GreedyCase {
   std::vector<test::CellToken> cells;
   std::vector<std::string> targets;
   Harness::Move expected;
+  std::vector<Harness::Move> bubbles = {};
 };
 
 class GreedyPick : public ::testing::TestWithParam<GreedyCase> {};
@@ -31,6 +32,7 @@ TEST_P(GreedyPick, TakesTheTapThatAdvancesTheGoalsMost) {
   eng::SetLogLevel(eng::LogLevel::Error);
   LevelSketch sketch = LevelSketch::Filled(3);
   sketch.Put(c.cells);
+  for (const Harness::Move& b : c.bubbles) sketch.Bubble(b.x, b.y);
   sketch.targets = c.targets;
   Harness h;
   ASSERT_TRUE(h.LoadLevelText(sketch.Text(), "fixture.json", 1));
@@ -67,6 +69,12 @@ INSTANTIATE_TEST_SUITE_P(
                    {{0, 0, "0"}, {1, 0, "0"}, {0, 8, "0"}, {2, 8, "0"}, {6, 8, "0"}, {4, 8, "H"}},
                    {"1_1_1_12_0", "1_0_0_0_0", "1_0_0_0_0", "1_0_0_0_0"},
                    {4, 8}},
+        // Bubbles to clear: the two blues under bubbles beat the four reds.
+        GreedyCase{"bubbles over the group",
+                   {{0, 0, "0"}, {1, 0, "0"}, {5, 5, "4"}, {6, 5, "4"}, {7, 5, "4"}, {8, 5, "4"}},
+                   {"0_5_0_5_0", "1_0_0_0_0", "1_0_0_0_0", "1_0_0_0_0"},
+                   {0, 0},
+                   {{0, 0}, {1, 0}}},
         // Equal goal units and no group: the special.
         GreedyCase{"special on a tie",
                    {{3, 3, "V"}, {0, 0, "4"}},
