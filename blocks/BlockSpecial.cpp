@@ -32,6 +32,12 @@ CombinedSkill ChooseCombinedSkill(BlockType tapped, int level) {
   }
 }
 
+bool BlockSpecial::Holds(const BlockBase& b) const {
+  for (const BlockRef& r : absorbedRainbows)
+    if (r.Get() == &b) return true;
+  return false;
+}
+
 void BlockSpecial::OnSpawned() {
   inSkill = false;
   absorbedRainbows.clear();

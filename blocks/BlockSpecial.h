@@ -26,6 +26,7 @@ class BlockSpecial : public BlockBase {
   std::vector<BlockRef> absorbedRainbows;
 
   void OnSpawned() override;
+  bool Holds(const BlockBase& b) const override;
 
   // A special that may still fire or be pulled in (alive, not in a skill, not falling).
   static BlockSpecial* Available(BlockBase* b);

@@ -95,6 +95,11 @@ class BlockBase : public eng::Behaviour {
   virtual void OnClick();
   virtual void OnHitSpecialEffect(Cell* cellEffect);
   virtual void RainbowEffect();
+  // This block's skill holds b until it ends (a rainbow pulled into a special waits for it).
+  virtual bool Holds(const BlockBase& b) const {
+    (void)b;
+    return false;
+  }
 
   // Falling and landing.
   bool MoveDown();

@@ -78,7 +78,7 @@ void Cell::SetTeleportOutID(int id) {
 }
 
 bool Cell::CanMoveTo() const {
-  if (block != nullptr || _cellType == ::CellType::NOONE || isSolid) return false;
+  if (block != nullptr || _cellType == ::CellType::NOONE || isSolid || neverFed) return false;
   if (cellUp == nullptr || isInstCell) return true;
   return !cellUp->isSolid && cellUp->block != nullptr && !cellUp->block->isBlockBig;
 }

@@ -63,6 +63,9 @@ class Cell : public eng::Behaviour {
   Cell* gDR = nullptr;
   Cell* gDL = nullptr;
   std::vector<BlockBase*> listBlockMatch;
+  // No block can ever arrive here: no spawn cell or teleport leads down to the cell (column
+  // analysis). Such a cell, once empty, never counts as waiting for a block.
+  bool neverFed = false;
 
   // Properties.
   ::CellType CellType() const { return _cellType; }
@@ -71,7 +74,7 @@ class Cell : public eng::Behaviour {
   void SetTeleportInID(int id);
   int TeleportOutID() const { return teleportOutID; }
   void SetTeleportOutID(int id);
-  // The cell is waiting for a block.
+  // The cell is waiting for a block (never one that nothing can feed).
   bool CanMoveTo() const;
 
   // Fixed links (once, by CreateBoard) and the vertical links (per level, column analysis).

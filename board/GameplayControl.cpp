@@ -218,8 +218,21 @@ void GameplayControl::StartNewGame() {
   LoadLevel();
   RefreshAllGroups();
   BeginPlay();
+  FillEmptyCellsAtStart();
   playCameraPending_ = true;
   if (!cameraWaitsForPlayWindow) ShowPlayCamera();
+}
+
+void GameplayControl::FillEmptyCellsAtStart() {
+  // A level authored with empty cells is filled while the goal board shows, as after a move: the
+  // blocks above fall and the spawn cells drop new ones. No move was made, so the board's answers
+  // to a move (pumpkins, obstacles) wait for the first one.
+  for (Cell* c : listAllCells)
+    if (c->CanMoveTo()) {
+      startFill_ = true;
+      MoveDown(0);
+      return;
+    }
 }
 
 void GameplayControl::ShowPlayCamera() {
@@ -240,12 +253,14 @@ void GameplayControl::ResetPlayState() {
   canShowContinuePopupUp = true;
   canClick = true;
   loseCalls = 0;
+  stuckBlockReleases = 0;
   winStarted = false;
   // Nothing of the previous level may act on this one.
   StopAllCoroutines();
   CancelInvoke();
   pendingRefills = 0;
   shuffling_ = false;
+  startFill_ = false;
   if (missionBoard) missionBoard->Begin();
   if (onNewGameBoosters) onNewGameBoosters();
   SetMoveCount(0);
@@ -439,6 +454,32 @@ void GameplayControl::ColumnAnalysis() {
     // Row 0 keeps the links of the first pass.
     for (int y = boardH - 1; y >= 1; --y) Cells[x][y]->GetDownCell();
   }
+  MarkCellsNeverFed();
+}
+
+void GameplayControl::MarkCellsNeverFed() {
+  // New blocks enter at the spawn cells that take them (not a teleport exit, which its entry
+  // feeds) and travel only down the links; a cell none of those paths reaches stays empty for good.
+  for (Cell* c : listAllCells) c->neverFed = true;
+  std::vector<Cell*> reached;
+  for (Cell* c : listAllCells)
+    if (c->isInstCell && c->TeleportOutID() < 0) reached.push_back(c);
+  while (!reached.empty()) {
+    Cell* c = reached.back();
+    reached.pop_back();
+    if (!c->neverFed) continue;  // a teleport loop comes back here
+    c->neverFed = false;
+    if (c->cellDown) reached.push_back(c->cellDown);
+  }
+  for (Cell* c : listAllCells)
+    if (c->CellType() == CellType::NOONE) c->neverFed = false;
+}
+
+std::vector<Cell*> GameplayControl::CellsNeverFed() const {
+  std::vector<Cell*> cells;
+  for (Cell* c : listAllCells)
+    if (c->neverFed) cells.push_back(c);
+  return cells;
 }
 
 void GameplayControl::RefreshAllGroups() {

@@ -113,6 +113,8 @@ class GameplayControl : public eng::Behaviour, public eng::GameInstance<Gameplay
   BlockBase* CreateBlock(eng::Vec3 pos, BlockType type);
   CellItemBase* CreateCellItem(eng::Vec3 pos, CellType type);
   Cell* GetCell(int x, int y) const;  // null outside the board
+  // The playable cells of the level that no block can ever reach (Cell::neverFed).
+  std::vector<Cell*> CellsNeverFed() const;
 
   // ---- Taps ----
   void GetNormalBlocksToClear(Cell* cellBase);
@@ -189,6 +191,13 @@ class GameplayControl : public eng::Behaviour, public eng::GameInstance<Gameplay
   void PlayCandyShowShieldSound();
   void PlayCandyHideShieldSound();
   int runningSkillSweeps = 0;  // paced skill sweeps not yet ended (quiet-board test)
+  // The block lists of the running paced sweeps: a block in one is held by that skill.
+  std::vector<const std::vector<BlockRef>*> skillSweepLists;
+  // Something still holds the block in its effect: its own routine, delayed call or tween, a
+  // running skill that gathered it, or the special it was pulled into. Such a block is never
+  // released by force.
+  bool IsBlockHeld(const BlockBase& b);
+  int stuckBlockReleases = 0;  // blocks the gravity sweep released by force in this level
 
   // ---- Hooks for the parts that build on the board ----
   // A tap while a booster is armed: the booster spawns its effect on the cell.
@@ -248,6 +257,8 @@ class GameplayControl : public eng::Behaviour, public eng::GameInstance<Gameplay
   float playCameraSize_ = 10;
   bool playCameraPending_ = false;
   void ColumnAnalysis();
+  void MarkCellsNeverFed();
+  void FillEmptyCellsAtStart();
   void RefreshAllGroups();
   eng::Routine MoveDownCrt(float time);
   eng::Routine CreateNewBlockCrt(float time, Cell* cell);
@@ -260,6 +271,7 @@ class GameplayControl : public eng::Behaviour, public eng::GameInstance<Gameplay
   void ScheduleHint(float seconds);
   void UpdateStars();
   bool shuffling_ = false;
+  bool startFill_ = false;  // the start's fill runs: the board has not answered a move yet
   std::uint64_t moveDownGeneration_ = 0;
   std::uint64_t checkGeneration_ = 0;
   eng::RoutineHandle winCrt_;

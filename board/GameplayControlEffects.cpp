@@ -19,17 +19,25 @@ constexpr float kSweepStart = 1;
 constexpr float kSweepPace = 0.2f;
 constexpr int kHatBlockChance = 2;  // in 100
 
-// Counts a running sweep for the quiet-board test; released with the routine's frame.
+// Counts a running sweep for the quiet-board test and lends its list to the stuck-block test;
+// released with the routine's frame.
 struct SweepGuard {
   GameplayControl* gc;
-  explicit SweepGuard(GameplayControl* g) : gc(g) { ++gc->runningSkillSweeps; }
-  ~SweepGuard() { --gc->runningSkillSweeps; }
+  const std::vector<BlockRef>* list;
+  SweepGuard(GameplayControl* g, const std::vector<BlockRef>* l) : gc(g), list(l) {
+    ++gc->runningSkillSweeps;
+    gc->skillSweepLists.push_back(list);
+  }
+  ~SweepGuard() {
+    --gc->runningSkillSweeps;
+    std::erase(gc->skillSweepLists, list);
+  }
   SweepGuard(const SweepGuard&) = delete;
   SweepGuard& operator=(const SweepGuard&) = delete;
 };
 
 eng::Routine ClearBlockBySpecialSkillCrt(GameplayControl* gc, std::vector<BlockRef> listBlock, Cell* cellBase) {
-  SweepGuard guard(gc);
+  SweepGuard guard(gc, &listBlock);
   gc->canClick = false;
   co_await eng::WaitForSeconds(kSweepStart);
   for (const BlockRef& ref : listBlock) {

@@ -20,6 +20,7 @@ constexpr float kScoreBarTime = 0.5f;
 
 void GameplayControl::SetMoveCount(int v) {
   const int old = _moveCount;
+  if (v < old) startFill_ = false;  // a move: the board answers it when it settles
   if (old == v + 1) OnMoveCountDecrease.Invoke();
   if (v == 10 || v == 5) {
     if (tMoveRest) {

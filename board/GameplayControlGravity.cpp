@@ -17,6 +17,7 @@
 namespace {
 constexpr float kEffectPoll = 0.2f;
 constexpr int kMaxEffectWaits = 10;  // 2 s, then a stuck block is released by force
+constexpr int kMaxHeldEffectWaits = 100;  // 20 s of a skill still holding its blocks
 constexpr float kQuietTime = 0.2f;
 constexpr float kHintDelay = 3;
 constexpr float kNewBlockSpeed = 10;  // world units per second
@@ -38,6 +39,34 @@ void GameplayControl::MoveDown(float time) {
   moveDownCrt = StartCoroutine(MoveDownCrt(time));
 }
 
+namespace {
+// The block's own pieces of work: routines and delayed calls it runs, tweens on it.
+bool HasOwnWork(const BlockBase& b) {
+  eng::TweenManager& tweens = b.world().tweens();
+  return b.HasRoutinesOrDelayedCalls() || tweens.IsTweening(b.gameObject) ||
+         (b.render && tweens.IsTweening(b.render));
+}
+
+bool InList(const std::vector<BlockRef>& list, const BlockBase& b) {
+  for (const BlockRef& r : list)
+    if (r.Get() == &b) return true;
+  return false;
+}
+}  // namespace
+
+bool GameplayControl::IsBlockHeld(const BlockBase& b) {
+  if (HasOwnWork(b)) return true;
+  for (const std::vector<BlockRef>* list : skillSweepLists)
+    if (InList(*list, b)) return true;
+  // Gathered or pulled in by a skill block that is still at work.
+  for (Cell* c : listAllCells) {
+    const BlockBase* s = c->block;
+    if (!s || s == &b || !HasOwnWork(*s)) continue;
+    if (InList(s->listBlockToClearWithSpecialSkill, b) || s->Holds(b)) return true;
+  }
+  return false;
+}
+
 bool GameplayControl::AnyBlockEffecting() const {
   for (Cell* c : listAllCells)
     if (c->block && c->block->isEffecting) return true;
@@ -48,19 +77,26 @@ eng::Routine GameplayControl::MoveDownCrt(float time) {
   // A sweep stopped while it runs goes on to its next wait; it must not act after that.
   const std::uint64_t generation = moveDownGeneration_;
   co_await eng::WaitForSeconds(time);
-  for (int waits = 0;; ++waits) {
-    Cell* stuck = nullptr;
-    for (Cell* c : listAllCells)
-      if (c->block && c->block->isEffecting) {
-        stuck = c;
+  // Wait for effects. After 2 s a block that is still effecting although nothing holds it any
+  // more is released, one at each look; a block that a running skill holds is waited for (its
+  // skill ends with a sweep of its own), up to a bound past which the sweep goes on without it.
+  for (int waits = 0; AnyBlockEffecting(); ++waits) {
+    if (waits >= kMaxEffectWaits) {
+      Cell* stuck = nullptr;
+      for (Cell* c : listAllCells)
+        if (c->block && c->block->isEffecting && !IsBlockHeld(*c->block)) {
+          stuck = c;
+          break;
+        }
+      if (stuck) {
+        eng::LogWarning("MoveDown: block in Cell_", stuck->x, "_", stuck->y, " still effecting, released");
+        stuck->block->isEffecting = false;
+        stuck->block->isMoving = false;
+        ++stuckBlockReleases;
+      } else if (waits >= kMaxHeldEffectWaits) {
+        eng::LogWarning("MoveDown: blocks still held by their effects, the sweep goes on");
         break;
       }
-    if (!stuck) break;
-    if (waits >= kMaxEffectWaits) {
-      eng::LogWarning("MoveDown: block in Cell_", stuck->x, "_", stuck->y, " still effecting, released");
-      stuck->block->isEffecting = false;
-      stuck->block->isMoving = false;
-      continue;
     }
     co_await eng::WaitForSeconds(kEffectPoll);
   }
@@ -97,6 +133,8 @@ void GameplayControl::OnAllBlockMoveCompleted() {
     }
   if (waiting) {
     MoveDown(0);
+  } else if (startFill_) {
+    startFill_ = false;  // filled at level start: nothing to answer yet
   } else {
     PumpkinEffect();
     OnAllBlockMoveCompletedAction.Invoke();

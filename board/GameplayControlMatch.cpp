@@ -6,6 +6,7 @@
 #include "board/GameLink.h"
 #include "board/GameplayControl.h"
 #include "core/Vocabulary.h"
+#include "engine/Log.h"
 #include "engine/Pool.h"
 #include "engine/Tween.h"
 #include "engine/World.h"
@@ -18,6 +19,7 @@ constexpr float kShuffleDelay = 0.5f;
 constexpr float kShuffleMove = 1;
 constexpr float kAfterShuffle = 2;
 constexpr float kShufflePoll = 0.2f;
+constexpr int kMaxShuffleWaits = 25;  // 5 s, as the loss waits
 constexpr float kHintRepeat = 3;
 }  // namespace
 
@@ -61,11 +63,20 @@ eng::Routine GameplayControl::ShuffleBoardCrt() {
     ~Flag() { f = false; }
   } busy(shuffling_);
   canClick = false;
-  while (HaveBlockMovingOrEffecting()) co_await eng::WaitForSeconds(kShufflePoll);
+  // Bounded like the loss's wait: a board that stays busy is shuffled as it stands, and taps
+  // come back 2 s later whatever happens.
+  for (int waits = 0; HaveBlockMovingOrEffecting(); ++waits) {
+    if (waits >= kMaxShuffleWaits) {
+      eng::LogWarning("ShuffleBoard: the board is still busy, shuffled as it stands");
+      break;
+    }
+    co_await eng::WaitForSeconds(kShufflePoll);
+  }
   std::vector<Cell*> cells;
   std::vector<BlockBase*> blocks;
   for (Cell* c : listAllCells)
-    if (c->block && IsShuffleKind(c->block->BlockType())) {
+    // A block still moving or in an effect keeps its place.
+    if (c->block && IsShuffleKind(c->block->BlockType()) && !c->block->isMoving && !c->block->isEffecting) {
       cells.push_back(c);
       blocks.push_back(c->block);
     }

@@ -90,6 +90,8 @@ class Behaviour : public Component {
   bool IsInvoking(std::string_view name) const;
   // A plain delayed call: never replaces another one.
   void DelayedCall(float seconds, std::function<void()> fn);
+  // Some routine or delayed call of this behaviour is still to run.
+  bool HasRoutinesOrDelayedCalls() const { return routineCount_ > 0 || invokeCount_ > 0; }
 
  private:
   friend class World;

@@ -170,6 +170,27 @@ TEST(Rainbow, TwoRainbowsHitEveryBlock2Point5SecondsAfterTheTap) {
   EXPECT_LT(board.gc().iGameplayUILayer->color.a, 0.01f) << "the dimming is gone";
 }
 
+// A tap elsewhere starts a gravity sweep while the two rainbows still work: it waits for them
+// instead of freeing them, so nothing the board-wide skill gathered gets away.
+TEST(Rainbow, TwoRainbowsKeepTheirBlocksWhenAQuickTapFollows) {
+  struct Case {
+    const char* name;
+    float secondTapAfter;  // seconds after the rainbow tap
+  };
+  for (const Case c : {Case{"during the pulse", 0.3f}, Case{"after the gather", 0.7f}, Case{"late", 1.5f}}) {
+    Board board(Level({{4, 4, "W4"}, {5, 4, "W0"}, {0, 0, "0"}, {1, 0, "0"}}));
+    ASSERT_TRUE(board.ok);
+    board.Tap(4, 4);
+    board.StepSeconds(c.secondTapAfter);
+    const int moves = board.gc().MoveCount();
+    board.Tap(0, 0);
+    EXPECT_EQ(board.gc().MoveCount(), moves - 1) << c.name << ": the pair was not taken";
+    ASSERT_GE(board.Settle(), 0) << c.name;
+    EXPECT_EQ(Join(board.ClearedMap()), Join(std::vector<std::string>(9, "x x x x x x x x x"))) << c.name;
+    EXPECT_EQ(board.gc().stuckBlockReleases, 0) << c.name;
+  }
+}
+
 TEST(Rainbow, HitByARowItPullsItsNeighboursInButFiresItsPlainSkill) {
   Board board(Level(With({{0, 4, "H"}, {4, 4, "W4"}, {4, 5, "X"}}, kReds)));
   ASSERT_TRUE(board.ok);

@@ -152,6 +152,11 @@ TEST(HatRelease, ABlockAbout2TimesIn100AndACellItemOtherwise) {
   gc.itemDatabase.blockDict[BlockType::NORMAL].Items = {block};
   gc.itemDatabase.cellDict[CellType::BOX].Items = {box};
   Cell* c = board.cell(4, 4);
+  // The level start filled the cell; the hat needs it empty.
+  if (BlockBase* b = c->block) {
+    gc.world().pool().Despawn(b->gameObject);
+    c->block = nullptr;
+  }
   int blocks = 0, items = 0;
   for (int i = 0; i < 2000; ++i) {
     gc.CreateHatItem(c);

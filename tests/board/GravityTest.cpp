@@ -4,6 +4,8 @@
 
 #include "BoardTestUtil.h"
 #include "blocks/BlockCandy.h"
+#include "blocks/BlockRowRocket.h"
+#include "engine/Tween.h"
 
 using namespace boardtest;
 
@@ -227,6 +229,98 @@ TEST(Settle, TheSettlingAfterATapEndsTheLevel) {
     EXPECT_EQ(g.gc().Score(), c.score);
     EXPECT_EQ(g.gc().Star, c.star);
   }
+}
+
+// ---- The sweep's release of a stuck block ----
+
+// Frames until the block in (4, 4), set effecting with whatever holds it, is no longer effecting;
+// -1 when it still is after `seconds`. The sweep starts at once and waits 2 s before it frees one.
+int FramesUntilFreed(Game& g, float seconds) {
+  BlockBase* b = g.block(4, 4);
+  g.gc().MoveDown(0);
+  for (int f = 0; f < static_cast<int>(seconds * 60); ++f) {
+    if (!b->isEffecting) return f;
+    g.Step();
+  }
+  return b->isEffecting ? -1 : static_cast<int>(seconds * 60);
+}
+
+TEST(StuckBlock, OnlyABlockNothingHoldsIsReleased) {
+  struct Case {
+    const char* name;
+    void (*hold)(Game& g, BlockBase& b);
+    bool released;
+  };
+  static std::vector<BlockRef> sweepList;
+  const Case cases[] = {
+      {"nothing holds it", [](Game&, BlockBase&) {}, true},
+      {"its own tween", [](Game&, BlockBase& b) { eng::DOScale(b.gameObject, 1.f, 10); }, false},
+      {"its own delayed call", [](Game&, BlockBase& b) { b.Invoke("Hold", 10, [] {}); }, false},
+      {"a skill block at work gathered it",
+       [](Game& g, BlockBase& b) {
+         BlockBase* s = g.block(0, 0);
+         s->listBlockToClearWithSpecialSkill.emplace_back(&b);
+         s->Invoke("ClearBlockBySpecialSkill", 10, [] {});
+       },
+       false},
+      {"a skill block that stopped gathered it",
+       [](Game& g, BlockBase& b) { g.block(0, 0)->listBlockToClearWithSpecialSkill.emplace_back(&b); }, true},
+      {"a paced skill sweep lists it",
+       [](Game& g, BlockBase& b) {
+         sweepList = {BlockRef(&b)};
+         g.gc().skillSweepLists.push_back(&sweepList);
+       },
+       false},
+      {"a special at work pulled it in",
+       [](Game& g, BlockBase& b) {
+         auto* holder = dynamic_cast<BlockSpecial*>(g.block(0, 0));
+         holder->absorbedRainbows.emplace_back(&b);
+         holder->Invoke("BlastColorIntoRowRockets", 10, [] {});
+       },
+       false},
+      {"a special that is idle pulled it in",
+       [](Game& g, BlockBase& b) { dynamic_cast<BlockSpecial*>(g.block(0, 0))->absorbedRainbows.emplace_back(&b); },
+       true},
+  };
+  for (const Case& c : cases) {
+    Game g;
+    ASSERT_TRUE(g.Start(LevelSketch::Filled().Put(4, 4, "W").Put(0, 0, "H")));
+    ASSERT_GE(g.Settle(), 0);
+    BlockBase* b = g.block(4, 4);
+    b->isEffecting = true;
+    c.hold(g, *b);
+    const int frames = FramesUntilFreed(g, 5);
+    g.gc().skillSweepLists.clear();
+    if (c.released) {
+      EXPECT_GE(frames, 2 * 60) << c.name << ": released before the sweep's 2 s";
+      EXPECT_LT(frames, 3 * 60) << c.name;
+      EXPECT_EQ(g.gc().stuckBlockReleases, 1) << c.name;
+    } else {
+      EXPECT_EQ(frames, -1) << c.name << ": a held block was released";
+      EXPECT_EQ(g.gc().stuckBlockReleases, 0) << c.name;
+    }
+  }
+}
+
+TEST(StuckBlock, StuckBlocksAreReleasedOneAtATime) {
+  Game g;
+  ASSERT_TRUE(g.Start(LevelSketch::Filled()));
+  ASSERT_GE(g.Settle(), 0);
+  std::vector<BlockBase*> stuck = {g.block(1, 1), g.block(4, 4), g.block(7, 2)};
+  for (BlockBase* b : stuck) b->isEffecting = true;
+  g.gc().MoveDown(0);
+  std::vector<int> freedAt(stuck.size(), -1);
+  for (int f = 0; f < 5 * 60; ++f) {
+    for (std::size_t i = 0; i < stuck.size(); ++i)
+      if (freedAt[i] < 0 && !stuck[i]->isEffecting) freedAt[i] = f;
+    g.Step();
+  }
+  for (std::size_t i = 0; i < stuck.size(); ++i) ASSERT_GE(freedAt[i], 0) << i;
+  EXPECT_NE(freedAt[0], freedAt[1]);
+  EXPECT_NE(freedAt[1], freedAt[2]);
+  EXPECT_NE(freedAt[0], freedAt[2]);
+  EXPECT_EQ(g.gc().stuckBlockReleases, 3);
+  EXPECT_GE(g.Settle(), 0);  // and the board comes to rest
 }
 
 }  // namespace
