@@ -1,5 +1,7 @@
 // The headless runner. Options:
-//   --check-level FILE...   validate level files; exit status 0 only when all are valid
+//   --check-level FILE...   validate level files; exit status 0 only when all are valid. A valid
+//                           file may get warnings (cells that can never be fed), which do not
+//                           change the exit status
 //   --birth-chart YYYY-MM-DDTHH:MM[+HH:MM]
 //                           the four pillars of a birth at that local time (UTC offset after it,
 //                           none: UTC) and the shares of the five elements, written to the
@@ -115,7 +117,7 @@ int CheckLevels(const std::vector<std::string>& args) {
       return "the level could not be set up";
     return board->SetUpProblem();
   };
-  return CheckLevelFiles(files, std::cout, setUpCheck);
+  return CheckLevelFiles(files, std::cout, setUpCheck, LevelSetUpWarnings);
 }
 
 template <class T>
@@ -284,7 +286,7 @@ int Play(const PlayOptions& o) {
       std::cerr << "booster " << BoosterTypeName(g.type) << " could not be put into slot " << g.slot << "\n";
       return 1;
     }
-  h.RunUntilQuiet();
+  if (h.RunUntilQuiet() < 0) std::cerr << "the board did not come to rest after the level started\n";
   int tapsMade = 0;
   for (const TapOption& t : o.taps) {
     const Harness::Move& m = t.at;
@@ -336,6 +338,8 @@ int Play(const PlayOptions& o) {
       j["frames"] = r.frames;
       j["shuffles"] = r.shuffles;
     }
+    if (!j["finished"].get<bool>())
+      std::cerr << "the board did not come to rest: the level did not end in " << j["frames"].get<int>() << " frames\n";
     j["moves"] = h.control().MoveCount();
     j["score"] = h.control().Score();
     j["stars"] = h.control().Star;

@@ -5,7 +5,7 @@
 #include "engine/Files.h"
 
 int CheckLevelFiles(const std::vector<std::filesystem::path>& paths, std::ostream& out,
-                    const LevelRecordCheck& recordCheck) {
+                    const LevelRecordCheck& recordCheck, const LevelNotes& notes) {
   int bad = 0;
   for (const auto& path : paths) {
     const eng::FileText file = eng::ReadRegularFile(path, kMaxLevelFileBytes);
@@ -19,6 +19,8 @@ int CheckLevelFiles(const std::vector<std::filesystem::path>& paths, std::ostrea
       const std::string problem = recordCheck ? recordCheck(*record) : std::string();
       if (problem.empty()) {
         out << path.string() << ": ok\n";
+        if (notes)
+          for (const std::string& note : notes(*record)) out << path.string() << ": warning: " << note << "\n";
       } else {
         out << path.string() << ": " << problem << "\n";
         ++bad;

@@ -12,6 +12,9 @@ struct LevelDataModule;
 // A further check of a parsed record (the runner plays its set-up): the reason it is refused, or
 // empty.
 using LevelRecordCheck = std::function<std::string(const LevelDataModule&)>;
+// What a level designer should know about a record that passed: warnings, each printed as
+// "<file>: warning: <text>" after its "ok" line. Warnings never make the result non-zero.
+using LevelNotes = std::function<std::vector<std::string>(const LevelDataModule&)>;
 
 int CheckLevelFiles(const std::vector<std::filesystem::path>& paths, std::ostream& out,
-                    const LevelRecordCheck& recordCheck = {});
+                    const LevelRecordCheck& recordCheck = {}, const LevelNotes& notes = {});

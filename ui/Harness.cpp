@@ -60,9 +60,14 @@ bool Harness::LoadLevelText(const std::string& text, const std::string& fileName
   world_->MakeCurrent();
   auto record = ParsePlayableLevel(text, fileName);
   if (!record) return false;
-  GameManager::levelDataDict()[level] = std::move(*record);
-  GameManager::SetCurrentLevel(level);
+  LoadLevelRecord(std::move(*record), level);
   return true;
+}
+
+void Harness::LoadLevelRecord(LevelDataModule record, int level) {
+  world_->MakeCurrent();
+  GameManager::levelDataDict()[level] = std::move(record);
+  GameManager::SetCurrentLevel(level);
 }
 
 bool Harness::LoadLevelFile(const std::filesystem::path& file, int level) {
@@ -227,4 +232,19 @@ Harness::PlayResult Harness::PlayGreedy(int maxFrames) {
     world_->Step();
   }
   return r;
+}
+
+std::vector<std::string> LevelSetUpWarnings(const LevelDataModule& level) {
+  Harness h;
+  h.LoadLevelRecord(level);
+  std::vector<std::string> warnings;
+  if (!h.Start()) return warnings;
+  std::string cells;
+  for (const Cell* c : h.control().CellsNeverFed())
+    cells += (cells.empty() ? "" : " ") + std::to_string(c->x) + "," + std::to_string(c->y);
+  if (!cells.empty())
+    warnings.push_back("cells " + cells +
+                       " (column,row from the bottom) can never be fed: no spawn cell or teleport leads to them,"
+                       " so they stay empty once cleared");
+  return warnings;
 }

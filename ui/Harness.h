@@ -7,6 +7,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -15,6 +16,7 @@
 
 class GameplayControl;
 class GameManager;
+struct LevelDataModule;
 
 struct HarnessOptions {
   std::filesystem::path assetsDir;  // empty: the build's assets folder
@@ -39,6 +41,7 @@ class Harness {
   bool LoadLevel(int level);
   bool LoadLevelText(const std::string& text, const std::string& fileName, int level = 1);
   bool LoadLevelFile(const std::filesystem::path& file, int level = 1);
+  void LoadLevelRecord(LevelDataModule record, int level = 1);
 
   // Starts the current level (the Play button). False when its record is missing.
   bool Start();
@@ -96,3 +99,7 @@ class Harness {
   GameplayControl* control_ = nullptr;
   GameManager* gameManager_ = nullptr;
 };
+
+// What a level designer should know about a valid level once it is set up on a board: the
+// playable cells no block can ever reach. One line each kind of finding; empty when none.
+std::vector<std::string> LevelSetUpWarnings(const LevelDataModule& level);

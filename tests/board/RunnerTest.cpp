@@ -1,6 +1,9 @@
 // End to end: the same seed, level and taps give the same game; the runner prints it.
+#include <sstream>
+
 #include "BoardTestUtil.h"
 #include "TestSupport.h"
+#include "core/LevelCheck.h"
 #include "engine/Pool.h"
 
 using namespace boardtest;
@@ -158,3 +161,52 @@ TEST(Runner, LevelFileWithTeleportsSettlesFullAndRepeats) {
   EXPECT_EQ(filled, 36);  // the right part is fed through the teleports only
 }
 }  // namespace
+
+namespace {
+// A valid level with cells no block can reach passes the check, with a warning naming them.
+TEST(CheckLevel, WarnsAboutCellsThatCanNeverBeFed) {
+  struct Case {
+    const char* name;
+    LevelSketch sketch;
+    const char* cells;  // "" when no warning is due
+  };
+  LevelSketch underEntry = LevelSketch::Filled().Teleport(2, 1, 0, -1).Teleport(6, 3, -1, 0);
+  LevelSketch rowZero = LevelSketch::Filled();
+  for (int y = 1; y < 9; ++y) rowZero.Put(4, y, "#");
+  const Case cases[] = {
+      {"a full board", LevelSketch::Filled(), ""},
+      {"a level fed through teleports", TeleportLevel(), ""},
+      {"a cell under a teleport entry", underEntry, "cells 2,0 "},
+      {"a column of only row 0", rowZero, "cells 4,0 "},
+  };
+  const test::TempDir dir("check");
+  for (const Case& c : cases) {
+    const auto file = dir.path / "level.json";
+    test::WriteFile(file, c.sketch.Text());
+    std::ostringstream out;
+    EXPECT_EQ(CheckLevelFiles({file}, out, {}, LevelSetUpWarnings), 0) << c.name << ": a warning is not an error";
+    const std::string text = out.str();
+    EXPECT_EQ(text.rfind(file.string() + ": ok\n", 0), 0u) << c.name << ": " << text;
+    const std::string warning = file.string() + ": warning: ";
+    if (*c.cells) {
+      EXPECT_NE(text.find(warning + c.cells), std::string::npos) << c.name << ": " << text;
+      EXPECT_NE(text.find("can never be fed"), std::string::npos) << c.name << ": " << text;
+    } else {
+      EXPECT_EQ(text.find(warning), std::string::npos) << c.name << ": " << text;
+    }
+  }
+}
+
+TEST(Runner, CheckLevelPrintsTheWarning) {
+  if (!test::HaveRunner()) GTEST_SKIP() << "runner not built";
+  const test::TempDir dir("check");
+  const auto file = dir.path / "under_entry.json";
+  test::WriteFile(file, LevelSketch::Filled().Teleport(2, 1, 0, -1).Teleport(6, 3, -1, 0).Text());
+  const std::string out = test::RunRunner("--check-level " + file.string() + " && echo passed");
+  EXPECT_NE(out.find(file.string() + ": ok\n"), std::string::npos) << out;
+  EXPECT_NE(out.find(file.string() + ": warning: cells 2,0 "), std::string::npos) << out;
+  EXPECT_NE(out.find("passed"), std::string::npos) << "the check failed: " << out;
+}
+
+}  // namespace
+
