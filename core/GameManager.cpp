@@ -151,6 +151,14 @@ void GameManager::SaveData() {
   if (GameManager* gm = instance()) gm->Invoke("SavePrefs", kSavePrefsDelay, [gm] { gm->SavePrefs(); });
 }
 
+void GameManager::SaveDataNow() {
+  SaveData();
+  if (GameManager* gm = instance()) {
+    gm->CancelInvoke("SavePrefs");
+    gm->SavePrefs();
+  }
+}
+
 void GameManager::SavePrefs() { world().prefs().Save(); }
 
 int GameManager::HeartCount() { return dataSave().heartCount; }
@@ -171,9 +179,11 @@ void GameManager::SetHeartCount(int value) {
     if (regen) regen->StopCount();
     if (value > kMaxHeartCount) return;
   }
+  const bool spent = value < dataSave().heartCount;
   dataSave().heartCount = value;
   OnHeartChanged().Invoke();
-  SaveData();
+  if (spent) SaveDataNow();
+  else SaveData();
 }
 
 int GameManager::CurrentLevel() { return run().currentLevel; }

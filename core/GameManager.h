@@ -93,9 +93,12 @@ class GameManager : public eng::Behaviour, public eng::GameInstance<GameManager>
   // ---- Save record ----
   static void LoadData();
   static void SaveData();
+  // SaveData, then the preference store written at once rather than after kSavePrefsDelay.
+  static void SaveDataNow();
   void SavePrefs();  // flushes the preference store
 
-  // HeartCount property: read gives dataSave.heartCount; write applies the lives rule.
+  // HeartCount property: read gives dataSave.heartCount; write applies the lives rule. A life
+  // spent is flushed at once, so killing the game right after Play cannot give it back.
   static int HeartCount();
   static void SetHeartCount(int value);
 

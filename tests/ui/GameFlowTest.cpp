@@ -6,6 +6,7 @@
 
 #include "GameHarness.h"
 #include "engine/Input.h"
+#include "engine/PrefStore.h"
 #include "ui/GameFlow.h"
 #include "ui/LevelButton.h"
 #include "ui/PopupLevel.h"
@@ -99,6 +100,18 @@ TEST(LevelPopup, PlaySpendsExactlyOneLifeAndOnlyOnTheMap) {
   EXPECT_EQ(GameManager::HeartCount(), 4);
   ASSERT_TRUE(g.StepUntil([&] { return g.WindowShown(GameWindow::GW_PLAY); }, 4));
   EXPECT_EQ(GameManager::HeartCount(), 4);
+}
+
+TEST(LevelPopup, TheLifeSpentIsOnDiskTheMomentPlayIsPressed) {
+  GameHarness g;
+  ASSERT_TRUE(g.ReachLevelPopup());
+  ASSERT_EQ(GameManager::HeartCount(), 5);
+  ASSERT_TRUE(g.Click(PopupName::POPUP_LEVEL, "Board/bPlay"));
+  // Read back as a fresh start would, before a single frame has passed: a game killed now must
+  // not get the life back.
+  eng::PrefStore disk(g.world.prefs().file());
+  EXPECT_EQ(ReadDataSave(disk.GetString(GameManager::kSaveKey)).record.heartCount, 4);
+  EXPECT_FALSE(g.world.prefs().dirty());
 }
 
 TEST(LevelPopup, NoLivesClosesThePopupWithoutStarting) {
