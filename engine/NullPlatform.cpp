@@ -66,7 +66,8 @@ bool Platform::OpenURL(const std::string& url) {
     LogWarning("OpenURL refused: not an https: or mailto: address");
     return false;
   }
-  Log("OpenURL: ", url);
+  // Store and support addresses are deployment settings: the log says only that one was opened.
+  Log("OpenURL: an address was opened");
   return true;
 }
 

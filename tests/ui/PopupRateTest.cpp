@@ -157,6 +157,22 @@ TEST(PopupRate, FeedbackOpensTheMailAndNeverMarksRated) {
   EXPECT_TRUE(r.Closing());
 }
 
+TEST(PopupRate, TheLogSaysAnAddressWasOpenedButNeverWhich) {
+  test::LogCapture log;
+  RateGame r;
+  ASSERT_TRUE(r.Open());
+  ASSERT_TRUE(r.g.Click(PopupName::POPUP_RATE, "Board/bMail"));
+  ASSERT_TRUE(r.Closing());
+  PopupManager::ShowPopup(PopupName::POPUP_RATE, 0);
+  ASSERT_TRUE(r.g.StepUntil([&] { return r.g.PopupReady(PopupName::POPUP_RATE, "Board/Stars/star5"); }, 2));
+  ASSERT_TRUE(r.Star(5));
+  ASSERT_TRUE(r.g.Click(PopupName::POPUP_RATE, "Board/bOk"));
+  ASSERT_EQ(r.opened.size(), 2u);
+  EXPECT_TRUE(log.Contains("OpenURL"));
+  for (const char* secret : {"help@example.com", "store.example", "com.example.burstwood", "mailto:"})
+    EXPECT_FALSE(log.Contains(secret)) << secret;
+}
+
 TEST(PopupRate, WithoutTheSettingsNothingIsOpened) {
   RateGame r;
   r.g.world.settings().Set("support_email", "");
