@@ -3,7 +3,6 @@
 // "analytics.jsonl" in the data folder and keeps it in memory (tests read `events`).
 #include <cstdint>
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <variant>
 #include <vector>
@@ -30,10 +29,15 @@ class AnalyticsTransport {
   virtual void LogEvent(const AnalyticsEvent& event) = 0;
 };
 
+// The file is the player's own (created 0600) and holds only complete lines: each event is
+// one write of one line, and a line torn by a crash is cut off before the next event is added.
 class JsonLinesAnalytics : public AnalyticsTransport {
  public:
   static constexpr const char* kFileName = "analytics.jsonl";
   explicit JsonLinesAnalytics(std::filesystem::path dataDir);  // empty: memory only
+  ~JsonLinesAnalytics() override;
+  JsonLinesAnalytics(const JsonLinesAnalytics&) = delete;
+  JsonLinesAnalytics& operator=(const JsonLinesAnalytics&) = delete;
 
   bool SetAnalyticsCollectionEnabled(bool enabled) override;
   bool SetUserProperty(const std::string& name, const std::string& value) override;
@@ -48,9 +52,14 @@ class JsonLinesAnalytics : public AnalyticsTransport {
 
   // One line of the file for an event (ordered parameters).
   static std::string ToJsonLine(const AnalyticsEvent& event);
+  // The events of a file written by this transport, in order. A last line without its end (the
+  // game stopped while writing it) is skipped quietly; any other line that is not an event is
+  // skipped with a log line. `skipped` (if given) counts both.
+  static std::vector<AnalyticsEvent> ReadFile(const std::filesystem::path& file, int* skipped = nullptr);
 
  private:
+  bool Open();
   std::filesystem::path file_;
-  std::ofstream out_;
+  int fd_ = -1;
   bool warned_ = false;
 };

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
+#include <iterator>
 
 #include <nlohmann/json.hpp>
 
@@ -133,7 +135,108 @@ TEST(Analytics, EventsAreHandedOverEvenWhenTheServiceIsOff) {
 }
 
 TEST(Analytics, WithoutAHubEventsGoNowhere) {
-  eng::World w;
-  AnalyticsEvents::Current().Level_Start(1);  // must not crash
-  EXPECT_EQ(AnalyticsEvents::Of(&w), nullptr);
+  ServicesHarness withHub;  // another game in the same process, with its analytics
+  const std::size_t before = withHub.analytics->events.size();
+  eng::World bare;
+  bare.MakeCurrent();
+  AnalyticsEvents::Current().Level_Start(1);
+  EXPECT_EQ(withHub.analytics->events.size(), before) << "a game without a hub reported into another game's";
+  EXPECT_FALSE(std::filesystem::exists(bare.dataDir() / JsonLinesAnalytics::kFileName));
+  withHub.world.MakeCurrent();
+  AnalyticsEvents::Current().Level_Start(2);
+  ASSERT_EQ(withHub.analytics->events.size(), before + 1);
+  EXPECT_EQ(withHub.analytics->events.back().parameters, std::vector<AnalyticsParam>{I("Level", 2)});
+}
+
+// ---- The events file ----
+
+namespace {
+std::string ReadText(const std::filesystem::path& f) {
+  std::ifstream in(f, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+AnalyticsEvent Event(const char* name, std::vector<AnalyticsParam> params, double time) {
+  return AnalyticsEvent{name, std::move(params), time};
+}
+}  // namespace
+
+TEST(AnalyticsFile, IsReadableByThePlayerOnlyWhetherNewOrLeftByAnOlderBuild) {
+  for (const bool existed : {false, true}) {
+    SCOPED_TRACE(existed ? "left 0644 by an older build" : "new");
+    const test::TempDir dir("analytics");
+    const auto file = dir.path / JsonLinesAnalytics::kFileName;
+    if (existed) {
+      test::WriteFile(file, "");
+      std::filesystem::permissions(file, std::filesystem::perms(0644));
+    }
+    JsonLinesAnalytics t(dir.path);
+    t.LogEvent(Event("Level_Start", {I("Level", 1)}, 1));
+    EXPECT_EQ(std::filesystem::status(file).permissions() & std::filesystem::perms::all, std::filesystem::perms(0600));
+  }
+}
+
+TEST(AnalyticsFile, EventsComeBackAsSentOneCompleteLineEach) {
+  const test::TempDir dir("analytics");
+  const std::vector<AnalyticsEvent> sent = {Event("Level_Start", {I("Level", 3)}, 1.5),
+                                            Event("Get_Booster", {T("Item_Name", "ROCKET_NGANG"), I("Level", 3), T("Screen", "InGame")}, 2),
+                                            Event("Level_Complete", {I("Move_Remain", 7), I("Level", 3)}, 2.25)};
+  {
+    JsonLinesAnalytics t(dir.path);
+    for (const auto& e : sent) t.LogEvent(e);
+  }
+  const std::string text = ReadText(dir.path / JsonLinesAnalytics::kFileName);
+  EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 3);
+  EXPECT_EQ(text.back(), '\n');
+  int skipped = -1;
+  const auto back = JsonLinesAnalytics::ReadFile(dir.path / JsonLinesAnalytics::kFileName, &skipped);
+  EXPECT_EQ(skipped, 0);
+  ASSERT_EQ(back.size(), sent.size());
+  for (std::size_t i = 0; i < sent.size(); ++i) {
+    EXPECT_EQ(back[i].name, sent[i].name);
+    EXPECT_EQ(back[i].parameters, sent[i].parameters) << sent[i].name;
+    EXPECT_EQ(back[i].time, sent[i].time);
+  }
+}
+
+TEST(AnalyticsFile, ReadingSkipsATornLastLineAndLinesThatAreNoEvents) {
+  const std::string a = JsonLinesAnalytics::ToJsonLine(Event("Level_Start", {I("Level", 1)}, 1)) + "\n";
+  const std::string b = JsonLinesAnalytics::ToJsonLine(Event("Level_Fail", {T("Action", "Out_Of_Move"), I("Level", 1)}, 2)) + "\n";
+  struct Case {
+    const char* name;
+    std::string text;
+    std::vector<std::string> events;
+    int skipped;
+  };
+  const std::vector<Case> cases = {
+      {"empty", "", {}, 0},
+      {"complete", a + b, {"Level_Start", "Level_Fail"}, 0},
+      {"torn last line", a + b + b.substr(0, b.size() / 2), {"Level_Start", "Level_Fail"}, 1},
+      {"torn first and only line", a.substr(0, 10), {}, 1},
+      {"a line that is no event", a + "{\"event\": 3}\n" + b, {"Level_Start", "Level_Fail"}, 1},
+      {"a line that is no JSON", a + "garbage\n" + b, {"Level_Start", "Level_Fail"}, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const test::TempDir dir("analytics");
+    test::WriteFile(dir.path / JsonLinesAnalytics::kFileName, c.text);
+    int skipped = -1;
+    std::vector<std::string> names;
+    for (const auto& e : JsonLinesAnalytics::ReadFile(dir.path / JsonLinesAnalytics::kFileName, &skipped))
+      names.push_back(e.name);
+    EXPECT_EQ(names, c.events);
+    EXPECT_EQ(skipped, c.skipped);
+  }
+}
+
+TEST(AnalyticsFile, ATornLineIsCutOffBeforeTheNextEventIsAdded) {
+  const test::TempDir dir("analytics");
+  const auto file = dir.path / JsonLinesAnalytics::kFileName;
+  const std::string kept = JsonLinesAnalytics::ToJsonLine(Event("Level_Start", {I("Level", 4)}, 1)) + "\n";
+  test::WriteFile(file, kept + R"({"time":2.0,"event":"Level_Comp)");
+  JsonLinesAnalytics t(dir.path);
+  t.LogEvent(Event("Level_Fail", {T("Action", "Out_Of_Move"), I("Level", 4)}, 3));
+  EXPECT_EQ(ReadText(file), kept + JsonLinesAnalytics::ToJsonLine(t.events.back()) + "\n");
+  int skipped = -1;
+  EXPECT_EQ(JsonLinesAnalytics::ReadFile(file, &skipped).size(), 2u);
+  EXPECT_EQ(skipped, 0);
 }
