@@ -144,7 +144,22 @@ TEST(TutorialPopup, CyclesThroughItsClipsUntilClosed) {
   popup->Play(TutorialModule{1, "tutorial_combo", 1, ""});
   const auto one = ClipsPlayed(popup, game, static_cast<int>(popup->ani->ClipDuration("animation") * 3 * 60));
   EXPECT_EQ(one, std::vector<std::string>{"animation"}) << "a single clip repeats";
-  EXPECT_GT(popup->ani->GetCurrent(0)->time + 0.0f, -1.0f);
+
+  // Closed, it stands still; opened again it cycles from the first clip, one clip at a time:
+  // each opening follows the clips once, not once more per earlier opening (two openings, as an
+  // odd number of leftover followers would step through the clips in the right order).
+  for (int opening = 0; opening < 2; ++opening) {
+    SCOPED_TRACE("opened again, time " + std::to_string(opening + 1));
+    go->SetActive(false);
+    const float stopped = popup->ani->GetCurrent(0)->time;
+    game.g.Step(60);
+    EXPECT_EQ(popup->ani->GetCurrent(0)->time, stopped);
+    go->SetActive(true);
+    popup->Play(TutorialModule{1, "tutorial_rocket", 2, "again"});
+    const auto again = ClipsPlayed(popup, game, static_cast<int>(cycle * 2.5f * 60));
+    ASSERT_GE(again.size(), expected.size());
+    EXPECT_EQ(std::vector<std::string>(again.begin(), again.begin() + 5), expected);
+  }
 }
 
 TEST(TutorialPopup, EveryAuthoredTutorialHasItsClips) {

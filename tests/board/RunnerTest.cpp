@@ -102,30 +102,32 @@ TEST(Runner, RefusesBadBoosterOptions) {
 }  // namespace
 
 namespace {
-// The simulator plays many games in one world: a replayed level must play as in a fresh world.
+// What a greedy game of the first level leaves: the final state, the taps and the frames.
+std::string GreedyGameOfTheFirstLevel(Game& g) {
+  EXPECT_TRUE(g.h->LoadLevelFile(kFirstLevel));
+  EXPECT_TRUE(g.h->Start());
+  const auto r = g.h->PlayGreedy(60 * 600);
+  EXPECT_TRUE(r.finished) << "state " << GameStateName(GameManager::state()) << " moves " << g.gc().MoveCount();
+  return g.h->State().dump() + " taps " + std::to_string(r.taps) + " frames " + std::to_string(r.frames);
+}
+
+// The simulator plays many games in one world: a level replayed there, with the generator seeded
+// again, must play exactly as in a fresh world of that seed, whatever the games before it left.
 TEST(Determinism, ReplayInTheSameWorld) {
-  Game g(4);
-  std::vector<std::string> results;
+  const std::uint64_t seeds[] = {4, 5, 4};
+  Game reused(seeds[0]);
   for (int i = 0; i < 3; ++i) {
-    g.h->world().pool().ClearAll();
-    ASSERT_TRUE(g.h->LoadLevelFile(kFirstLevel));
-    ASSERT_TRUE(g.h->Start()) << "game " << i;
-    const auto r = g.h->PlayGreedy(60 * 600);
-    EXPECT_TRUE(r.finished) << "game " << i << " state " << GameStateName(GameManager::state()) << " canClick "
-                            << g.gc().canClick << " quiet " << g.h->IsQuiet() << " moves " << g.gc().MoveCount()
-                            << " refills " << g.gc().pendingRefills << " clears " << g.gc().pendingClears
-                            << " flying " << g.gc().flyingEffects << " sweeps " << g.gc().runningSkillSweeps
-                            << " moving " << g.gc().HaveBlockMovingOrEffecting();
-    if (!r.finished)
-      for (Cell* c : g.gc().listAllCells)
-        if (c->CanMoveTo() || (c->block && (c->block->isMoving || c->block->isEffecting)))
-          ADD_FAILURE() << "busy cell " << c->x << "," << c->y << " block " << (c->block != nullptr)
-                        << " moving " << (c->block && c->block->isMoving) << " effecting "
-                        << (c->block && c->block->isEffecting) << " inst " << c->isInstCell << " up "
-                        << (c->cellUp != nullptr) << " spawned " << (c->block && c->block->gameObject->isSpawned());
-    results.push_back(std::to_string(r.taps) + " " + std::string(GameStateName(GameManager::state())));
+    SCOPED_TRACE("game " + std::to_string(i) + ", seed " + std::to_string(seeds[i]));
+    std::string fresh;
+    {
+      Game g(seeds[i]);
+      fresh = GreedyGameOfTheFirstLevel(g);
+    }
+    reused.h->world().MakeCurrent();
+    reused.h->world().pool().ClearAll();
+    reused.h->world().random().Seed(seeds[i]);
+    EXPECT_EQ(GreedyGameOfTheFirstLevel(reused), fresh);
   }
-  EXPECT_GT(results.size(), 0u);
 }
 }  // namespace
 

@@ -51,14 +51,34 @@ void WaitFor(ServicesHarness& h, VideoAds* v) {
 }  // namespace
 
 TEST(VideoAds, OffUnlessConfigured) {
-  ServicesHarness h;
-  h.Seconds(4);
-  auto* v = VideoAds::instance();
-  ASSERT_NE(v, nullptr);
-  EXPECT_FALSE(v->configured());
-  EXPECT_TRUE(v->listAds.empty());
-  v->ShowAds();
-  EXPECT_FALSE(v->objAds->activeSelf());
+  struct Case {
+    const char* name;
+    bool emptySetting;    // the key is there with an empty value
+    bool bundleOnDisk;    // a valid bundle is left in the data folder by an earlier run
+  };
+  const Case cases[] = {
+      {"no setting", false, false},
+      {"an empty setting", true, false},
+      {"no setting but an old bundle on disk", false, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    LogCapture log;
+    ServicesHarness h([&](ServicesHarness& s) {
+      if (c.emptySetting) s.world.settings().Set("cross_promo_bundle_url", "");
+      if (c.bundleOnDisk) test::WriteFile(s.world.dataDir() / VideoAds::kBundleFile, kBundle);
+    });
+    h.Seconds(VideoAds::kChangeSeconds * 2);
+    auto* v = VideoAds::instance();
+    ASSERT_NE(v, nullptr);
+    EXPECT_FALSE(v->configured());
+    EXPECT_FALSE(v->downloading());
+    EXPECT_TRUE(v->listAds.empty());
+    EXPECT_FALSE(v->miniVideoAds->gameObject->activeSelf());
+    v->ShowAds();
+    EXPECT_FALSE(v->objAds->activeSelf());
+    EXPECT_TRUE(log.lines.empty()) << "nothing is tried, so nothing is reported: " << log.lines.front();
+  }
 }
 
 TEST(VideoAds, AConfiguredBundleIsDownloadedCheckedAndShown) {

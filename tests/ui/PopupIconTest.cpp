@@ -47,8 +47,11 @@ TEST(GiftPopup, NoBoosterNoSquareThenTheBoostersIcon) {
   EXPECT_EQ(empty.squares, 0) << "an icon without a booster draws a plain square";
   popup->SetBooster("booster_bomb", 2);
   Drawn given = DrawnAt(g.world, icon);
-  EXPECT_EQ(given.squares, 0);
-  EXPECT_NE(std::find(given.sprites.begin(), given.sprites.end(), "booster_bomb"), given.sprites.end());
+  EXPECT_EQ(std::count(given.sprites.begin(), given.sprites.end(), "booster_bomb"), 1);
+  EXPECT_EQ(popup->tName->text, "A free booster! x2");
+  // Taken back (the popup reused without a booster), the square must not come back either.
+  popup->SetBooster("", 0);
+  EXPECT_EQ(DrawnAt(g.world, icon).squares, 0);
 }
 
 TEST(GiftPopup, ClosingOnTheMapGivesTheBoardNoTaps) {
