@@ -6,13 +6,15 @@
 //                           the four pillars of a birth at that local time (UTC offset after it,
 //                           none: UTC) and the shares of the five elements, written to the
 //                           developer log and printed as JSON (conventions: tools/BirthChart.h)
-//   --flow                  a new player's loop through the screens: map, level 1, win, map with
-//                           level 2 open; exit status 0 only when every step is reached
+//   --flow                  a new player's loop through the screens: map, level 1 played with
+//                           the greedy policy's taps, win, map with level 2 open; exit status 0
+//                           only when every step is reached. Takes --seed and --data-dir.
 //
 //   --level N               play built-in level N (default 1)
 //   --level-file FILE       play the level in FILE instead
 //   --seed S                seed of the game's random generator (default 1)
-//   --data-dir DIR          the player's data folder (default: a fresh temporary one)
+//   --data-dir DIR          the player's data folder, kept after the run (default: a fresh
+//                           temporary one); analytics events go to its analytics.jsonl
 //   --tap X,Y               a tap on column X, row Y (from the bottom); repeat for more taps. Each
 //                           tap is made when the game accepts taps.
 //   --give-booster SLOT,TYPE  put booster TYPE (ROCKET_ROW, ROCKET_COLUMN, ROCKET_CROSS, BOMB,
@@ -56,7 +58,7 @@ namespace {
 
 void Usage(std::ostream& out) {
   out << "usage: burstwood-run --check-level FILE...\n"
-         "       burstwood-run --flow\n"
+         "       burstwood-run --flow [--seed S] [--data-dir DIR]\n"
          "       burstwood-run --birth-chart YYYY-MM-DDTHH:MM[+HH:MM|-HH:MM|Z]\n"
          "         the four pillars (stem and branch of year, month, day, hour) and the shares of the\n"
          "         five elements. The year begins at the start of spring (the Sun at 315 degrees), the\n"
@@ -160,6 +162,8 @@ struct PlayOptions {
   std::optional<PolicyKind> policy;
   bool frozenGreedy = false;  // greedy-v1
   bool state = false;
+  bool flow = false;
+  bool levelGiven = false;  // --level, --level-file, --tap, --frames, --policy or --state
 };
 
 // Parses the play options; a message on standard error and nullopt when one is wrong.
@@ -174,7 +178,10 @@ std::optional<PlayOptions> ParsePlay(const std::vector<std::string>& args) {
       }
       return args[++i];
     };
-    if (a == "--state") {
+    if (a != "--seed" && a != "--data-dir" && a != "--flow") o.levelGiven = true;
+    if (a == "--flow") {
+      o.flow = true;
+    } else if (a == "--state") {
       o.state = true;
     } else if (a == "--level") {
       auto v = value();
@@ -263,6 +270,10 @@ std::optional<PlayOptions> ParsePlay(const std::vector<std::string>& args) {
     std::cerr << "--policy lookahead plays a level from its start: not after --tap or with --give-booster\n";
     return std::nullopt;
   }
+  if (o.flow && o.levelGiven) {
+    std::cerr << "--flow plays level 1 through the screens; it takes only --seed and --data-dir\n";
+    return std::nullopt;
+  }
   return o;
 }
 
@@ -275,6 +286,7 @@ int Play(const PlayOptions& o) {
   HarnessOptions ho;
   ho.seed = o.seed;
   ho.dataDir = o.dataDir;
+  ho.analytics = !o.dataDir.empty();  // a kept folder gets the events as the game writes them
   Harness h(std::move(ho));
   const bool loaded = o.levelFile ? h.LoadLevelFile(*o.levelFile) : h.LoadLevel(o.level);
   if (!loaded || !h.Start()) {
@@ -363,11 +375,11 @@ int main(int argc, char** argv) {
   }
   if (args[0] == "--check-level") return CheckLevels(std::vector<std::string>(args.begin() + 1, args.end()));
   if (args[0] == "--birth-chart") return ShowBirthChart(std::vector<std::string>(args.begin() + 1, args.end()));
-  if (args[0] == "--flow") return RunHeadlessFlow(std::cout, 1);
   auto options = ParsePlay(args);
   if (!options) {
     Usage(std::cerr);
     return 2;
   }
+  if (options->flow) return RunHeadlessFlow(std::cout, options->seed, options->dataDir);
   return Play(*options);
 }

@@ -5,10 +5,10 @@
 #include <string>
 
 #include "board/GameplayControl.h"
-#include "board/Target.h"
 #include "core/GameManager.h"
+#include "core/Vocabulary.h"
 #include "engine/World.h"
-#include "ui/GameScene.h"
+#include "ui/Harness.h"
 #include "ui/LevelButton.h"
 #include "ui/PopupManager.h"
 #include "ui/SelectLevelControl.h"
@@ -19,9 +19,9 @@ namespace {
 
 class Flow {
  public:
-  Flow(std::ostream& out, std::uint64_t seed) : out_(out), world_(Options(seed)) {
+  Flow(std::ostream& out, std::uint64_t seed, const std::filesystem::path& dataDir)
+      : out_(out), game_(Options(seed, dataDir)), world_(game_.world()) {
     world_.MakeCurrent();
-    scene_ = BuildGameScene(world_);
   }
 
   int Run() {
@@ -33,7 +33,7 @@ class Flow {
         Step("level 1 playing", 20, [] {
           return GameManager::state() == GameState::Playing && WindowManager::IsShown(GameWindow::GW_PLAY);
         }) &&
-        Do("goals completed", [this] { return CompleteGoals(); }) &&
+        Do("level 1 won with the greedy policy's taps", [this] { return PlayGreedy(); }) &&
         Step("win popup", 40, [this] { return Ready(PopupName::POPUP_WIN, "Board/bContinue"); }) &&
         Do("Continue", [this] { return ClickButton(Popup(PopupName::POPUP_WIN), "Board/bContinue"); }) &&
         Step("map window again", 5, [] { return WindowManager::IsShown(GameWindow::GW_SELECT_LEVEL); }) &&
@@ -48,10 +48,12 @@ class Flow {
   }
 
  private:
-  static eng::WorldOptions Options(std::uint64_t seed) {
-    eng::WorldOptions o;
+  static HarnessOptions Options(std::uint64_t seed, const std::filesystem::path& dataDir) {
+    HarnessOptions o;
     o.seed = seed;
-    return o;  // a fresh data folder: a new player
+    o.dataDir = dataDir;  // empty: a fresh folder, a new player
+    o.wholeGame = true;
+    return o;
   }
 
   bool Step(const char* what, double seconds, const std::function<bool()>& done) {
@@ -79,24 +81,21 @@ class Flow {
   }
   bool PopupReady() const { return Ready(PopupName::POPUP_LEVEL, "Board/bPlay"); }
 
-  bool CompleteGoals() {
-    GameplayControl* gc = scene_.gameplay;
-    if (!gc) return false;
-    bool any = false;
-    for (Target* t : gc->Targets()) {
-      if (t->Amount() <= 0) continue;
-      any = true;
-      t->realTimeAmount = 0;
-      t->SetAmount(0);
-    }
-    return any;
+  // Taps chosen by the runner's greedy policy, each made when the game accepts taps.
+  bool PlayGreedy() {
+    const Harness::PlayResult r = game_.PlayGreedy();
+    out_ << "     " << r.taps << " taps, " << game_.control().MoveCount() << " moves left, state "
+         << GameStateName(GameManager::state()) << "\n";
+    return r.finished && r.taps > 0 && GameManager::state() == GameState::Win;
   }
 
   std::ostream& out_;
-  eng::World world_;
-  GameScene scene_;
+  Harness game_;
+  eng::World& world_;
 };
 
 }  // namespace
 
-int RunHeadlessFlow(std::ostream& out, std::uint64_t seed) { return Flow(out, seed).Run(); }
+int RunHeadlessFlow(std::ostream& out, std::uint64_t seed, const std::filesystem::path& dataDir) {
+  return Flow(out, seed, dataDir).Run();
+}

@@ -20,6 +20,8 @@
 #include "core/Vocabulary.h"
 #include "engine/Files.h"
 #include "engine/Log.h"
+#include "services/Analytics.h"
+#include "ui/GameScene.h"
 #include "ui/UiComponents.h"
 
 namespace {
@@ -35,12 +37,24 @@ Harness::Harness(HarnessOptions options) {
   wo.platform = std::move(options.platform);
   world_ = std::make_unique<eng::World>(std::move(wo));
   world_->MakeCurrent();
-  eng::GameObject* gm = world_->Create("GameManager");
-  gameManager_ = gm->AddComponent<GameManager>();
-  const PlayScene play = BuildPlayScene(*world_);
-  control_ = play.control;
-  AddBoostersToPlayScene(*world_, play.root, control_);
-  if (!options.missionBoard) control_->missionBoard = nullptr;
+  if (options.wholeGame) {
+    const GameScene scene = BuildGameScene(*world_);
+    gameManager_ = scene.gameManager;
+    control_ = scene.gameplay;
+  } else {
+    eng::GameObject* gm = world_->Create("GameManager");
+    gameManager_ = gm->AddComponent<GameManager>();
+    const PlayScene play = BuildPlayScene(*world_);
+    control_ = play.control;
+    AddBoostersToPlayScene(*world_, play.root, control_);
+    if (!options.missionBoard) control_->missionBoard = nullptr;
+    if (options.analytics) {
+      // Only the analytics unit: the rest of the service hub (ads) would change how levels end.
+      auto* a = world_->Create("Analytics")->AddComponent<Analytics>(
+          std::make_unique<JsonLinesAnalytics>(world_->dataDir()));
+      a->Init();
+    }
+  }
   world_->Step();  // first frame: the game state starts, the controller builds its grid
 }
 

@@ -25,6 +25,12 @@ struct HarnessOptions {
   std::unique_ptr<eng::Platform> platform;  // null: headless
   // The goal board runs at level start (taps 3.5 s later). Off: taps are accepted at once.
   bool missionBoard = false;
+  // The whole game scene (home, map, popups, services) around the board instead of the play
+  // screen alone, for playing through the screens; the goal board then runs as in the game.
+  bool wholeGame = false;
+  // Analytics events go to the data folder's analytics.jsonl as the game writes them (the whole
+  // game always reports them).
+  bool analytics = false;
 };
 
 class Harness {

@@ -5,6 +5,7 @@
 #include "TestSupport.h"
 #include "core/LevelCheck.h"
 #include "engine/Pool.h"
+#include "services/AnalyticsTransport.h"
 
 using namespace boardtest;
 
@@ -63,6 +64,43 @@ TEST(Runner, StatePrintedTwiceIsTheSame) {
   EXPECT_EQ(j["cells"][34]["y"], 7);
   for (const char* key : {"state", "moves", "score", "stars", "targets"}) EXPECT_TRUE(j.contains(key)) << key;
   EXPECT_TRUE(j["targets"][0].contains("realTimeAmount"));
+}
+
+TEST(Runner, AGameWithADataFolderWritesAnalyticsAsTheGameDoes) {
+  if (!test::HaveRunner()) GTEST_SKIP() << "runner not built";
+  struct Case {
+    const char* name;
+    std::string args;
+    const char* lastEvent;  // null: the level is not over
+  };
+  const std::vector<Case> cases = {
+      {"greedy policy", "--level-file " + kFirstLevel + " --seed 2 --policy greedy", "Level_Complete"},
+      {"taps", "--level 1 --seed 2 --tap 4,4 --state", nullptr},
+      {"the flow", "--flow --seed 2", "Level_Complete"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const test::TempDir dir("runner");
+    const auto data = dir.path / "data";
+    ASSERT_FALSE(test::RunRunner(c.args + " --data-dir " + data.string()).empty());
+    ASSERT_TRUE(std::filesystem::is_directory(data)) << "the data folder is kept";
+    std::vector<std::string> names;
+    for (const AnalyticsEvent& e : JsonLinesAnalytics::ReadFile(data / JsonLinesAnalytics::kFileName)) {
+      names.push_back(e.name);
+      EXPECT_EQ(e.parameters.back(), (AnalyticsParam{"Level", std::int64_t{1}})) << e.name;
+    }
+    ASSERT_FALSE(names.empty());
+    EXPECT_EQ(names.front(), "Level_Start");
+    if (c.lastEvent) EXPECT_EQ(names.back(), c.lastEvent);
+    else EXPECT_EQ(std::count(names.begin(), names.end(), "Level_Complete"), 0);
+  }
+}
+
+TEST(Runner, TheFlowTakesOnlyItsOwnOptions) {
+  if (!test::HaveRunner()) GTEST_SKIP() << "runner not built";
+  EXPECT_TRUE(test::RunRunner("--flow --level 2").empty());
+  EXPECT_TRUE(test::RunRunner("--flow --policy greedy").empty());
+  EXPECT_NE(test::RunRunner("--flow --seed 4").find("flow: ok"), std::string::npos);
 }
 
 TEST(Runner, RefusesBadTaps) {

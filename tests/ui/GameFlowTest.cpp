@@ -6,7 +6,9 @@
 
 #include "GameHarness.h"
 #include "engine/Input.h"
+#include "core/LevelData.h"
 #include "engine/PrefStore.h"
+#include "services/AnalyticsTransport.h"
 #include "ui/GameFlow.h"
 #include "ui/LevelButton.h"
 #include "ui/PopupLevel.h"
@@ -58,6 +60,30 @@ TEST(GameFlow, TheHeadlessFlowCommandReachesEveryStep) {
   EXPECT_EQ(RunHeadlessFlow(out, 3), 0) << out.str();
   EXPECT_NE(out.str().find("flow: ok (levelMax 2, lives 5"), std::string::npos) << out.str();
   EXPECT_EQ(out.str().find("FAIL"), std::string::npos) << out.str();
+}
+
+TEST(GameFlow, TheHeadlessFlowWinsLevelOneWithTapsAndKeepsItsDataFolder) {
+  const test::TempDir dir("flow");
+  std::ostringstream out;
+  ASSERT_EQ(RunHeadlessFlow(out, 1, dir.path), 0) << out.str();
+  // The folder is the game's: still there, with the record the win stored.
+  eng::PrefStore disk(dir.path / "prefs.json");
+  EXPECT_EQ(ReadDataSave(disk.GetString(GameManager::kSaveKey)).record.levelMax, 2);
+  // Its analytics say the level was won with moves spent, that is with taps, not by its goals
+  // being set to nothing.
+  const auto level = ParseLevelData(test::ReadFile(std::filesystem::path(BURSTWOOD_ASSETS_DIR) / "Levels/Level_1.json"),
+                                    "Level_1.json");
+  ASSERT_TRUE(level);
+  std::vector<std::string> names;
+  int movesLeft = -1;
+  for (const AnalyticsEvent& e : JsonLinesAnalytics::ReadFile(dir.path / JsonLinesAnalytics::kFileName)) {
+    names.push_back(e.name);
+    if (e.name == "Level_Complete") movesLeft = static_cast<int>(std::get<std::int64_t>(e.parameters.at(0).value));
+  }
+  EXPECT_NE(std::find(names.begin(), names.end(), "Level_Start"), names.end());
+  ASSERT_NE(std::find(names.begin(), names.end(), "Level_Complete"), names.end()) << out.str();
+  EXPECT_GE(movesLeft, 0);
+  EXPECT_LT(movesLeft, level->limitMove);
 }
 
 TEST(GameFlow, LosingKeepsTheLifeSpentAndLeadsBackToTheMap) {
