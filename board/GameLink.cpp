@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "core/GameManager.h"
+#include "core/PlayableKinds.h"
 #include "engine/Log.h"
 
 namespace gamelink {
@@ -22,6 +23,16 @@ std::optional<LevelSetup> CurrentLevelSetup() {
     return std::nullopt;
   }
   return MakeLevelSetup(it->second);
+}
+
+std::string CurrentLevelKindsWithoutTemplate(const GamePrefabDatabase& templates) {
+  auto it = GameManager::levelDataDict().find(GameManager::CurrentLevel());
+  if (it == GameManager::levelDataDict().end()) return {};
+  PlayableKindTest hasTemplate;
+  hasTemplate.block = [&templates](BlockType t) { return templates.blockPrefabDict.count(t) != 0; };
+  // Teleports are attributes of plain cells, not pieces.
+  hasTemplate.cell = [&templates](CellType t) { return t == CellType::TELEPORT || templates.cellPrefabDict.count(t) != 0; };
+  return UnplayableKindsText(it->second, hasTemplate);
 }
 
 }  // namespace gamelink

@@ -212,6 +212,12 @@ void ResetCellForNewLevel(Cell& c) {
 
 void GameplayControl::StartNewGame() {
   if (gamelink::State() != GameState::Map) return;
+  // Kinds without a piece would leave silent holes in the board: such a level is not started.
+  if (const std::string kinds = gamelink::CurrentLevelKindsWithoutTemplate(prefabDatabase); !kinds.empty()) {
+    eng::LogWarning("GameplayControl: level ", gamelink::CurrentLevel(), " cannot be played in this version, it uses ",
+                    kinds);
+    return;
+  }
   if (!boardCreated()) CreateBoard(boardW, boardH);
   ResetPlayState();
   for (Cell* c : listAllCells) ResetCellForNewLevel(*c);
@@ -361,12 +367,15 @@ void GameplayControl::SetUpLevelCell(Cell& cell, const LevelCellSetup& cd) {
   cell.SetTeleportOutID(cd.tO);
   cell.isTunnel = false;
   const std::string bubbleTemplate = GamePrefabDatabase::CellTemplateName(CellType::BUBBLE);
-  if (cd.bb == 1 && world().templates().Has(bubbleTemplate)) {
-    if (eng::GameObject* go = world().pool().Spawn(bubbleTemplate, cell.position(), cell.gameObject))
+  if (cd.bb == 1) {
+    if (eng::GameObject* go = world().templates().Has(bubbleTemplate)
+                                  ? world().pool().Spawn(bubbleTemplate, cell.position(), cell.gameObject)
+                                  : nullptr)
       if (auto* bubble = go->GetComponent<CellBubble>()) {
         cell.bubble = bubble;
         bubble->cellBase = &cell;
       }
+    if (!cell.bubble) eng::LogWarning("GameplayControl: no bubble could be made at ", cd.x, ",", cd.y);
   }
   cell.SetCellType(cd.cellType);
   cell.instType = cd.instType;
@@ -388,7 +397,11 @@ void GameplayControl::CreateLevelBlock(Cell& cell, const LevelCellSetup& cd) {
   } else {
     block = CreateBlock(cell.position(), cd.blockType);
   }
-  if (!block) return;
+  if (!block) {
+    if (!big || cd.b[3] == 1)
+      eng::LogWarning("GameplayControl: no ", Name(cd.blockType), " block could be made at ", cd.x, ",", cd.y);
+    return;
+  }
   block->SetBlockLevel(cd.b[1]);
   block->gameObject->SetParent(board);
   block->SetBlockID(cd.b[0]);
@@ -415,7 +428,11 @@ void GameplayControl::CreateLevelCellItem(Cell& cell, const LevelCellSetup& cd) 
   } else {
     item = CreateCellItem(cell.position(), cd.cellType);
   }
-  if (!item) return;
+  if (!item) {
+    if (!big || cd.c[3] != 0)
+      eng::LogWarning("GameplayControl: no ", Name(cd.cellType), " item could be made at ", cd.x, ",", cd.y);
+    return;
+  }
   item->SetCellBase(&cell);
   cell.cellItemBase = item;
   item->SetCellType(cd.cellType);

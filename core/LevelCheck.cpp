@@ -2,6 +2,7 @@
 
 #include "core/LevelData.h"
 #include "core/LevelLimits.h"
+#include "core/PlayableKinds.h"
 #include "engine/Files.h"
 
 int CheckLevelFiles(const std::vector<std::filesystem::path>& paths, std::ostream& out,
@@ -16,7 +17,11 @@ int CheckLevelFiles(const std::vector<std::filesystem::path>& paths, std::ostrea
     }
     LevelParseError error;
     if (auto record = ParsePlayableLevel(*file.text, path.string(), &error)) {
-      const std::string problem = recordCheck ? recordCheck(*record) : std::string();
+      std::string problem;
+      if (const std::string kinds = UnplayableKindsText(*record); !kinds.empty())
+        problem = "cannot be played in this version, it uses " + kinds;
+      else if (recordCheck)
+        problem = recordCheck(*record);
       if (problem.empty()) {
         out << path.string() << ": ok\n";
         if (notes)

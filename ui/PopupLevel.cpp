@@ -2,6 +2,7 @@
 
 #include "blocks/BoosterControl.h"
 #include "blocks/BoosterItem.h"
+#include "board/GameLink.h"
 #include "board/GameplayControl.h"
 #include "board/LevelSetup.h"
 #include "board/Target.h"
@@ -35,6 +36,8 @@ void PopupLevel::Awake() {
   giftAnim = FindComponent<eng::SkeletonAnimation>(board, "Gift/giftAnim");
   fingerAnim = FindComponent<eng::SkeletonAnimation>(board, "fingerAnim");
   tLevelNotAvailable = board ? board->Find("tLevelNotAvailable") : nullptr;
+  if (auto* t = tLevelNotAvailable ? tLevelNotAvailable->GetComponent<eng::TextRenderer>() : nullptr)
+    notAvailableText_ = t->text;
   BindButton(board, "bPlay", [this] { Play(); });
   BindButton(board, "bClose", [this] { Close(); });
   BindButton(board, "Gift/bGift", [this] { OpenGiftbox(); });
@@ -143,6 +146,14 @@ void PopupLevel::OnLoadLevelCompleted() {
     OnLoadLevelFailed();
     return;
   }
+  // The board would refuse it (kinds without a piece): say so, and spend no life on it.
+  if (GameplayControl* gc = GameplayControl::instance())
+    if (const std::string kinds = gamelink::CurrentLevelKindsWithoutTemplate(gc->prefabDatabase); !kinds.empty()) {
+      levelLoaded_ = false;
+      ShowNotAvailable(kNotPlayableText);
+      UiTrace("level popup ", uilink::CurrentLevel(), " cannot be played: ", kinds);
+      return;
+    }
   levelLoaded_ = true;
   if (bPlay) bPlay->SetActive(true);
   canClickPlay = true;
@@ -170,8 +181,14 @@ void PopupLevel::OnLoadLevelCompleted() {
 void PopupLevel::OnLoadLevelFailed() {
   if (!gameObject->activeInHierarchy()) return;
   levelLoaded_ = false;
-  if (tLevelNotAvailable) tLevelNotAvailable->SetActive(true);
+  ShowNotAvailable(notAvailableText_);
   UiTrace("level popup ", uilink::CurrentLevel(), " not available");
+}
+
+void PopupLevel::ShowNotAvailable(const std::string& why) {
+  if (!tLevelNotAvailable) return;
+  if (auto* t = tLevelNotAvailable->GetComponent<eng::TextRenderer>()) t->text = why;
+  tLevelNotAvailable->SetActive(true);
 }
 
 bool PopupLevel::CanStartLevel() const {

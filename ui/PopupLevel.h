@@ -1,6 +1,8 @@
 #pragma once
 // The level popup: the level's number and goals, a gift box that gives a booster for a rewarded
 // video, and Play, which spends a life and starts the level.
+#include <string>
+
 #include "engine/Components.h"
 #include "engine/Event.h"
 #include "engine/Skeleton.h"
@@ -12,6 +14,7 @@ struct BoosterDatabaseModule;
 class PopupLevel : public PopupBase {
  public:
   static constexpr float kGoalShift = 60;  // a hidden goal moves the goal row this far right
+  static constexpr const char* kNotPlayableText = "This level cannot be played in this version";
 
   eng::SkeletonAnimation* fingerAnim = nullptr;
   eng::TextRenderer* tLevel = nullptr;
@@ -53,6 +56,8 @@ class PopupLevel : public PopupBase {
   void ShowFingerAnim();
   void HideFingerAnim();
   void ShowGiftBooster(const BoosterDatabaseModule& booster);  // the won booster in place of the box
+  void ShowNotAvailable(const std::string& why);
+  std::string notAvailableText_;  // as authored: the level's file cannot be found
   bool levelLoaded_ = false;
   eng::Event<>::Token loadedToken_ = 0, failedToken_ = 0;
   eng::Event<eng::TrackEntry&>::Token giftToken_ = 0;

@@ -170,6 +170,7 @@ TEST(SetUp, GoalsAndColourSet) {
                       "222222222", "222222222", "222222222"});
   // A hidden goal (amount 0) on a normal-block kind still adds its colour.
   sketch.targets = {"1_0_1_5_4", "1_0_1_0_3", "0_3_0_2_0", "1_0_1_0_0"};
+  AddCellItemTemplate(*g.h, CellType::LEAF, true);  // a goal of leaves needs the kind in the game
   ASSERT_TRUE(g.Start(sketch));
   auto& t = g.gc().Targets();
   EXPECT_TRUE(t[0]->gameObject->activeSelf());

@@ -5,6 +5,7 @@
 #include <sstream>
 
 #include "GameHarness.h"
+#include "LevelSketch.h"
 #include "engine/Input.h"
 #include "core/LevelData.h"
 #include "engine/PrefStore.h"
@@ -163,6 +164,37 @@ TEST(LevelPopup, LevelWithoutARecordSaysNotAvailableAndOffersNoPlay) {
   EXPECT_FALSE(p->Find("Board/bPlay")->activeInHierarchy());
   EXPECT_FALSE(g.Click(PopupName::POPUP_LEVEL, "Board/bPlay"));
   EXPECT_EQ(GameManager::HeartCount(), 5);
+}
+
+TEST(LevelPopup, ALevelWithKindsThisVersionLacksSaysSoAndOffersNoPlay) {
+  GameHarness g;
+  ASSERT_TRUE(g.ReachLevelPopup());
+  PopupManager::HidePopup(PopupName::POPUP_LEVEL, 0);
+  g.world.StepFrames(3);
+  // A level from the store that uses boxes and time bombs, which this build has no pieces for.
+  test::LevelSketch level = test::LevelSketch::Filled(4);
+  level.Item(3, 3, CellType::BOX).Block(5, 5, BlockType::BOMB_TIME);
+  GameManager::levelDataDict()[2] = level.Level();
+  GameManager::SetCurrentLevel(2);
+  PopupManager::ShowPopup(PopupName::POPUP_LEVEL, 0);
+  g.world.StepFrames(5);
+  eng::GameObject* p = g.Popup(PopupName::POPUP_LEVEL);
+  eng::GameObject* note = p->Find("Board/tLevelNotAvailable");
+  ASSERT_TRUE(note->activeInHierarchy());
+  EXPECT_EQ(note->GetComponent<eng::TextRenderer>()->text, PopupLevel::kNotPlayableText);
+  EXPECT_FALSE(p->Find("Board/bPlay")->activeInHierarchy());
+  p->GetComponent<PopupLevel>()->Play();  // even a press that got through starts nothing
+  g.world.StepFrames(5);
+  EXPECT_EQ(GameManager::HeartCount(), 5);
+  EXPECT_EQ(GameManager::state(), GameState::Map);
+
+  // The next level the popup shows that can be played reads as before.
+  PopupManager::HidePopup(PopupName::POPUP_LEVEL, 0);
+  g.world.StepFrames(3);
+  GameManager::SetCurrentLevel(1);
+  PopupManager::ShowPopup(PopupName::POPUP_LEVEL, 0);
+  ASSERT_TRUE(g.StepUntil([&] { return g.PopupReady(PopupName::POPUP_LEVEL, "Board/bPlay"); }, 2));
+  EXPECT_FALSE(note->activeInHierarchy());
 }
 
 TEST(WinRecord, RaisesLevelMaxOnlyForTheHighestLevelAndKeepsTheBestStars) {

@@ -1,0 +1,82 @@
+// A level using kinds this build has no piece for is not played with holes: it does not start,
+// and the one list of such kinds agrees with the templates the game ships.
+#include "BoardTestUtil.h"
+#include "TestSupport.h"
+#include "core/PlayableKinds.h"
+#include "engine/Templates.h"
+
+using namespace boardtest;
+
+namespace {
+
+TEST(PlayableKinds, TheListAgreesWithTheShippedTemplates) {
+  Game g;
+  const eng::Templates& templates = g.h->world().templates();
+  for (std::size_t i = 1; i < EnumNames<BlockType>::names.size(); ++i) {
+    const auto t = static_cast<BlockType>(i);
+    const std::string name = GamePrefabDatabase::BlockTemplateName(t);
+    EXPECT_EQ(IsPlayableKind(t), templates.Has(name))
+        << name << (templates.Has(name) ? " exists: take the kind out of the list in core/PlayableKinds.cpp"
+                                        : " is missing: the kind belongs in the list in core/PlayableKinds.cpp");
+  }
+  for (std::size_t i = 1; i < EnumNames<CellType>::names.size(); ++i) {
+    const auto t = static_cast<CellType>(i);
+    if (t == CellType::TELEPORT) continue;  // an attribute of plain cells, not a piece
+    const std::string name = GamePrefabDatabase::CellTemplateName(t);
+    EXPECT_EQ(IsPlayableKind(t), templates.Has(name))
+        << name << (templates.Has(name) ? " exists: take the kind out of the list in core/PlayableKinds.cpp"
+                                        : " is missing: the kind belongs in the list in core/PlayableKinds.cpp");
+  }
+}
+
+TEST(UnplayableLevel, DoesNotStartAndTheLogNamesItsKinds) {
+  struct Case {
+    const char* name;
+    LevelSketch level;
+    const char* kinds;
+  };
+  const std::vector<Case> cases = {
+      {"a block kind", LevelSketch::Filled().Block(4, 4, BlockType::BOMB_TIME, 1), "block BOMB_TIME (13)"},
+      {"a cell item", LevelSketch::Filled().Item(2, 3, CellType::BOX), "cell BOX (9)"},
+      {"a bubble", LevelSketch::Filled().Bubble(0, 0), "cell BUBBLE (5)"},
+      {"a spawn rule", LevelSketch::Filled().Spawn(1, BlockType::JELLY_BIRD, 20), "block JELLY_BIRD (18)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Game g;
+    test::LogCapture log(eng::LogLevel::Warning);
+    eng::SetLogLevel(eng::LogLevel::Warning);
+    ASSERT_TRUE(g.h->LoadLevelText(c.level.Text(), "kinds.json", 1));
+    EXPECT_FALSE(g.h->Start());
+    EXPECT_EQ(GameManager::state(), GameState::Map);
+    EXPECT_TRUE(log.Contains(std::string("cannot be played in this version, it uses ") + c.kinds)) << c.kinds;
+    int blocks = 0;
+    for (Cell* cell : g.gc().listAllCells) blocks += cell->block != nullptr;
+    EXPECT_EQ(blocks, 0) << "nothing of the level was set up";
+  }
+}
+
+TEST(UnplayableLevel, AKindTheGameHasIsPlayedEvenIfTheListSaysNot) {
+  // The board asks its templates: a test's own template for a listed kind makes it playable.
+  Game g;
+  AddBlockTemplate(*g.h, BlockType::BOMB_TIME);
+  EXPECT_TRUE(g.Start(LevelSketch::Filled().Block(4, 4, BlockType::BOMB_TIME, 1)));
+  ASSERT_NE(g.block(4, 4), nullptr);
+  EXPECT_EQ(g.block(4, 4)->BlockType(), BlockType::BOMB_TIME);
+}
+
+TEST(SetUp, LogsEveryPieceItCouldNotMake) {
+  Game g;
+  // Templates that exist but make no piece: a block and an item without their component.
+  for (const char* name : {"Block_EGG", "Cell_BOX"})
+    g.h->world().templates().Add(name, {{"name", name}, {"components", {{{"type", "SpriteRenderer"}, {"sprite", "lock"}}}}});
+  g.gc().prefabDatabase.Load(g.h->world().templates());
+  test::LogCapture log(eng::LogLevel::Warning);
+  eng::SetLogLevel(eng::LogLevel::Warning);
+  ASSERT_TRUE(g.Start(LevelSketch::Filled().Block(2, 5, BlockType::EGG).Item(6, 1, CellType::BOX)));
+  EXPECT_TRUE(log.Contains("no EGG block could be made at 2,5"));
+  EXPECT_TRUE(log.Contains("no BOX item could be made at 6,1"));
+  EXPECT_EQ(g.block(2, 5), nullptr);
+}
+
+}  // namespace
