@@ -165,6 +165,7 @@ void TextRenderer::Configure(const nlohmann::json& f) {
   ReadEnum(f, "align", align, kAlign);
   ReadField(f, "bold", bold);
   ReadField(f, "enabled", enabled);
+  ReadField(f, "maxWidth", maxWidth);
   ReadSorting(f, *this);
 }
 

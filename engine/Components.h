@@ -53,6 +53,9 @@ class TextRenderer : public Component, public SortingInfo {
   TextAlign align = TextAlign::Center;
   bool bold = true;
   bool enabled = true;
+  // The widest its line may be, in the units of fontSize (0: no limit). A longer text (another
+  // language, a bigger number) is drawn smaller to fit its frame instead of running out of it.
+  float maxWidth = 0;
   void Configure(const nlohmann::json& f) override;
 };
 

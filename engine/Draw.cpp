@@ -195,6 +195,11 @@ void CollectDrawList(World& world, std::vector<DrawItem>& out) {
         d.outline = t->outlineColor;
         d.align = static_cast<int>(t->align);
         d.bold = t->bold;
+        if (t->maxWidth > 0) {
+          d.maxWidth = t->maxWidth * std::fabs(s.x);
+          const float wide = world.platform().renderer().TextWidth(d.text, std::fabs(d.size.y), d.bold);
+          if (wide > d.maxWidth) d.size = d.size * (d.maxWidth / wide);
+        }
         out.push_back(std::move(d));
       } else if (auto* l = dynamic_cast<const LineRenderer*>(c)) {
         if (!l->enabled || l->points.size() < 2) continue;

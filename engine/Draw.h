@@ -32,6 +32,7 @@ struct DrawItem {
   float fillAmount = 1;
   float cornerRadius = 0;
   int align = 1;              // TextAlign value
+  float maxWidth = 0;         // Text: widest the line may be, in the units of size (0: no limit)
   bool bold = false;
   std::vector<Vec3> points;   // Line: points in the item's space; size.x is the line width
   bool loop = false;

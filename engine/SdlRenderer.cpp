@@ -113,7 +113,7 @@ bool SameLook(const DrawItem& a, const DrawItem& b) {
          a.rotation == b.rotation && a.color == b.color && a.outline == b.outline && a.flipX == b.flipX &&
          a.flipY == b.flipY && a.fillMethod == b.fillMethod && a.fillAmount == b.fillAmount &&
          a.cornerRadius == b.cornerRadius && a.align == b.align && a.bold == b.bold && a.loop == b.loop &&
-         a.sprite == b.sprite && a.text == b.text && a.points == b.points;
+         a.sprite == b.sprite && a.text == b.text && a.points == b.points && a.maxWidth == b.maxWidth;
 }
 
 bool SameCamera(const Camera& a, const Camera& b) {
@@ -918,7 +918,12 @@ void SdlRenderer::DrawText(const Frame& f, const DrawItem& it) {
   const bool outline = it.outline.a > 0;
   TextEntry* e = CachedText(it.text, px, it.bold, outline, it.align);
   if (!e) return;
-  const float k = linePx / static_cast<float>(px);
+  float k = linePx / static_cast<float>(px);
+  // The glyphs drawn may come out a little wider than measured: the frame still holds them.
+  if (it.maxWidth > 0 && it.size.y != 0) {
+    const float widest = it.maxWidth * std::fabs(size.y / it.size.y) * f.lb.scale;
+    if (static_cast<float>(e->w) * k > widest) k = widest / static_cast<float>(e->w);
+  }
   const float w = static_cast<float>(e->w) * k, h = static_cast<float>(e->h) * k;
   const SDL_FPoint a = f.lb.ToOutput(anchor);
   // The anchor is the left end, the centre or the right end of the line, vertically centred.

@@ -293,6 +293,45 @@ TEST(DrawList, WorldItemsByLayerAndOrderThenCanvasesByOrderAndTree) {
   EXPECT_FLOAT_EQ(items[4].size.y, 1.0f);  // font size 0.5, scaled by 2
 }
 
+TEST(DrawList, ATextLongerThanItsLimitIsDrawnSmallerToFit) {
+  struct Case {
+    const char* name;
+    std::string text;
+    float maxWidth;
+    float scale;
+    bool shrinks;
+  };
+  const std::vector<Case> cases = {
+      {"no limit", "Do you want to leave the game?", 0, 1, false},
+      {"fits", "Exit", 200, 1, false},
+      {"too long", "Do you want to leave the game?", 400, 1, true},
+      {"too long, the object scaled", "Do you want to leave the game?", 400, 0.5f, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    World world;
+    GameObject* go = world.Create("label", world.Create("popup"));
+    go->parent()->AddComponent<Canvas>();
+    go->localScale = {c.scale, c.scale, 1};
+    auto* t = go->AddComponent<TextRenderer>();
+    t->text = c.text;
+    t->fontSize = 34;
+    t->maxWidth = c.maxWidth;
+    std::vector<DrawItem> items;
+    CollectDrawList(world, items);
+    ASSERT_EQ(items.size(), 1u);
+    const float full = 34 * c.scale;
+    const float drawn = world.platform().renderer().TextWidth(c.text, items[0].size.y, true);
+    if (c.shrinks) {
+      EXPECT_LT(items[0].size.y, full);
+      EXPECT_NEAR(drawn, c.maxWidth * c.scale, 0.01f);
+      EXPECT_FLOAT_EQ(items[0].maxWidth, c.maxWidth * c.scale);
+    } else {
+      EXPECT_FLOAT_EQ(items[0].size.y, full);
+    }
+  }
+}
+
 TEST(DrawList, TextWidthEstimateCountsCharactersNotBytes) {
   Renderer r;
   EXPECT_NEAR(r.TextWidth("abcd", 10, false), 22, 1e-4f);

@@ -662,6 +662,42 @@ TEST_F(ChangesOnlyTest, AFrameLikeTheLastDrawsNothingAndASmallChangeRedrawsLittl
   EXPECT_EQ(Differences(), 0);
 }
 
+TEST_F(SurfaceTest, ATextWiderThanItsLimitIsDrawnWithinIt) {
+  Open(720, 1280);
+  camera.background = {0, 0, 0, 1};
+  DrawItem t;
+  t.kind = DrawKind::Text;
+  t.screenSpace = true;
+  t.text = "WWWWWWWWWWWW";
+  t.size = {60, 60};
+  t.color = {1, 1, 1, 1};
+  t.align = static_cast<int>(TextAlign::Center);
+  auto litSpan = [&] {
+    int first = -1, last = -1;
+    for (int x = 0; x < 720; ++x)
+      for (int y = 600; y < 680; ++y)
+        if (Pixel(x, y).r > 128) {
+          if (first < 0) first = x;
+          last = x;
+          break;
+        }
+    return first < 0 ? 0 : last - first + 1;
+  };
+  renderer->Draw({t}, camera);
+  const int free = litSpan();
+  ASSERT_GT(free, 400);
+  for (const float limit : {300.f, 120.f}) {
+    SCOPED_TRACE(limit);
+    t.maxWidth = limit;
+    renderer->Draw({t}, camera);
+    EXPECT_LE(litSpan(), limit);
+    EXPECT_GT(litSpan(), limit * 0.8f) << "shrunk to its limit, not further";
+  }
+  t.maxWidth = 2000;  // a limit it does not reach changes nothing
+  renderer->Draw({t}, camera);
+  EXPECT_EQ(litSpan(), free);
+}
+
 // --- Audio without a device ---
 
 TEST(SdlAudioTest, SilentWithoutADeviceButRecordsAndWarnsOncePerMissingClip) {
