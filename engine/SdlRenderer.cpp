@@ -552,8 +552,11 @@ void SdlRenderer::DrawScene(const Frame& f, const std::vector<DrawItem>& items, 
     SDL_RenderSetClipRect(r_, nullptr);
     SDL_RenderClear(r_);
   }
-  const SDL_Rect screen{static_cast<int>(std::lround(f.lb.x)), static_cast<int>(std::lround(f.lb.y)),
-                        static_cast<int>(std::lround(f.lb.width())), static_cast<int>(std::lround(f.lb.height()))};
+  // The pixels whose centres lie on the screen, as the shapes drawn on it fill them: a full-screen
+  // layer then covers every pixel of it, with no edge column left uncovered.
+  auto firstPixel = [](float edge) { return static_cast<int>(std::ceil(edge - 0.5f)); };
+  const int left = firstPixel(f.lb.x), top = firstPixel(f.lb.y);
+  const SDL_Rect screen{left, top, firstPixel(f.lb.x + f.lb.width()) - left, firstPixel(f.lb.y + f.lb.height()) - top};
   SDL_Rect area = screen;
   if (region && !SDL_IntersectRect(&screen, region, &area)) {
     SDL_RenderSetClipRect(r_, nullptr);

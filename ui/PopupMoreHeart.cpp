@@ -19,6 +19,14 @@ void PopupMoreHeart::Awake() {
   openObj = board ? board->Find("openObj") : nullptr;
   iHeart = FindComponent<eng::Image>(board, "openObj/iHeart");
   BindButton(board, "iGiftBox", [this] { Open(); });
+  if (!board) return;
+  std::vector<eng::Image*> images;
+  board->GetComponentsInChildren(images, true);
+  for (eng::Image* img : images)
+    if (img != iHeart) images_.emplace_back(img, img->color.a);
+  std::vector<eng::TextRenderer*> texts;
+  board->GetComponentsInChildren(texts, true);
+  for (eng::TextRenderer* t : texts) texts_.emplace_back(t, t->color.a);
 }
 
 void PopupMoreHeart::Start() {
@@ -27,6 +35,15 @@ void PopupMoreHeart::Start() {
 
 void PopupMoreHeart::OnEnable() {
   opened_ = false;
+  for (auto& [img, alpha] : images_) {
+    eng::DOKill(static_cast<const void*>(img));
+    img->color.a = alpha;
+  }
+  for (auto& [t, alpha] : texts_) {
+    eng::DOKill(static_cast<const void*>(t));
+    t->color.a = alpha;
+  }
+  if (handAnim) handAnim->gameObject->SetActive(true);
   if (iLight) iLight->enabled = true;
   if (iGiftBox) iGiftBox->SetActive(true);
   if (openObj) openObj->SetActive(false);
@@ -84,9 +101,16 @@ void PopupMoreHeart::Open() {
       ->SetDelay(kFlyDelay)
       ->OnStart([this, heart] {
         SoundManager::PlaySound(AudioClipType::S_SHUFFLE_BOARD);
-        if (iLayer) eng::DOFade(iLayer, 0, 0.5f);
-        if (iLight) iLight->enabled = false;
+        if (iLayer) eng::DOFade(iLayer, 0, kFadeTime);
+        FadeAllButTheHeart();
         eng::DOScale(heart, eng::Vec3(0.6f, 0.6f, 1), 1.0f);
       })
       ->OnComplete([this, finish] { eng::DOFade(iHeart, 0, 0.5f)->OnComplete(finish); });
+}
+
+void PopupMoreHeart::FadeAllButTheHeart() {
+  // Only the heart flies to the bar: the ribbon, glow and texts must not stay over the map.
+  for (auto& [img, alpha] : images_) eng::DOFade(img, 0, kFadeTime);
+  for (auto& [t, alpha] : texts_) eng::DOFade(t, 0, kFadeTime);
+  if (handAnim) handAnim->gameObject->SetActive(false);
 }

@@ -1,6 +1,9 @@
 #pragma once
 // The extra-life popup after a rewarded video: the player taps the gift, the heart flies into the
 // heart bar and the life is added.
+#include <utility>
+#include <vector>
+
 #include "engine/Components.h"
 #include "engine/GameObject.h"
 
@@ -14,6 +17,7 @@ class PopupMoreHeart : public eng::Behaviour {
   static constexpr float kFlyDelay = 2.0f;
   static constexpr float kFlyTime = 2.0f;
   static constexpr float kHandRest = 1.0f;
+  static constexpr float kFadeTime = 0.5f;  // the dim layer and all but the heart, as the flight starts
 
   eng::SkeletonAnimation* handAnim = nullptr;
   eng::Image* iLayer = nullptr;
@@ -34,5 +38,9 @@ class PopupMoreHeart : public eng::Behaviour {
  private:
   void OnHandComplete(eng::TrackEntry& entry);
   eng::GameObject* FlightTarget() const;
+  void FadeAllButTheHeart();
+  // Everything the popup shows besides the heart, with its authored opacity.
+  std::vector<std::pair<eng::Image*, float>> images_;
+  std::vector<std::pair<eng::TextRenderer*, float>> texts_;
   bool opened_ = false;
 };

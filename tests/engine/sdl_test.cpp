@@ -662,6 +662,33 @@ TEST_F(ChangesOnlyTest, AFrameLikeTheLastDrawsNothingAndASmallChangeRedrawsLittl
   EXPECT_EQ(Differences(), 0);
 }
 
+
+TEST_F(SurfaceTest, AFullScreenLayerCoversTheWholeScreenInAnyWindow) {
+  struct Case {
+    int w, h;
+  };
+  // Landscape windows put the screen's edges between pixels; portrait ones fit it exactly.
+  for (const Case c : {Case{1280, 720}, Case{1283, 720}, Case{1000, 601}, Case{720, 1280}, Case{541, 960}}) {
+    SCOPED_TRACE(std::to_string(c.w) + "x" + std::to_string(c.h));
+    TearDown();
+    Open(c.w, c.h);
+    camera.background = blue;
+    renderer->barColor = {0, 0, 0, 1};
+    renderer->Draw({RectItem({0, 0, 0}, {kLogicalWidth, kLogicalHeight}, red, true)}, camera);
+    int blueColumns = 0, redColumns = 0;
+    for (int x = 0; x < c.w; ++x) {
+      blueColumns += Near(Pixel(x, c.h / 2), blue);
+      redColumns += Near(Pixel(x, c.h / 2), red);
+    }
+    EXPECT_EQ(blueColumns, 0) << "the screen shows past its full-screen layer";
+    const Letterbox lb = Letterbox::Fit(c.w, c.h);
+    EXPECT_NEAR(redColumns, lb.width(), 1.0);
+    int blueRows = 0;
+    for (int y = 0; y < c.h; ++y) blueRows += Near(Pixel(c.w / 2, y), blue);
+    EXPECT_EQ(blueRows, 0);
+  }
+}
+
 TEST_F(SurfaceTest, ATextWiderThanItsLimitIsDrawnWithinIt) {
   Open(720, 1280);
   camera.background = {0, 0, 0, 1};

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "GameHarness.h"
+#include "engine/Draw.h"
 #include "services/Ads.h"
 #include "services/Analytics.h"
 #include "services/LocalAdNetworks.h"
@@ -77,6 +78,46 @@ TEST(HeartBar, AVideoBuysOneLifeThroughTheGift) {
   g.world.StepSeconds(5);
   EXPECT_EQ(GameManager::HeartCount(), 3);
   EXPECT_EQ(Count("More_Heart"), 1);
+}
+
+namespace {
+// The extra-life popup's ribbon, glow and texts as drawn, with whatever of the same the map
+// draws (the map has a glow of its own).
+std::vector<std::string> PopupPartsDrawn(eng::World& w) {
+  std::vector<eng::DrawItem> items;
+  eng::CollectDrawList(w, items);
+  std::vector<std::string> parts;
+  for (const eng::DrawItem& it : items) {
+    if (it.color.a <= 0.01f) continue;
+    if (it.kind == eng::DrawKind::Text && (it.text == "A free life!" || it.text == "Tap the gift")) parts.push_back(it.text);
+    if (it.kind == eng::DrawKind::Sprite && (it.sprite == "ui_ribbon" || it.sprite == "ui_glow")) parts.push_back(it.sprite);
+  }
+  return parts;
+}
+}  // namespace
+
+TEST(PopupMoreHeart, OnceTheHeartFliesOnlyTheHeartIsLeftAndNothingOutlivesThePopup) {
+  GameHarness g;
+  ASSERT_TRUE(ReachMap(g));
+  GameManager::SetHeartCount(2);
+  const std::vector<std::string> map = PopupPartsDrawn(g.world);
+  for (int round = 0; round < 2; ++round) {
+    SCOPED_TRACE("video " + std::to_string(round + 1));
+    ASSERT_TRUE(ClickButton(HeartBar::instance()->gameObject, "bMoreHeart"));
+    ASSERT_TRUE(g.StepUntil([&] { return g.PopupReady(PopupName::POPUP_MORE_HEART, "Board/iGiftBox"); }, 10));
+    g.world.StepSeconds(0.5);
+    EXPECT_GT(PopupPartsDrawn(g.world).size(), map.size() + 3) << "the popup shows its ribbon, glow and texts";
+    ASSERT_TRUE(g.Click(PopupName::POPUP_MORE_HEART, "Board/iGiftBox"));
+    // The flight starts after kFlyDelay; the popup's dim layer and everything but the heart go with it.
+    g.world.StepSeconds(PopupMoreHeart::kFlyDelay + 0.6);
+    EXPECT_EQ(PopupPartsDrawn(g.world), map);
+    auto* heart = g.Popup(PopupName::POPUP_MORE_HEART)->Find("Board/openObj/iHeart");
+    ASSERT_TRUE(heart->activeInHierarchy());
+    ASSERT_TRUE(g.StepUntil([] { return !PopupManager::IsOpen(PopupName::POPUP_MORE_HEART); }, 4));
+    EXPECT_FALSE(heart->activeInHierarchy()) << "the heart went with its popup";
+    EXPECT_EQ(GameManager::HeartCount(), 3 + round);
+    g.world.StepSeconds(1);
+  }
 }
 
 TEST(PopupLoseHeart, OneOfTheHeartsBreaksThenNextLeadsToTheMap) {

@@ -172,6 +172,29 @@ TEST_F(MapCamera, ScrollingStaysBetweenItsLimitsAndIsPulledBackAboveTheSoftLimit
   EXPECT_GE(g.world.camera.position.y, lo - 1e-3f);
 }
 
+TEST(MapGround, OverhangsTheViewSoNoEdgeOfItShowsInAnyWindow) {
+  // A tile edge on the screen's edge is soft once the art is scaled to a window: the camera's
+  // background would show through as a light line.
+  GameHarness g;
+  ASSERT_TRUE(g.ReachLevelPopup());
+  const float viewHalfWidth = g.world.camera.orthographicSize * eng::kLogicalWidth / eng::kLogicalHeight;
+  std::vector<eng::SpriteRenderer*> sprites;
+  SelectLevelControl::instance()->gameObject->GetComponentsInChildren(sprites, true);
+  std::vector<float> ys;
+  float height = 0;
+  for (eng::SpriteRenderer* r : sprites) {
+    if (r->sprite != "ui_map_tile") continue;
+    const float x = r->gameObject->position().x - SelectLevelControl::instance()->MapX();
+    EXPECT_LE(x - r->size.x / 2, -viewHalfWidth - 0.1f);
+    EXPECT_GE(x + r->size.x / 2, viewHalfWidth + 0.1f);
+    ys.push_back(r->gameObject->position().y);
+    height = r->size.y;
+  }
+  ASSERT_GE(ys.size(), 2u);
+  std::sort(ys.begin(), ys.end());
+  for (std::size_t i = 1; i < ys.size(); ++i) EXPECT_GT(height, ys[i] - ys[i - 1]) << "tiles overlap, no line between them";
+}
+
 TEST(SoundSwitches, AreStoredShownOnEveryButtonAndRestoredAfterARestart) {
   // One folder per test process: the debug and sanitizer builds may run this test at once.
   const std::filesystem::path dir =
