@@ -214,8 +214,8 @@ void GameplayControl::StartNewGame() {
   if (gamelink::State() != GameState::Map) return;
   // Kinds without a piece would leave silent holes in the board: such a level is not started.
   if (const std::string kinds = gamelink::CurrentLevelKindsWithoutTemplate(prefabDatabase); !kinds.empty()) {
-    eng::LogWarning("GameplayControl: level ", gamelink::CurrentLevel(), " cannot be played in this version, it uses ",
-                    kinds);
+    eng::LogWarning("GameplayControl: level ", gamelink::CurrentLevel(),
+                    " cannot be played in this version, no template for ", kinds);
     return;
   }
   if (!boardCreated()) CreateBoard(boardW, boardH);

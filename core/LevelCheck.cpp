@@ -19,7 +19,7 @@ int CheckLevelFiles(const std::vector<std::filesystem::path>& paths, std::ostrea
     if (auto record = ParsePlayableLevel(*file.text, path.string(), &error)) {
       std::string problem;
       if (const std::string kinds = UnplayableKindsText(*record); !kinds.empty())
-        problem = "cannot be played in this version, it uses " + kinds;
+        problem = "cannot be played in this version, no template for " + kinds;
       else if (recordCheck)
         problem = recordCheck(*record);
       if (problem.empty()) {

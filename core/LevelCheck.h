@@ -1,8 +1,8 @@
 #pragma once
 // Validates level files with the strict level parser: one line per file, "<file>: ok",
 // "<file>: <member>: <reason>", or, for a valid file using kinds this build has no piece for,
-// "<file>: cannot be played in this version, it uses <kinds>". The result is 0 only when every
-// file is valid and playable.
+// "<file>: cannot be played in this version, no template for <kinds>". The result is 0 only when
+// every file is valid and playable.
 #include <filesystem>
 #include <functional>
 #include <ostream>

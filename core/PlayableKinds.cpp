@@ -16,11 +16,9 @@ constexpr std::array kBlocksNotBuilt = {
     BlockType::CANDY_SHIELD, BlockType::JELLY_BIRD, BlockType::CLOUD,       BlockType::GHOST_GREEN,
 };
 constexpr std::array kCellsNotBuilt = {
-    CellType::FLOWER,       CellType::LEAF,          CellType::PUMPKIN,   CellType::BUBBLE,     CellType::BOSS,
-    CellType::MUSHROOM,     CellType::CHAIN,         CellType::BOX,       CellType::NEST_BALLOON, CellType::ICE,
-    CellType::CAGE_BIG,     CellType::GHOST_HOUSE,   CellType::CHOCOLATE, CellType::HIVE,       CellType::BOSS_MINI,
-    CellType::JELLY_BOX,    CellType::PUMPKIN_HOUSE, CellType::CANDY_BOX, CellType::CAKE_3,     CellType::WIND_WHEEL,
-    CellType::EGG_NEST,
+    CellType::PUMPKIN,      CellType::BOSS,      CellType::MUSHROOM,  CellType::NEST_BALLOON, CellType::ICE,
+    CellType::GHOST_HOUSE,  CellType::HIVE,      CellType::BOSS_MINI, CellType::JELLY_BOX,    CellType::PUMPKIN_HOUSE,
+    CellType::CANDY_BOX,    CellType::CAKE_3,    CellType::WIND_WHEEL, CellType::EGG_NEST,
 };
 
 template <class List, class E>

@@ -64,7 +64,8 @@ bool JsonLinesAnalytics::Open() {
   // A torn last line would run into the next event: cut it off.
   const off_t size = ::lseek(fd, 0, SEEK_END);
   if (const off_t keep = EndOfLastLine(fd); keep < size) {
-    if (::ftruncate(fd, keep) == 0) eng::LogWarning("Analytics: an unfinished last line of ", kFileName, " was dropped");
+    if (::ftruncate(fd, keep) == 0)
+      eng::LogWarning("Analytics: an unfinished last line of ", kFileName, " was dropped");
   }
   fd_ = fd;
   return true;
@@ -103,7 +104,8 @@ void JsonLinesAnalytics::LogEvent(const AnalyticsEvent& event) {
   if (file_.empty()) return;
   // One write of the whole line, so no event is ever half in the file but by a crash.
   if (!Open() || !WriteAll(fd_, ToJsonLine(event) + '\n')) {
-    if (!warned_) eng::LogWarning("Analytics: cannot write ", kFileName, " in the data folder; events kept in memory only");
+    if (!warned_)
+      eng::LogWarning("Analytics: cannot write ", kFileName, " in the data folder; events kept in memory only");
     warned_ = true;
   }
 }

@@ -179,7 +179,8 @@ TEST(Burstwood, EveryModeUsesTheDataFolderAndWritesTheTrace) {
     SCOPED_TRACE(c.name);
     const test::TempDir dir("burstwood");
     const auto data = dir.path / "data";
-    ASSERT_EQ(RunGame(c.args + " --seed 3 --dev-keys --window 720x1280 --data-dir " + data.string(), dir.path / "trace"), 0);
+    const std::string args = c.args + " --seed 3 --dev-keys --window 720x1280 --data-dir " + data.string();
+    ASSERT_EQ(RunGame(args, dir.path / "trace"), 0);
     EXPECT_NE(test::ReadFile(dir.path / "trace").find(c.traced), std::string::npos) << test::ReadFile(dir.path / "trace");
     EXPECT_TRUE(std::filesystem::is_directory(data));
   }

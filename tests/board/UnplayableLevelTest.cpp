@@ -37,8 +37,7 @@ TEST(UnplayableLevel, DoesNotStartAndTheLogNamesItsKinds) {
   };
   const std::vector<Case> cases = {
       {"a block kind", LevelSketch::Filled().Block(4, 4, BlockType::BOMB_TIME, 1), "block BOMB_TIME (13)"},
-      {"a cell item", LevelSketch::Filled().Item(2, 3, CellType::BOX), "cell BOX (9)"},
-      {"a bubble", LevelSketch::Filled().Bubble(0, 0), "cell BUBBLE (5)"},
+      {"a cell item", LevelSketch::Filled().Item(2, 3, CellType::ICE), "cell ICE (11)"},
       {"a spawn rule", LevelSketch::Filled().Spawn(1, BlockType::JELLY_BIRD, 20), "block JELLY_BIRD (18)"},
   };
   for (const Case& c : cases) {
@@ -49,7 +48,7 @@ TEST(UnplayableLevel, DoesNotStartAndTheLogNamesItsKinds) {
     ASSERT_TRUE(g.h->LoadLevelText(c.level.Text(), "kinds.json", 1));
     EXPECT_FALSE(g.h->Start());
     EXPECT_EQ(GameManager::state(), GameState::Map);
-    EXPECT_TRUE(log.Contains(std::string("cannot be played in this version, it uses ") + c.kinds)) << c.kinds;
+    EXPECT_TRUE(log.Contains(std::string("cannot be played in this version, no template for ") + c.kinds)) << c.kinds;
     int blocks = 0;
     for (Cell* cell : g.gc().listAllCells) blocks += cell->block != nullptr;
     EXPECT_EQ(blocks, 0) << "nothing of the level was set up";
@@ -68,14 +67,15 @@ TEST(UnplayableLevel, AKindTheGameHasIsPlayedEvenIfTheListSaysNot) {
 TEST(SetUp, LogsEveryPieceItCouldNotMake) {
   Game g;
   // Templates that exist but make no piece: a block and an item without their component.
-  for (const char* name : {"Block_EGG", "Cell_BOX"})
-    g.h->world().templates().Add(name, {{"name", name}, {"components", {{{"type", "SpriteRenderer"}, {"sprite", "lock"}}}}});
+  for (const char* name : {"Block_EGG", "Cell_ICE"})
+    g.h->world().templates().Add(
+        name, {{"name", name}, {"components", {{{"type", "SpriteRenderer"}, {"sprite", "lock"}}}}});
   g.gc().prefabDatabase.Load(g.h->world().templates());
   test::LogCapture log(eng::LogLevel::Warning);
   eng::SetLogLevel(eng::LogLevel::Warning);
-  ASSERT_TRUE(g.Start(LevelSketch::Filled().Block(2, 5, BlockType::EGG).Item(6, 1, CellType::BOX)));
+  ASSERT_TRUE(g.Start(LevelSketch::Filled().Block(2, 5, BlockType::EGG).Item(6, 1, CellType::ICE)));
   EXPECT_TRUE(log.Contains("no EGG block could be made at 2,5"));
-  EXPECT_TRUE(log.Contains("no BOX item could be made at 6,1"));
+  EXPECT_TRUE(log.Contains("no ICE item could be made at 6,1"));
   EXPECT_EQ(g.block(2, 5), nullptr);
 }
 

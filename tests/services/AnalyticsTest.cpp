@@ -177,9 +177,10 @@ TEST(AnalyticsFile, IsReadableByThePlayerOnlyWhetherNewOrLeftByAnOlderBuild) {
 
 TEST(AnalyticsFile, EventsComeBackAsSentOneCompleteLineEach) {
   const test::TempDir dir("analytics");
-  const std::vector<AnalyticsEvent> sent = {Event("Level_Start", {I("Level", 3)}, 1.5),
-                                            Event("Get_Booster", {T("Item_Name", "ROCKET_NGANG"), I("Level", 3), T("Screen", "InGame")}, 2),
-                                            Event("Level_Complete", {I("Move_Remain", 7), I("Level", 3)}, 2.25)};
+  const std::vector<AnalyticsEvent> sent = {
+      Event("Level_Start", {I("Level", 3)}, 1.5),
+      Event("Get_Booster", {T("Item_Name", "ROCKET_NGANG"), I("Level", 3), T("Screen", "InGame")}, 2),
+      Event("Level_Complete", {I("Move_Remain", 7), I("Level", 3)}, 2.25)};
   {
     JsonLinesAnalytics t(dir.path);
     for (const auto& e : sent) t.LogEvent(e);
@@ -200,7 +201,8 @@ TEST(AnalyticsFile, EventsComeBackAsSentOneCompleteLineEach) {
 
 TEST(AnalyticsFile, ReadingSkipsATornLastLineAndLinesThatAreNoEvents) {
   const std::string a = JsonLinesAnalytics::ToJsonLine(Event("Level_Start", {I("Level", 1)}, 1)) + "\n";
-  const std::string b = JsonLinesAnalytics::ToJsonLine(Event("Level_Fail", {T("Action", "Out_Of_Move"), I("Level", 1)}, 2)) + "\n";
+  const std::string b =
+      JsonLinesAnalytics::ToJsonLine(Event("Level_Fail", {T("Action", "Out_Of_Move"), I("Level", 1)}, 2)) + "\n";
   struct Case {
     const char* name;
     std::string text;
