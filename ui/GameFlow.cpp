@@ -9,6 +9,7 @@
 #include "core/Vocabulary.h"
 #include "engine/World.h"
 #include "ui/Harness.h"
+#include "ui/PlayPolicy.h"
 #include "ui/LevelButton.h"
 #include "ui/PopupManager.h"
 #include "ui/SelectLevelControl.h"
@@ -20,7 +21,7 @@ namespace {
 class Flow {
  public:
   Flow(std::ostream& out, std::uint64_t seed, const std::filesystem::path& dataDir)
-      : out_(out), game_(Options(seed, dataDir)), world_(game_.world()) {
+      : out_(out), seed_(seed), game_(Options(seed, dataDir)), world_(game_.world()) {
     world_.MakeCurrent();
   }
 
@@ -83,13 +84,15 @@ class Flow {
 
   // Taps chosen by the runner's greedy policy, each made when the game accepts taps.
   bool PlayGreedy() {
-    const Harness::PlayResult r = game_.PlayGreedy();
+    PolicyPlayer greedy(PolicyKind::Greedy);
+    const GameResult r = greedy.PlayOn(game_, seed_);
     out_ << "     " << r.taps << " taps, " << game_.control().MoveCount() << " moves left, state "
          << GameStateName(GameManager::state()) << "\n";
     return r.finished && r.taps > 0 && GameManager::state() == GameState::Win;
   }
 
   std::ostream& out_;
+  std::uint64_t seed_;
   Harness game_;
   eng::World& world_;
 };
