@@ -16,4 +16,7 @@ struct FileText {
 
 FileText ReadRegularFile(const std::filesystem::path& file, std::size_t maxBytes);
 
+// Writes all of `data` to an open descriptor, going on after interrupted and short writes.
+bool WriteAll(int fd, const std::string& data);
+
 }  // namespace eng

@@ -10,24 +10,10 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/Files.h"
 #include "engine/Log.h"
 
 namespace {
-
-bool WriteAll(int fd, const std::string& data) {
-  const char* p = data.data();
-  std::size_t left = data.size();
-  while (left > 0) {
-    const ssize_t n = ::write(fd, p, left);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    p += n;
-    left -= static_cast<std::size_t>(n);
-  }
-  return true;
-}
 
 // Where the file's last complete line ends (0: none); the size when it ends with a line end.
 off_t EndOfLastLine(int fd) {
@@ -103,7 +89,7 @@ void JsonLinesAnalytics::LogEvent(const AnalyticsEvent& event) {
   events.push_back(event);
   if (file_.empty()) return;
   // One write of the whole line, so no event is ever half in the file but by a crash.
-  if (!Open() || !WriteAll(fd_, ToJsonLine(event) + '\n')) {
+  if (!Open() || !eng::WriteAll(fd_, ToJsonLine(event) + '\n')) {
     if (!warned_)
       eng::LogWarning("Analytics: cannot write ", kFileName, " in the data folder; events kept in memory only");
     warned_ = true;

@@ -18,6 +18,7 @@
 #include <httplib.h>
 #include <nlohmann/json.hpp>
 
+#include "engine/Files.h"
 #include "engine/Log.h"
 
 namespace {
@@ -48,17 +49,6 @@ std::string NameFromArg(const std::string& arg) {
   return LevelStoreServer::IsStoredName(name) ? name : std::string();
 }
 
-bool WriteAll(int fd, const std::string& bytes) {
-  std::size_t done = 0;
-  while (done < bytes.size()) {
-    const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    done += static_cast<std::size_t>(n);
-  }
-  return true;
-}
-
 // Every upload writes a temporary file of its own, created exclusively (so never through a name
 // planted beforehand, a symbolic link included), then renames it over the stored name: readers
 // and concurrent uploads of the same name only ever see a whole file.
@@ -66,7 +56,7 @@ bool WriteAtomically(const std::filesystem::path& file, const std::string& bytes
   std::string pattern = (file.parent_path() / ("." + file.filename().string() + ".upload.XXXXXX")).string();
   const int fd = ::mkstemp(pattern.data());
   if (fd < 0) return false;
-  bool ok = WriteAll(fd, bytes) && ::fchmod(fd, 0644) == 0 && ::fsync(fd) == 0;
+  bool ok = eng::WriteAll(fd, bytes) && ::fchmod(fd, 0644) == 0 && ::fsync(fd) == 0;
   ok = ::close(fd) == 0 && ok;
   if (ok) ok = ::rename(pattern.c_str(), file.c_str()) == 0;
   if (!ok) ::unlink(pattern.c_str());

@@ -21,15 +21,6 @@ double SecondsSince(SteadyClock::time_point t) {
   return std::chrono::duration<double>(SteadyClock::now() - t).count();
 }
 
-std::uint64_t Mix(std::uint64_t a, std::uint64_t b) {
-  std::uint64_t x = a ^ (b + 0x9e3779b97f4a7c15ULL + (a << 6) + (a >> 2));
-  x ^= x >> 30;
-  x *= 0xbf58476d1ce4e5b9ULL;
-  x ^= x >> 27;
-  x *= 0x94d049bb133111ebULL;
-  return x ^ (x >> 31);
-}
-
 std::uint64_t Fnv1a(const std::string& s) {
   std::uint64_t h = 1469598103934665603ULL;
   for (unsigned char c : s) h = (h ^ c) * 1099511628211ULL;
@@ -101,7 +92,7 @@ void RunPolicy(const SimOptions& o, PolicyKind policy, int jobs, std::vector<std
 
 std::uint64_t SimGameSeed(std::uint64_t runSeed, const LevelSource& level, int run) {
   const std::uint64_t levelKey = level.text.empty() ? static_cast<std::uint64_t>(level.level) : Fnv1a(level.text);
-  return Mix(Mix(runSeed, levelKey), static_cast<std::uint64_t>(run));
+  return MixSeeds(MixSeeds(runSeed, levelKey), static_cast<std::uint64_t>(run));
 }
 
 void WilsonInterval(int wins, int n, double& low, double& high) {

@@ -133,15 +133,6 @@ int SpecialGoalGain(const GameplayControl& gc, const Cell& at) {
   return gain;
 }
 
-std::uint64_t Mix(std::uint64_t a, std::uint64_t b) {
-  std::uint64_t x = a ^ (b + 0x9e3779b97f4a7c15ULL + (a << 6) + (a >> 2));
-  x ^= x >> 30;
-  x *= 0xbf58476d1ce4e5b9ULL;
-  x ^= x >> 27;
-  x *= 0x94d049bb133111ebULL;
-  return x ^ (x >> 31);
-}
-
 constexpr std::uint64_t kRandomPolicyStream = 0x52414e44;  // the random policy's own draws
 constexpr std::uint64_t kPlayOutStream = 0x4c4f4f4b;       // the play-outs' refills
 
@@ -160,6 +151,15 @@ double GoalShare(const GameplayControl& gc, const std::array<int, kGoalSlotCount
 bool Won() { return GameManager::state() == GameState::Win; }
 
 }  // namespace
+
+std::uint64_t MixSeeds(std::uint64_t a, std::uint64_t b) {
+  std::uint64_t x = a ^ (b + 0x9e3779b97f4a7c15ULL + (a << 6) + (a >> 2));
+  x ^= x >> 30;
+  x *= 0xbf58476d1ce4e5b9ULL;
+  x ^= x >> 27;
+  x *= 0x94d049bb133111ebULL;
+  return x ^ (x >> 31);
+}
 
 std::optional<PolicyKind> ParsePolicyKind(std::string_view name) {
   if (name == "random") return PolicyKind::Random;
@@ -249,7 +249,7 @@ GameResult PolicyPlayer::PlayGame(Harness& h, const LevelSource& level, std::uin
   Game g;
   g.level = &level;
   g.seed = seed;
-  g.rng.Seed(Mix(seed, kRandomPolicyStream));
+  g.rng.Seed(MixSeeds(seed, kRandomPolicyStream));
   GameResult r = Run(h, g, maxFrames);
   if (taps) *taps = std::move(g.taps);
   return r;
@@ -258,7 +258,7 @@ GameResult PolicyPlayer::PlayGame(Harness& h, const LevelSource& level, std::uin
 GameResult PolicyPlayer::PlayOn(Harness& h, std::uint64_t seed, int maxFrames) {
   Game g;
   g.seed = seed;
-  g.rng.Seed(Mix(seed, kRandomPolicyStream));
+  g.rng.Seed(MixSeeds(seed, kRandomPolicyStream));
   return Run(h, g, maxFrames);
 }
 
@@ -374,7 +374,7 @@ double PolicyPlayer::PlayOut(const Game& g, Harness::Move candidate, int rollout
     eng::LogWarning("lookahead: the replay of ", g.level->Label(), " seed ", g.seed, " went another way");
     return 0;
   }
-  w.random().Seed(Mix(Mix(g.seed, kPlayOutStream), g.taps.size() * 64 + static_cast<std::uint64_t>(rollout)));
+  w.random().Seed(MixSeeds(MixSeeds(g.seed, kPlayOutStream), g.taps.size() * 64 + static_cast<std::uint64_t>(rollout)));
   s.Tap(candidate.x, candidate.y);
   w.Step();
   int moves = 0;

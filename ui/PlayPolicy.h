@@ -22,6 +22,10 @@ enum class PolicyKind { Random, Greedy, Lookahead };
 std::optional<PolicyKind> ParsePolicyKind(std::string_view name);
 std::string_view PolicyKindName(PolicyKind kind);
 
+// Mixes two seeds into one (a stream of its own for each pair): the policies' and the
+// simulator's generators are seeded this way.
+std::uint64_t MixSeeds(std::uint64_t a, std::uint64_t b);
+
 // A tap the game would take as a move now, with what the greedy order weighs.
 struct TapOption {
   Harness::Move move;
