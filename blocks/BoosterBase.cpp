@@ -30,6 +30,10 @@ void BoosterBase::OnDespawned() {
   if (running_) Finish(applied_, true);
 }
 
+void BoosterBase::HoldTaps() {
+  if (GameplayControl* gc = GameplayControl::instance()) tapLock_ = gc->HoldTaps();
+}
+
 void BoosterBase::Use(Cell* target, BoosterItem* slot) {
   cellTarget = target;
   slot_ = eng::Ref<BoosterItem>(slot);
@@ -49,6 +53,7 @@ void BoosterBase::EndWithoutCharge() { Finish(false, false); }
 void BoosterBase::Finish(bool charge, bool despawning) {
   if (!running_) return;
   running_ = false;
+  tapLock_.Release();
   GameplayControl* gc = GameplayControl::instance();
   BoosterItem* slot = slot_.Get();
   if (slot) {
@@ -67,7 +72,6 @@ void BoosterBase::Finish(bool charge, bool despawning) {
   if (despawning) return;  // the board is being emptied: nothing to restart
   if (gc) {
     if (charge) gc->MoveDown(kGravityDelay);
-    gc->canClick = true;
   }
   eng::DOKill(gameObject, false);
   eng::GameObject* go = gameObject;

@@ -2,6 +2,7 @@
 // Base of the seven booster effects. The effect is spawned on the tapped cell of an armed slot,
 // plays its own short sequence, applies its effect and ends the use: the slot it was spawned for
 // loses one unit, the selection is cleared and gravity restarts.
+#include "board/TapLock.h"
 #include "engine/GameObject.h"
 #include "engine/Ref.h"
 
@@ -33,9 +34,12 @@ class BoosterBase : public eng::Behaviour {
   BlockBase* TargetBlock() const;
   // Effects that need a block end without charging when none is left: true when one was found.
   bool applied_ = false;
+  // Effects that refuse taps while they play hold this lock; the use's end releases it.
+  void HoldTaps();
 
  private:
   void Finish(bool charge, bool despawning);
   eng::Ref<BoosterItem> slot_;
   bool running_ = false;
+  TapLock tapLock_;
 };

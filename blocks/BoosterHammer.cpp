@@ -26,10 +26,8 @@ void BoosterHammer::Awake() {
 // the pool, so their completions may hold `this`.
 void BoosterHammer::Play() {
   GameplayControl* gc = GameplayControl::instance();
-  if (gc) {
-    gc->PlaySound(AudioClipType::S_BOOSTER_APPEAR);
-    gc->canClick = false;
-  }
+  if (gc) gc->PlaySound(AudioClipType::S_BOOSTER_APPEAR);
+  HoldTaps();
   if (dampEffect) dampEffect->SetActive(false);
   if (!sprite) {
     Land();

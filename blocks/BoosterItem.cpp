@@ -84,7 +84,7 @@ void BoosterItem::SetStatus(BoosterItemStatus status) {
 
 void BoosterItem::OnClick() {
   GameplayControl* gc = GameplayControl::instance();
-  if (!gc || !gc->canClick) return;
+  if (!gc || !gc->canClick()) return;
   BoosterControl* control = BoosterControl::instance();
   // A use in progress keeps its slot, and every other, until it ends.
   if (control && control->IsUsing()) return;

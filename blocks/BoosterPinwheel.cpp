@@ -16,10 +16,8 @@ void BoosterPinwheel::Awake() { effect = gameObject->Find("effect"); }
 // may hold `this`.
 void BoosterPinwheel::Play() {
   GameplayControl* gc = GameplayControl::instance();
-  if (gc) {
-    gc->PlaySound(AudioClipType::S_BOOSTER_APPEAR);
-    gc->canClick = false;
-  }
+  if (gc) gc->PlaySound(AudioClipType::S_BOOSTER_APPEAR);
+  HoldTaps();
   if (effect) effect->SetActive(false);
   gameObject->SetPosition(eng::Vec3(0, 0, 0));
   gameObject->localScale = eng::Vec3(0, 0, 0);

@@ -267,7 +267,7 @@ void Cell::OnMouseDown() {
   if (!gc) return;
   auto& input = world().input();
   if (input.GetMouseButtonDown() && input.IsPointerOverUI()) return;
-  if (!gc->canClick || gc->MoveCount() <= 0) return;
+  if (!gc->canClick() || gc->MoveCount() <= 0) return;
   if (block && (block->isEffecting || block->isMoving)) return;
   if (cellItemBase) {
     CellItemBase* item = cellItemBase;

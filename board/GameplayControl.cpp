@@ -113,6 +113,7 @@ void GameplayControl::ClearPool() {
   // Nothing of the board may act on the emptied grid (a late refill would fill it again).
   StopAllCoroutines();
   CancelInvoke();
+  shuffleTapLock_.Release();  // its release was one of those calls
   world().pool().ClearAll();
 }
 
@@ -257,7 +258,9 @@ void GameplayControl::ResetPlayState() {
     iWinBackground->gameObject->SetActive(false);
   }
   canShowContinuePopupUp = true;
-  canClick = true;
+  // Nothing of the previous level may hold this one's taps.
+  shuffleTapLock_.Release();
+  tapLocks_.NewLevel();
   loseCalls = 0;
   stuckBlockReleases = 0;
   winStarted = false;

@@ -12,6 +12,7 @@
 #include "board/GamePrefabDatabase.h"
 #include "board/ItemDatabase.h"
 #include "board/NextBlockInstModule.h"
+#include "board/TapLock.h"
 #include "core/AudioClipType.h"
 #include "core/Enums.h"
 #include "engine/Components.h"
@@ -50,7 +51,6 @@ class GameplayControl : public eng::Behaviour, public eng::GameInstance<Gameplay
   eng::Image* iGameplayUILayer = nullptr;
   std::vector<BoosterItem*> listBooster;
   std::vector<eng::GameObject*> listFireworks;
-  bool canClick = true;  // one per game, like the controller
   std::vector<int> listCellInstID;
   int shuffleBoardCount = 0;
   eng::TextRenderer* tMoveCount = nullptr;
@@ -117,6 +117,13 @@ class GameplayControl : public eng::Behaviour, public eng::GameInstance<Gameplay
   std::vector<Cell*> CellsNeverFed() const;
 
   // ---- Taps ----
+  // Taps are accepted: no lock on taps is held and the level is played (never after its win or
+  // loss began).
+  bool canClick() const;
+  // A lock on taps, held until the token is released or destroyed (board/TapLock.h).
+  TapLock HoldTaps() { return tapLocks_.Hold(); }
+  SharedTapLock HoldTapsShared() { return tapLocks_.HoldShared(); }
+  int TapLocksHeld() const { return tapLocks_.Held(); }
   void GetNormalBlocksToClear(Cell* cellBase);
 
   // ---- Gravity and refill ----
@@ -124,6 +131,7 @@ class GameplayControl : public eng::Behaviour, public eng::GameInstance<Gameplay
   void OnABlockMoveCompleted();
   void OnAllBlockMoveCompleted();
   void CreateNewBlock(Cell* cell, float time);
+  // The shuffle's end: its lock on taps is released and gravity restarts.
   void SetCanClick();
   bool HaveBlockMovingOrEffecting() const;
   bool CheckNextBlockInstCondition(const NextBlockInstModule& q, Cell* s);
@@ -159,12 +167,9 @@ class GameplayControl : public eng::Behaviour, public eng::GameInstance<Gameplay
   // ---- End of level (board/GameplayControlEnd.cpp) ----
   // The pause button: opens the pause popup only while taps are allowed in play.
   void Pause();
-  // Play goes on after the pause popup: taps come back unless the board holds them (a skill
-  // sweep or a shuffle still runs; its own end turns them on), and the end-of-level checks that
-  // were refused during the pause run again once the board is quiet.
+  // Play goes on after the pause popup (which gives its lock on taps back itself), and the
+  // end-of-level checks that were refused during the pause run again once the board is quiet.
   void Resume();
-  // Something on the board keeps taps off until it ends (skill sweep, shuffle, win or loss).
-  bool BoardHoldsTaps() const;
   void ShowWinAnimation();
   void ShowWinPopup();
   bool LoseRunning() const;  // a loss sequence runs (until its popup opens)
@@ -271,6 +276,8 @@ class GameplayControl : public eng::Behaviour, public eng::GameInstance<Gameplay
   void ScheduleHint(float seconds);
   void UpdateStars();
   bool shuffling_ = false;
+  TapLocks tapLocks_;
+  TapLock shuffleTapLock_;  // from the shuffle's start to SetCanClick
   bool startFill_ = false;  // the start's fill runs: the board has not answered a move yet
   std::uint64_t moveDownGeneration_ = 0;
   std::uint64_t checkGeneration_ = 0;

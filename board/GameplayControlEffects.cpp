@@ -38,7 +38,7 @@ struct SweepGuard {
 
 eng::Routine ClearBlockBySpecialSkillCrt(GameplayControl* gc, std::vector<BlockRef> listBlock, Cell* cellBase) {
   SweepGuard guard(gc, &listBlock);
-  gc->canClick = false;
+  TapLock taps = gc->HoldTaps();
   co_await eng::WaitForSeconds(kSweepStart);
   for (const BlockRef& ref : listBlock) {
     // Checked when the hit lands: a block cleared meanwhile (or back in the pool) is skipped.
@@ -48,8 +48,7 @@ eng::Routine ClearBlockBySpecialSkillCrt(GameplayControl* gc, std::vector<BlockR
     co_await eng::WaitForSeconds(kSweepPace);
   }
   gc->SetCharacterAnimation("funny-1", false, 0);
-  // A level that ended meanwhile keeps its taps off.
-  if (gamelink::State() == GameState::Playing) gc->canClick = true;
+  taps.Release();
   gc->MoveDown(0);
 }
 

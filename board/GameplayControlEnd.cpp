@@ -71,7 +71,6 @@ bool GameplayControl::CheckWinRealtime() {
   const GameState s = gamelink::State();
   if (LoseRunning() || s == GameState::Lose || s == GameState::MoreMove) return false;
   if (!EveryGoalReserved(Targets())) return false;
-  canClick = false;
   gamelink::SetState(GameState::Win);
   return true;
 }
@@ -83,7 +82,6 @@ bool GameplayControl::CheckWin() {
   if (LoseRunning() || (s != GameState::Playing && s != GameState::Win)) return false;
   for (const Target* t : Targets())
     if (t->Amount() > 0) return false;
-  canClick = false;
   gamelink::SetState(GameState::Win);
   Win();
   return true;
@@ -94,7 +92,6 @@ void GameplayControl::Win() {
   if (winStarted || LoseRunning() || s == GameState::Lose || s == GameState::MoreMove) return;
   winStarted = true;
   winPopupShown_ = false;
-  canClick = false;
   StopHint();
   listBlockHint.clear();
   haveBlockHint = false;
@@ -205,7 +202,6 @@ void GameplayControl::Lose(bool showContinue) {
   // reserved is being won.
   if (WinOnItsWay(Targets())) return;
   ++loseCalls;
-  canClick = false;
   gamelink::SetState(showContinue ? GameState::MoreMove : GameState::Lose);
   StopHint();
   // The blocks of a lost level go back to the pool with the level: no hint may keep them.
@@ -239,20 +235,18 @@ bool GameplayControl::LoseRunning() const { return gameObject && world().IsRouti
 void GameplayControl::Pause() {
   PlaySound(AudioClipType::S_CLICK);
   // Taps off means the board is busy (a sweep, a shuffle, the goal board) or the level is ending:
-  // a pause then could only hand taps back too early.
-  if (canClick && gamelink::State() == GameState::Playing) OpenPopup(PopupName::POPUP_PAUSE);
+  // no pause then.
+  if (canClick()) OpenPopup(PopupName::POPUP_PAUSE);
 }
 
-bool GameplayControl::BoardHoldsTaps() const {
-  return runningSkillSweeps > 0 || shuffling_ || IsInvoking("ShuffleBoard") || IsInvoking("SetCanClick") ||
-         winStarted || LoseRunning();
+bool GameplayControl::canClick() const {
+  return !tapLocks_.AnyHeld() && gamelink::State() == GameState::Playing && !winStarted && !LoseRunning();
 }
 
 void GameplayControl::Resume() {
   // A win decided during the pause (its last icons were reserved) keeps its state.
   if (gamelink::State() != GameState::Pause) return;
   gamelink::SetState(GameState::Playing);
-  if (!BoardHoldsTaps()) canClick = true;
   StopCoroutine(resumeChecksCrt_);
   resumeChecksCrt_ = StartCoroutine(ResumeChecksCrt());
 }

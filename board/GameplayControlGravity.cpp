@@ -264,8 +264,7 @@ bool GameplayControl::CheckNextBlockInstCondition(const NextBlockInstModule& q, 
 }
 
 void GameplayControl::SetCanClick() {
-  // Taps come back only while the level is played (not after a loss or a win began meanwhile).
-  if (gamelink::State() == GameState::Playing) canClick = true;
+  shuffleTapLock_.Release();
   MoveDown(0);
 }
 

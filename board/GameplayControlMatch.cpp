@@ -62,7 +62,7 @@ eng::Routine GameplayControl::ShuffleBoardCrt() {
     explicit Flag(bool& x) : f(x) { f = true; }
     ~Flag() { f = false; }
   } busy(shuffling_);
-  canClick = false;
+  TapLock taps = HoldTaps();
   // Bounded like the loss's wait: a board that stays busy is shuffled as it stands, and taps
   // come back 2 s later whatever happens.
   for (int waits = 0; HaveBlockMovingOrEffecting(); ++waits) {
@@ -93,6 +93,8 @@ eng::Routine GameplayControl::ShuffleBoardCrt() {
     eng::DOMove(b->gameObject, c->position(), kShuffleMove)->OnComplete([b] { b->OnSetSortingLayer(); });
   }
   Invoke("CheckHaveMatch", kAfterShuffle, [this] { CheckHaveMatch(); });
+  // Taps stay off until the shuffled blocks have settled.
+  shuffleTapLock_ = std::move(taps);
   Invoke("SetCanClick", kAfterShuffle, [this] { SetCanClick(); });
 }
 

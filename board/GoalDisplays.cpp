@@ -71,11 +71,10 @@ void LevelEndWatch::Update() {
   GameplayControl* gc = GameplayControl::instance();
   if (!gc) return;
   const GameState s = gamelink::State();
-  // The continue offer was taken: the level is played again with its new moves.
-  if (lastState_ == static_cast<int>(GameState::MoreMove) && s == GameState::Playing && gc->MoveCount() > 0) {
-    gc->canClick = true;
-    gc->RestartHint();  // the offer stopped it; an idle player is shown a group again
-  }
+  // The continue offer was taken: the level is played again with its new moves (taps come back
+  // with the state), and an idle player is shown a group again (the offer stopped the hint).
+  if (lastState_ == static_cast<int>(GameState::MoreMove) && s == GameState::Playing && gc->MoveCount() > 0)
+    gc->RestartHint();
   lastState_ = static_cast<int>(s);
   // A goal board left over from a level that was left must not hold the next level's start.
   if (gc->missionBoard && s != GameState::ShowingMission && gc->missionBoard->gameObject->activeSelf())

@@ -36,10 +36,12 @@ void StartNewGameMissionBoard::FillTargets() {
   }
 }
 
+void StartNewGameMissionBoard::OnDisable() { tapLock_.Release(); }
+
 void StartNewGameMissionBoard::Begin() {
   gameObject->SetActive(true);
   FillTargets();
-  if (auto* gc = GameplayControl::instance()) gc->canClick = false;
+  if (auto* gc = GameplayControl::instance()) tapLock_ = gc->HoldTaps();
   eng::DOKill(board, false);
   board->localPosition = eng::Vec3(0, -kSlide, 0);
   PlayBoardSound(world(), AudioClipType::S_POPUP_IN);
@@ -60,10 +62,9 @@ void StartNewGameMissionBoard::Arrived() {
 
 void StartNewGameMissionBoard::Left() {
   gameObject->SetActive(false);
-  // Taps come back only for a level that is still waiting on its goal board.
+  // Only a level still waiting on its goal board is played now (a level left meanwhile keeps
+  // its taps off by its state).
   if (gamelink::State() != GameState::ShowingMission) return;
-  auto* gc = GameplayControl::instance();
-  if (gc) gc->canClick = true;
   gamelink::SetState(GameState::Playing);
   const TutorialDatabase db = TutorialDatabase::Load(world().resources());
   if (!db.Find(gamelink::CurrentLevel())) return;
@@ -72,6 +73,6 @@ void StartNewGameMissionBoard::Left() {
     eng::LogWarning("MissionBoard: level ", gamelink::CurrentLevel(), " has a tutorial but no tutorial popup");
     return;
   }
-  if (gc) gc->canClick = false;
+  // The tutorial's state refuses taps until its popup opens and takes a lock of its own.
   gamelink::SetState(GameState::Tutorial);
 }

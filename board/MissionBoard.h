@@ -2,6 +2,7 @@
 // The goal board at level start: a panel with the level's goals slides in, rests and slides away;
 // only then are taps accepted and the state becomes Playing (or Tutorial, for a level listed in
 // the tutorial database). Begin() runs the sequence: 1 + 0.5 + 1.5 + 0.5 = 3.5 s from Play.
+#include "board/TapLock.h"
 #include "board/Tutorial.h"
 #include "engine/GameObject.h"
 
@@ -20,6 +21,7 @@ class StartNewGameMissionBoard : public eng::Behaviour {
   eng::GameObject* board = nullptr;        // the panel that slides
 
   void Awake() override;
+  void OnDisable() override;  // gone: its lock on taps goes with it
   // Starts the sequence now. The play window it belongs to shows only halfway through the fade
   // from the map; the board's time runs from Play all the same, so it is not tied to being shown.
   void Begin();
@@ -30,4 +32,5 @@ class StartNewGameMissionBoard : public eng::Behaviour {
  private:
   void Arrived();
   void Left();
+  TapLock tapLock_;  // from Begin until the board has left
 };

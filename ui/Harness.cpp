@@ -111,7 +111,7 @@ std::string Harness::SetUpProblem() const {
 bool Harness::IsQuiet() const { return control_->IsBoardQuiet(); }
 
 bool Harness::AcceptsTaps() const {
-  return GameManager::state() == GameState::Playing && control_->canClick && control_->MoveCount() > 0 &&
+  return GameManager::state() == GameState::Playing && control_->canClick() && control_->MoveCount() > 0 &&
          control_->IsBoardQuiet() && !BoosterInUse();
 }
 
@@ -166,7 +166,7 @@ int Harness::RunUntilQuiet(int maxFrames) {
   for (int frames = 0; frames < maxFrames; ++frames) {
     if (AcceptsTaps() || LevelOver()) return frames;
     if (GameManager::state() != GameState::ShowingMission && GameManager::state() != GameState::Tutorial &&
-        control_->IsBoardQuiet() && control_->canClick && !BoosterInUse())
+        control_->IsBoardQuiet() && control_->canClick() && !BoosterInUse())
       return frames;
     world_->Step();
   }

@@ -9,12 +9,6 @@
 #include "ui/UiLink.h"
 #include "ui/WindowManager.h"
 
-namespace {
-void SetCanClick(bool on) {
-  if (auto* gc = GameplayControl::instance()) gc->canClick = on;
-}
-}  // namespace
-
 void PopupPause::Awake() {
   eng::GameObject* board = gameObject->Find("Board");
   BindButton(board, "bContinue", [this] { Close(); });
@@ -25,9 +19,11 @@ void PopupPause::Awake() {
 }
 
 void PopupPause::OnEnable() {
-  SetCanClick(false);
+  if (auto* gc = GameplayControl::instance()) tapLock_ = gc->HoldTaps();
   uilink::SetState(GameState::Pause);
 }
+
+void PopupPause::OnDisable() { tapLock_.Release(); }
 
 void PopupPause::Close() {
   SoundManager::PlaySound(AudioClipType::S_CLICK);
@@ -41,7 +37,8 @@ void PopupPause::ResumeFromBackKey() {
 }
 
 void PopupPause::Resume() {
-  // The board gives taps back only when it is not busy, and checks again whether the level ended.
+  // The board checks again whether the level ended; taps come back unless something else holds them.
+  tapLock_.Release();
   if (GameplayControl* gc = GameplayControl::instance()) {
     gc->Resume();
     return;

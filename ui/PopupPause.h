@@ -1,6 +1,7 @@
 #pragma once
 // The pause popup of the play screen: continue, replay or home. Leaving the level from here costs
 // the life (the lost-life popup follows).
+#include "board/TapLock.h"
 #include "ui/PopupBase.h"
 
 class PopupLoseHeart;
@@ -8,6 +9,7 @@ class PopupLoseHeart;
 class PopupPause : public PopupBase {
  public:
   void Awake() override;
+  void OnDisable() override;  // hidden: its lock on taps goes with it
   void OnEnable() override;
 
   void Close() override;  // continue
@@ -25,4 +27,5 @@ class PopupPause : public PopupBase {
   void Resume();
   void Leave(bool replay);
   void ShowInterstitial();
+  TapLock tapLock_;  // held while shown
 };

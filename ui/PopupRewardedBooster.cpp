@@ -17,9 +17,11 @@ void PopupRewardedBooster::Awake() {
 }
 
 void PopupRewardedBooster::OnEnable() {
-  if (auto* gc = GameplayControl::instance()) gc->canClick = false;
+  if (auto* gc = GameplayControl::instance()) tapLock_ = gc->HoldTaps();
   ShowIcon();
 }
+
+void PopupRewardedBooster::OnDisable() { tapLock_.Release(); }
 
 void PopupRewardedBooster::ShowIcon() {
   // An icon without a sprite would draw as a plain square: hidden until a booster is given.
@@ -35,8 +37,7 @@ void PopupRewardedBooster::SetBooster(const std::string& sprite, int amount) {
 
 void PopupRewardedBooster::Close() {
   SoundManager::PlaySound(AudioClipType::S_CLICK);
-  // Taps come back only to a level in play (the map's gift box opens this popup too).
-  if (auto* gc = GameplayControl::instance(); gc && uilink::State() == GameState::Playing) gc->canClick = true;
+  tapLock_.Release();
   PopupManager::HidePopup(PopupName::POPUP_REWARD_BOOSTER, 0.3f);
   if (auto* map = SelectLevelControl::instance(); map && map->mapGiftBox) map->mapGiftBox->isOpening = false;
 }

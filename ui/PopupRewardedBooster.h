@@ -4,6 +4,7 @@
 
 #include "core/RewardedBoosterView.h"
 #include "engine/Components.h"
+#include "board/TapLock.h"
 #include "ui/PopupBase.h"
 
 class PopupRewardedBooster : public PopupBase, public RewardedBoosterView {
@@ -12,6 +13,7 @@ class PopupRewardedBooster : public PopupBase, public RewardedBoosterView {
   eng::TextRenderer* tName = nullptr;
 
   void Awake() override;
+  void OnDisable() override;  // hidden: its lock on taps goes with it
   void OnEnable() override;
   void Close() override;
 
@@ -23,4 +25,5 @@ class PopupRewardedBooster : public PopupBase, public RewardedBoosterView {
  private:
   void ShowIcon();
   std::string sprite_;
+  TapLock tapLock_;  // held while shown
 };

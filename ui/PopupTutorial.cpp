@@ -16,8 +16,11 @@ void PopupTutorial::Awake() {
     if (auto* button = b->GetComponent<eng::Button>()) button->onClick.Add([this] { Close(); });
 }
 
+void PopupTutorial::OnDisable() { tapLock_.Release(); }
+
 void PopupTutorial::OnEnable() {
   closing_ = false;
+  if (auto* gc = GameplayControl::instance()) tapLock_ = gc->HoldTaps();
   const TutorialDatabase db = TutorialDatabase::Load(world().resources());
   const TutorialModule* entry = db.Find(gamelink::CurrentLevel());
   if (!entry) return;
@@ -55,8 +58,8 @@ void PopupTutorial::Close() {
   closing_ = true;
   PlayBoardSound(world(), AudioClipType::S_CLICK);
   PopupManager::HidePopup(PopupName::POPUP_TUTORIAL, kHideTime);
+  tapLock_.Release();
   // Only a level still waiting on its tutorial starts being played here.
   if (gamelink::State() != GameState::Tutorial) return;
   gamelink::SetState(GameState::Playing);
-  if (auto* gc = GameplayControl::instance()) gc->canClick = true;
 }

@@ -3,6 +3,7 @@
 // closes it; closing starts the level being played.
 #include "board/Tutorial.h"
 #include "engine/Skeleton.h"
+#include "board/TapLock.h"
 #include "ui/PopupBase.h"
 
 class PopupTutorial : public PopupBase {
@@ -14,6 +15,7 @@ class PopupTutorial : public PopupBase {
   eng::TextRenderer* tText = nullptr;
 
   void Awake() override;
+  void OnDisable() override;  // hidden: its lock on taps goes with it
   void OnEnable() override;  // shown
   void Close() override;
   // Shows the tutorial of `entry` (what OnEnable does for the current level's entry).
@@ -24,4 +26,5 @@ class PopupTutorial : public PopupBase {
   eng::Event<eng::TrackEntry&>::Token completeToken_ = 0;
   eng::SkeletonAnimation* subscribed_ = nullptr;
   bool closing_ = false;
+  TapLock tapLock_;  // held while shown
 };

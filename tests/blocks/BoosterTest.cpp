@@ -234,6 +234,34 @@ TEST(BoosterStar, OnAPlainBlockTakesItAndItsColour) {
   EXPECT_EQ(Join(b.board.ClearedMap()), Join(want));
 }
 
+TEST(BoosterTaps, AnEffectCutShortGivesTapsBackOnlyToALevelStillPlayed) {
+  struct Case {
+    const char* name;
+    BoosterType type;
+    bool levelLost;  // otherwise the board's pool is emptied under the effect
+  };
+  const Case cases[] = {
+      {"hammer pooled", BoosterType::HAMMER, false},
+      {"pinwheel pooled", BoosterType::PINWHEEL, false},
+      {"hammer, level lost", BoosterType::HAMMER, true},
+      {"pinwheel, level lost", BoosterType::PINWHEEL, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    BoosterBoard b;
+    ASSERT_TRUE(b.board.ok);
+    b.Use(c.type, 4, 4);
+    b.board.StepSeconds(0.3);
+    ASSERT_FALSE(b.board.gc().canClick()) << "taps wait for the effect";
+    if (c.levelLost) b.board.gc().ForceLose();
+    else b.board.gc().ClearPool();
+    b.board.StepSeconds(5);
+    EXPECT_FALSE(b.board.harness->BoosterInUse());
+    EXPECT_EQ(b.board.gc().canClick(), !c.levelLost);
+    EXPECT_EQ(b.board.gc().TapLocksHeld(), 0) << "the effect kept its lock";
+  }
+}
+
 TEST(BoosterPinwheel, ShufflesOneSecondAfterItHasGrownAndEndsThreeSecondsLater) {
   BoosterBoard b;
   ASSERT_TRUE(b.board.ok);
@@ -247,13 +275,13 @@ TEST(BoosterPinwheel, ShufflesOneSecondAfterItHasGrownAndEndsThreeSecondsLater) 
   b.Use(BoosterType::PINWHEEL, 4, 4);
   b.board.StepSeconds(1.3);  // grown at 0.4 s, the shuffle is due at 1.4 s
   EXPECT_EQ(colours(), before) << "not shuffled yet";
-  EXPECT_FALSE(b.board.gc().canClick) << "taps wait for the pinwheel";
+  EXPECT_FALSE(b.board.gc().canClick()) << "taps wait for the pinwheel";
   b.board.StepSeconds(1.9);
   EXPECT_NE(colours(), before) << "shuffled";
   EXPECT_TRUE(b.board.harness->BoosterInUse()) << "the use ends 3 s after the wheel has grown";
   b.board.StepSeconds(0.3);
   EXPECT_FALSE(b.board.harness->BoosterInUse());
-  EXPECT_TRUE(b.board.gc().canClick);
+  EXPECT_TRUE(b.board.gc().canClick());
   ASSERT_GE(b.board.Settle(), 0);
   std::vector<int> a = colours(), c = before;
   std::sort(a.begin(), a.end());
@@ -317,7 +345,7 @@ TEST(BoosterUse, ATargetLeftWithoutABlockEndsTheUseWithoutCharging) {
     EXPECT_EQ(b.slot(1).Status(), BoosterItemStatus::BOOSTER) << c.name;
     EXPECT_EQ(b.Uses(c.name), 0) << c.name;
     EXPECT_EQ(b.board.gc().boosterItemUsing, nullptr) << c.name;
-    EXPECT_TRUE(b.board.gc().canClick) << c.name;
+    EXPECT_TRUE(b.board.gc().canClick()) << c.name;
   }
 }
 
@@ -399,7 +427,7 @@ INSTANTIATE_TEST_SUITE_P(
                  BoosterItemStatus::LOCK, 0, false},
         SlotCase{"TapsWhileTheBoardIsLockedAreIgnored", kGiveHammer(2),
                  [](BoosterBoard& b) {
-                   b.board.gc().canClick = false;
+                   const TapLock lock = b.board.gc().HoldTaps();
                    b.slot(1).OnClick();
                  },
                  BoosterItemStatus::BOOSTER, 2, false},

@@ -27,19 +27,19 @@ TEST(PacedSweep, HitsOneBlockEvery0Point2SecondsAfterASecondThenLetsTheBoardFall
   std::vector<BlockBase*> list;
   for (int x = 0; x < 5; ++x) list.push_back(board.block(x, 6));
   board.gc().ClearBlockBySpecialSkill(list, board.cell(4, 4));
-  EXPECT_FALSE(board.gc().canClick);
+  EXPECT_FALSE(board.gc().canClick());
   for (int i = 0; i < 5; ++i) {
     const int due = 60 + 12 * i;  // frames after the call
     board.Step(due - 1 - (i == 0 ? 0 : 60 + 12 * (i - 1)));
     EXPECT_FALSE(board.Cleared(i, 6)) << "block " << i << " early";
     board.Step(1);
     EXPECT_TRUE(board.Cleared(i, 6)) << "block " << i;
-    EXPECT_FALSE(board.gc().canClick);
+    EXPECT_FALSE(board.gc().canClick());
   }
   board.Step(11);
-  EXPECT_FALSE(board.gc().canClick);
+  EXPECT_FALSE(board.gc().canClick());
   board.Step(1);  // 1 s + 5 x 0.2 s
-  EXPECT_TRUE(board.gc().canClick);
+  EXPECT_TRUE(board.gc().canClick());
   EXPECT_TRUE(board.gc().world().IsRoutineRunning(board.gc().moveDownCrt));
 }
 
@@ -63,7 +63,7 @@ TEST(PacedSweep, TapsStayOffWhenTheLevelEndedDuringTheSweep) {
   board.Step(30);
   GameManager::state() = GameState::Win;
   board.Step(60);
-  EXPECT_FALSE(board.gc().canClick);
+  EXPECT_FALSE(board.gc().canClick());
   GameManager::state() = GameState::Playing;
 }
 

@@ -19,16 +19,16 @@ TEST(GoalBoard, TapsAreAcceptedThreeAndAHalfSecondsAfterTheStart) {
   ASSERT_TRUE(game.g.h->Start());
   GameplayControl& gc = game.gc();
   EXPECT_EQ(GameManager::state(), GameState::ShowingMission);
-  EXPECT_FALSE(gc.canClick);
+  EXPECT_FALSE(gc.canClick());
   // A tap during the goal board does nothing.
   game.g.Step(60);
   game.g.Tap(0, 0);
   EXPECT_EQ(gc.MoveCount(), 9);
   game.g.Step(kBoardFrames - 60 - 3);
-  EXPECT_FALSE(gc.canClick);
+  EXPECT_FALSE(gc.canClick());
   EXPECT_EQ(GameManager::state(), GameState::ShowingMission);
   game.g.Step(6);
-  EXPECT_TRUE(gc.canClick);
+  EXPECT_TRUE(gc.canClick());
   EXPECT_EQ(GameManager::state(), GameState::Playing);
   EXPECT_FALSE(gc.missionBoard->gameObject->activeSelf());
   game.g.Tap(0, 0);
@@ -71,7 +71,7 @@ TEST(GoalBoard, ATutorialLevelWaitsForItsPopupToClose) {
   GameplayControl& gc = game.gc();
   game.g.Step(kBoardFrames + 3);
   EXPECT_EQ(GameManager::state(), GameState::Tutorial);
-  EXPECT_FALSE(gc.canClick);
+  EXPECT_FALSE(gc.canClick());
   ASSERT_EQ(game.popups->Count(PopupName::POPUP_TUTORIAL), 1);
   EXPECT_FLOAT_EQ(game.popups->opened.back().second, 0.5f);
   game.g.Tap(0, 0);
@@ -83,7 +83,7 @@ TEST(GoalBoard, ATutorialLevelWaitsForItsPopupToClose) {
   ASSERT_NE(popup, nullptr);
   popup->Close();
   EXPECT_EQ(GameManager::state(), GameState::Playing);
-  EXPECT_TRUE(gc.canClick);
+  EXPECT_TRUE(gc.canClick());
   game.g.Tap(0, 0);
   EXPECT_EQ(gc.MoveCount(), 8);
 }
@@ -96,7 +96,7 @@ TEST(GoalBoard, WithoutATutorialPopupTheLevelIsPlayed) {
   ASSERT_TRUE(game.g.h->Start());
   game.g.Step(kBoardFrames + 3);
   EXPECT_EQ(GameManager::state(), GameState::Playing);
-  EXPECT_TRUE(game.gc().canClick);
+  EXPECT_TRUE(game.gc().canClick());
 }
 
 TEST(GoalBoard, ALevelLeftDuringTheBoardDoesNotGetItsTapsBack) {
@@ -107,7 +107,7 @@ TEST(GoalBoard, ALevelLeftDuringTheBoardDoesNotGetItsTapsBack) {
   GameManager::state() = GameState::Lose;  // left through the pause popup, say
   game.g.Step(kBoardFrames);
   EXPECT_EQ(GameManager::state(), GameState::Lose);
-  EXPECT_FALSE(game.gc().canClick);
+  EXPECT_FALSE(game.gc().canClick());
 }
 
 // ---- Tutorial popup ----

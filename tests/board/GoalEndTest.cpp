@@ -120,7 +120,7 @@ TEST(Win, TenPointsPerMoveLeftOneStepAFrame) {
   ASSERT_EQ(gc.MoveCount(), 7);
   ASSERT_TRUE(game.StepUntil([&] { return gc.winStarted; }, 200));
   EXPECT_EQ(GameManager::state(), GameState::Win);
-  EXPECT_FALSE(gc.canClick);
+  EXPECT_FALSE(gc.canClick());
   const int before = gc.Score();
   EXPECT_TRUE(before == 2 || before == 2 + 10) << "two cleared blocks, at most the first bonus step: " << before;
   for (int i = 0; i < 6; ++i) {
@@ -276,7 +276,7 @@ TEST(Lose, OutOfMovesOffersTheContinueOnceThenEndsTheLevel) {
   ASSERT_TRUE(game.StepUntil([&] { return game.popups->Count(PopupName::POPUP_CONTINUE) == 1; }, 60 * 10));
   EXPECT_EQ(GameManager::state(), GameState::MoreMove);
   EXPECT_FALSE(gc.canShowContinuePopupUp);
-  EXPECT_FALSE(gc.canClick) << "taps are off while the offer is open";
+  EXPECT_FALSE(gc.canClick()) << "taps are off while the offer is open";
   EXPECT_TRUE(game.analytics.fails.empty()) << "the offer is not a failed level";
   // Later sweeps and checks do not start the loss again.
   gc.CheckLose();
@@ -284,13 +284,13 @@ TEST(Lose, OutOfMovesOffersTheContinueOnceThenEndsTheLevel) {
   gc.SetCanClick();
   game.g.Settle();
   EXPECT_EQ(gc.loseCalls, 1);
-  EXPECT_FALSE(gc.canClick);
+  EXPECT_FALSE(gc.canClick());
 
   // The offer is taken: 8 more moves and the level is played again.
   gc.SetMoveCount(8);
   GameManager::state() = GameState::Playing;
   ASSERT_TRUE(game.StepUntil([&] { return game.g.h->AcceptsTaps(); }, 60 * 8))
-      << "taps come back: canClick " << gc.canClick << " quiet " << gc.IsBoardQuiet();
+      << "taps come back: canClick " << gc.canClick() << " quiet " << gc.IsBoardQuiet();
   for (int i = 0; i < 8 && gc.MoveCount() > 0; ++i) {
     ASSERT_TRUE(game.StepUntil([&] { return game.g.h->AcceptsTaps() || GameManager::state() != GameState::Playing; }, 60 * 20));
     if (GameManager::state() != GameState::Playing) break;
@@ -317,7 +317,7 @@ TEST(Lose, NoMoveAfterTheLastShuffleEndsTheLevelWithMovesLeft) {
   gc.CheckHaveMatch();
   ASSERT_TRUE(game.StepUntil([&] { return game.popups->Count(PopupName::POPUP_LOSE) == 1; }, 60 * 5));
   EXPECT_EQ(GameManager::state(), GameState::Lose);
-  EXPECT_FALSE(gc.canClick);
+  EXPECT_FALSE(gc.canClick());
   EXPECT_EQ(game.popups->Count(PopupName::POPUP_CONTINUE), 0) << "no offer after the shuffles";
   ASSERT_EQ(game.analytics.fails.size(), 1u);
   EXPECT_EQ(game.analytics.fails[0], LevelFailType::No_More_Match);
@@ -329,7 +329,7 @@ TEST(Lose, NoMoveAfterTheLastShuffleEndsTheLevelWithMovesLeft) {
   game.g.Step(60 * 3);
   EXPECT_EQ(gc.loseCalls, 1);
   EXPECT_EQ(game.analytics.fails.size(), 1u);
-  EXPECT_FALSE(gc.canClick);
+  EXPECT_FALSE(gc.canClick());
 }
 
 TEST(Lose, ATimeBombLosesOnlyWhilePlayingAndNeverDuringAWin) {

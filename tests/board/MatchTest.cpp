@@ -78,7 +78,7 @@ TEST(MatchCheck, ARocketIsAMove) {
   g.gc().CheckHaveMatch();
   g.Step(120);
   EXPECT_EQ(g.gc().shuffleBoardCount, 0);
-  EXPECT_TRUE(g.gc().canClick);
+  EXPECT_TRUE(g.gc().canClick());
 }
 
 TEST(MatchCheck, ShuffleMovesOnlyTheShuffleKinds) {
@@ -97,13 +97,13 @@ TEST(MatchCheck, ShuffleMovesOnlyTheShuffleKinds) {
   g.gc().CheckHaveMatch();
   g.Step(100);  // 1 s of the check, 0.5 s to the shuffle
   EXPECT_EQ(g.gc().shuffleBoardCount, 1);
-  EXPECT_FALSE(g.gc().canClick);
+  EXPECT_FALSE(g.gc().canClick());
   EXPECT_EQ(g.block(4, 4), balloon);  // stays where it is
   EXPECT_NE(bomb->cellBase(), g.cell(2, 0));  // a time bomb takes part
   // The lowest row went into the rightmost column.
   EXPECT_EQ(ColoursOf(g, col8), bottomColours);
   g.Step(125);
-  EXPECT_TRUE(g.gc().canClick);
+  EXPECT_TRUE(g.gc().canClick());
   for (Cell* c : g.gc().listAllCells) {
     ASSERT_NE(c->block, nullptr);
     EXPECT_EQ(c->block->cellBase(), c);

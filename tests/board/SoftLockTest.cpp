@@ -123,7 +123,7 @@ TEST(SoftLock, TapsComeBackOrTheLevelEnds) {
       continue;
     }
     if (LevelEnded()) continue;
-    EXPECT_TRUE(g.gc().canClick) << c.name;
+    EXPECT_TRUE(g.gc().canClick()) << c.name;
     // And a tap is taken: the greedy policy finds a move after the shuffle.
     std::optional<Harness::Move> m = g.h->GreedyMove();
     if (!m) {
@@ -146,10 +146,10 @@ TEST(SoftLock, AShuffleOnABoardThatStaysBusyStillHandsTapsBack) {
   eng::DOScale(busy->gameObject, 1.f, 60);
   g.gc().ShuffleBoard();
   g.Step();
-  ASSERT_FALSE(g.gc().canClick);
+  ASSERT_FALSE(g.gc().canClick());
   int frames = 0;
-  for (; frames < 60 * 10 && !g.gc().canClick; ++frames) g.Step();
-  EXPECT_TRUE(g.gc().canClick) << "taps stayed off";
+  for (; frames < 60 * 10 && !g.gc().canClick(); ++frames) g.Step();
+  EXPECT_TRUE(g.gc().canClick()) << "taps stayed off";
   // The busy block kept its cell; the others were shuffled around it.
   EXPECT_EQ(g.block(4, 4), busy);
   EXPECT_TRUE(busy->isEffecting);

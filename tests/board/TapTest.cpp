@@ -144,10 +144,11 @@ TEST(Tap, IgnoredWhenLockedOrOutOfMoves) {
   Game g;
   ASSERT_TRUE(g.Start(GroupLevel(3)));
   ASSERT_GE(g.Settle(), 0);
-  g.gc().canClick = false;
-  g.Tap(0, 0);
-  EXPECT_NE(g.block(0, 0), nullptr);
-  g.gc().canClick = true;
+  {
+    const TapLock lock = g.gc().HoldTaps();
+    g.Tap(0, 0);
+    EXPECT_NE(g.block(0, 0), nullptr);
+  }
   g.gc().SetMoveCount(0);
   g.Tap(0, 0);
   EXPECT_NE(g.block(0, 0), nullptr);
@@ -252,7 +253,6 @@ TEST(Tap, NeighbourHitsInTheFirstSecondAreLost) {
   LevelSketch sketch = LevelSketch::Filled().Put({{0, 0, "0"}, {1, 0, "0"}, {0, 1, "."}});
   ASSERT_TRUE(g.Start(sketch.Item(0, 1, CellType::LEAF, 3)));
   // At once, before any goal board lets taps in: the leaf appeared less than a second ago.
-  g.gc().canClick = true;
   GameManager::state() = GameState::Playing;
   g.Tap(0, 0);
   ASSERT_EQ(g.block(0, 0), nullptr);  // the pair was cleared

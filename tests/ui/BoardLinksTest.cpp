@@ -59,7 +59,7 @@ struct SoundGame {
 // Taps the first group on the board; false when there is none or taps are off.
 bool TapAGroup(GameHarness& g) {
   GameplayControl* gc = g.scene.gameplay;
-  if (!gc->canClick) return false;
+  if (!gc->canClick()) return false;
   for (Cell* c : gc->listAllCells)
     if (c->block && c->GetListBlockMatch()) {
       c->OnMouseDown();
@@ -80,7 +80,7 @@ TEST(BoardSound, EffectsAndMusicFollowTheSwitches) {
     // The level's music is started by the manager (it keeps the track it plays).
     const std::string& music = SoundManager::instance()->AS_MUSIC.clip;
     EXPECT_TRUE(music.rfind("M_GAME_", 0) == 0) << "music: " << music;
-    ASSERT_TRUE(g.StepUntil([&] { return g.scene.gameplay->canClick; }, 5));
+    ASSERT_TRUE(g.StepUntil([&] { return g.scene.gameplay->canClick(); }, 5));
     s.audio.effects.clear();
     ASSERT_TRUE(TapAGroup(g));
     g.world.StepSeconds(3);

@@ -78,7 +78,7 @@ TEST(BoosterDimming, StopsTheOtherWidgetsButNotTheBoardCell) {
   PointerGame p;
   ASSERT_TRUE(p.g.ReachLevelPopup());
   ASSERT_TRUE(p.g.StartLevel());
-  ASSERT_TRUE(p.g.StepUntil([&] { return p.g.scene.gameplay->canClick; }, 5));
+  ASSERT_TRUE(p.g.StepUntil([&] { return p.g.scene.gameplay->canClick(); }, 5));
   BoosterControl* control = BoosterControl::instance();
   BoosterItem* slot0 = control->Slot(0);
   BoosterItem* slot1 = control->Slot(1);

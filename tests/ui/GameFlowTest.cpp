@@ -302,7 +302,7 @@ TEST(PausePopup, ContinueAndBackKeyResumePlay) {
     ASSERT_TRUE(ClickButton(ui, "PauseButton"));
     ASSERT_TRUE(g.StepUntil([&] { return PopupManager::IsOpen(PopupName::POPUP_PAUSE); }, 1));
     EXPECT_EQ(GameManager::state(), GameState::Pause);
-    EXPECT_FALSE(g.scene.gameplay->canClick);
+    EXPECT_FALSE(g.scene.gameplay->canClick());
     if (round == 0) {
       ASSERT_TRUE(g.Click(PopupName::POPUP_PAUSE, "Board/bContinue"));
     } else {
@@ -312,7 +312,7 @@ TEST(PausePopup, ContinueAndBackKeyResumePlay) {
     }
     ASSERT_TRUE(g.StepUntil([&] { return !PopupManager::IsOpen(PopupName::POPUP_PAUSE); }, 1));
     EXPECT_EQ(GameManager::state(), GameState::Playing);
-    EXPECT_TRUE(g.scene.gameplay->canClick);
+    EXPECT_TRUE(g.scene.gameplay->canClick());
   }
 }
 

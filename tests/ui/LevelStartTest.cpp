@@ -26,7 +26,7 @@ GameplayControl& Board() { return *GameplayControl::instance(); }
 // The board takes a tap now.
 bool TakesTaps() {
   GameplayControl& gc = Board();
-  return GameManager::state() == GameState::Playing && gc.canClick && gc.MoveCount() > 0 && gc.IsBoardQuiet();
+  return GameManager::state() == GameState::Playing && gc.canClick() && gc.MoveCount() > 0 && gc.IsBoardQuiet();
 }
 
 // A cell to tap that brings the level no closer to a win where the board allows: best a group of

@@ -78,14 +78,14 @@ TEST(PauseFlow, TheButtonIsRefusedWhileASkillSweepHoldsTheTaps) {
   ASSERT_TRUE(p.Start(s));
   p.Tap(4, 4);
   ASSERT_TRUE(p.g.StepUntil([&] { return p.gc().runningSkillSweeps > 0; }, 5));
-  ASSERT_FALSE(p.gc().canClick);
+  ASSERT_FALSE(p.gc().canClick());
   ASSERT_TRUE(p.PressPause());
   p.g.world.StepFrames(10);
   EXPECT_FALSE(PopupManager::IsOpen(PopupName::POPUP_PAUSE));
   EXPECT_EQ(GameManager::state(), GameState::Playing);
   // The sweep ends and gives the taps back itself.
   ASSERT_TRUE(p.g.StepUntil([&] { return p.gc().runningSkillSweeps == 0; }, 20));
-  EXPECT_TRUE(p.g.StepUntil([&] { return p.gc().canClick; }, 1));
+  EXPECT_TRUE(p.g.StepUntil([&] { return p.gc().canClick(); }, 1));
 }
 
 TEST(PauseFlow, ContinueDuringAShuffleLeavesTheTapsToTheShuffle) {
@@ -95,18 +95,18 @@ TEST(PauseFlow, ContinueDuringAShuffleLeavesTheTapsToTheShuffle) {
   ASSERT_TRUE(p.Start(s));
   // The shuffle is due; taps are still allowed, so the pause opens.
   ASSERT_TRUE(p.g.StepUntil([&] { return p.gc().IsInvoking("ShuffleBoard"); }, 5));
-  ASSERT_TRUE(p.gc().canClick);
+  ASSERT_TRUE(p.gc().canClick());
   ASSERT_TRUE(p.PressPause());
   ASSERT_TRUE(p.PauseShown());
   // The shuffle starts under the popup and Continue is pressed while it runs.
   ASSERT_TRUE(p.g.StepUntil([&] { return !p.gc().IsInvoking("ShuffleBoard"); }, 2));
   ASSERT_TRUE(p.g.Click(PopupName::POPUP_PAUSE, "Board/bContinue"));
   EXPECT_EQ(GameManager::state(), GameState::Playing);
-  EXPECT_FALSE(p.gc().canClick);
+  EXPECT_FALSE(p.gc().canClick());
   // Taps come back with the shuffle's own end, never before it.
   const bool back = p.g.StepUntil(
       [&] {
-        if (!p.gc().canClick) return false;
+        if (!p.gc().canClick()) return false;
         EXPECT_FALSE(p.gc().IsInvoking("SetCanClick")) << "taps back while the shuffled blocks still settle";
         return true;
       },

@@ -63,9 +63,9 @@ TEST(GiftPopup, ClosingOnTheMapGivesTheBoardNoTaps) {
   auto* popup = PopupManager::ShowPopup<PopupRewardedBooster>(PopupName::POPUP_REWARD_BOOSTER, 0);
   ASSERT_NE(popup, nullptr);
   g.world.StepFrames(2);
-  EXPECT_FALSE(g.scene.gameplay->canClick);
+  EXPECT_FALSE(g.scene.gameplay->canClick());
   popup->Close();
-  EXPECT_FALSE(g.scene.gameplay->canClick) << "taps on the map's hidden board";
+  EXPECT_FALSE(g.scene.gameplay->canClick()) << "taps on the map's hidden board";
 }
 
 }  // namespace
