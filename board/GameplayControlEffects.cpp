@@ -104,16 +104,23 @@ void GameplayControl::InstantiateNewPumpkin(Cell*, Cell* newCell) {
 }
 
 void GameplayControl::CreateHatItem(Cell* cellTemp) {
-  if (!cellTemp) return;
+  // Only into a cell the hat really left: a chain that took the clear still holds the hat, and
+  // whatever else stands there now stays (nothing is overwritten or left without its cell).
+  if (!cellTemp || cellTemp->block || cellTemp->cellItemBase || cellTemp->isSolid) return;
   auto& rng = world().random();
   const int r = rng.Range(0, 99);
   if (r < kHatBlockChance) {
     if (listBlockTypeForHatEffect.empty()) return;
     eng::ShuffleList::Shuffle(listBlockTypeForHatEffect, rng);
     const BlockType k = listBlockTypeForHatEffect.front();
+    // A kind this build has no piece for releases nothing; it does once its template lands.
+    if (!prefabDatabase.blockPrefabDict.count(k)) {
+      eng::LogDebug("CreateHatItem: no template for block kind ", Name(k), ", nothing released");
+      return;
+    }
     auto it = itemDatabase.blockDict.find(k);
     if (it == itemDatabase.blockDict.end() || it->second.Items.empty()) {
-      eng::LogWarning("CreateHatItem: no catalogue entry for block kind ", ToInt(k));
+      eng::LogWarning("CreateHatItem: no catalogue entry for block kind ", Name(k));
       return;
     }
     const auto& items = it->second.Items;
@@ -129,9 +136,13 @@ void GameplayControl::CreateHatItem(Cell* cellTemp) {
   if (listCellTypeForHatEffect.empty()) return;
   eng::ShuffleList::Shuffle(listCellTypeForHatEffect, rng);
   const CellType k = listCellTypeForHatEffect.front();
+  if (!prefabDatabase.cellPrefabDict.count(k)) {
+    eng::LogDebug("CreateHatItem: no template for cell kind ", Name(k), ", nothing released");
+    return;
+  }
   auto it = itemDatabase.cellDict.find(k);
   if (it == itemDatabase.cellDict.end() || it->second.Items.empty()) {
-    eng::LogWarning("CreateHatItem: no catalogue entry for cell kind ", ToInt(k));
+    eng::LogWarning("CreateHatItem: no catalogue entry for cell kind ", Name(k));
     return;
   }
   const auto& items = it->second.Items;

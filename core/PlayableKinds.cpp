@@ -11,9 +11,9 @@ namespace {
 // Not built yet. This is the only list of them: a new kind's package removes its entries here
 // when it adds the kind's template.
 constexpr std::array kBlocksNotBuilt = {
-    BlockType::EGG,       BlockType::ANIMAL,       BlockType::ANIMAL_BIG,   BlockType::BALLOON,    BlockType::GHOST,
-    BlockType::HAT,       BlockType::BOMB_TIME,    BlockType::CHANGE_COLOR, BlockType::BISCUIT,    BlockType::CAKE,
-    BlockType::CANDY_SHIELD, BlockType::JELLY_BIRD, BlockType::CLOUD,       BlockType::GHOST_GREEN,
+    BlockType::EGG,       BlockType::ANIMAL,   BlockType::ANIMAL_BIG,   BlockType::BOMB_TIME,
+    BlockType::CHANGE_COLOR, BlockType::BISCUIT, BlockType::CAKE,       BlockType::CANDY_SHIELD,
+    BlockType::JELLY_BIRD, BlockType::CLOUD,
 };
 constexpr std::array kCellsNotBuilt = {
     CellType::PUMPKIN,      CellType::BOSS,      CellType::MUSHROOM,  CellType::NEST_BALLOON, CellType::ICE,

@@ -24,6 +24,13 @@ inline const std::string& ClampedName(const std::vector<std::string>& list, int 
   return list[static_cast<std::size_t>(i)];
 }
 
+// The level a template gives its block kind (1 when it names none): a reused copy is configured
+// again and comes back with it, never with the level 0 of its last life.
+inline int TemplateLevel(const nlohmann::json& f, int fallback = 1) {
+  auto it = f.find("blockLevel");
+  return it != f.end() && it->is_number_integer() ? it->get<int>() : fallback;
+}
+
 // "idling-" followed by a number, and the like.
 inline std::string Clip(const char* prefix, int n) { return prefix + std::to_string(n); }
 

@@ -3,11 +3,15 @@
 #include <mutex>
 
 #include "engine/Templates.h"
+#include "obstacles/Balloon.h"
 #include "obstacles/BigFlower.h"
 #include "obstacles/Box.h"
 #include "obstacles/Cage.h"
 #include "obstacles/Chain.h"
 #include "obstacles/Chocolate.h"
+#include "obstacles/Ghost.h"
+#include "obstacles/GhostGreen.h"
+#include "obstacles/Hat.h"
 #include "obstacles/Leaf.h"
 
 // The cell item base and the bubble overlay, which the board reads, are registered with the board.
@@ -20,5 +24,9 @@ void RegisterObstacleComponents() {
     eng::RegisterComponent<Chocolate>("Chocolate");
     eng::RegisterComponent<Leaf>("Leaf");
     eng::RegisterComponent<BigFlower>("BigFlower");
+    eng::RegisterComponent<Balloon>("Balloon");
+    eng::RegisterComponent<Ghost>("Ghost");
+    eng::RegisterComponent<GhostGreen>("GhostGreen");
+    eng::RegisterComponent<Hat>("Hat");
   });
 }
