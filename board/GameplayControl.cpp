@@ -58,8 +58,6 @@ GameplayControl::~GameplayControl() {
 
 void GameplayControl::Start() {
   if (winAnimation) winAnimation->enabled = false;
-  listBlockTypeForHatEffect.assign(kHatBlockKinds.begin(), kHatBlockKinds.end());
-  listCellTypeForHatEffect.assign(kHatCellKinds.begin(), kHatCellKinds.end());
   if (!boardCreated()) CreateBoard(boardW, boardH);
   AdsService::Current().ShowBanner();
 }
@@ -277,6 +275,10 @@ void GameplayControl::ResetPlayState() {
 
 void GameplayControl::BeginPlay() {
   NextBlocksInst.clear();
+  // Each level starts from the lists' own order (every release shuffles them), so a game plays
+  // the same whatever level came before it.
+  listBlockTypeForHatEffect.assign(kHatBlockKinds.begin(), kHatBlockKinds.end());
+  listCellTypeForHatEffect.assign(kHatCellKinds.begin(), kHatCellKinds.end());
   shuffleBoardMax = 5;
   shuffleBoardCount = 0;
   if (listInGameAudioClipName.empty())

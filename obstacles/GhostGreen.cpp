@@ -33,17 +33,28 @@ void GhostGreen::Configure(const nlohmann::json& f) {
   blockLevel = obstacles::TemplateLevel(f);
 }
 
-void GhostGreen::Start() {
-  BlockBase::Start();
+// Listening for the board's rests from each spawn to the return to the pool: the green ghosts
+// of a level then answer in the order they were placed, in a reused world as in a fresh one.
+void GhostGreen::OnSpawned() {
+  BlockBase::OnSpawned();
+  StopListening();
   if (auto* gc = GameplayControl::instance()) {
     board_ = eng::Ref<GameplayControl>(gc);
     restToken_ = gc->OnAllBlockMoveCompletedAction.Add([this] { Move(); });
   }
 }
 
-void GhostGreen::OnDestroy() {
+void GhostGreen::OnDespawned() {
+  StopListening();
+  BlockBase::OnDespawned();
+}
+
+void GhostGreen::OnDestroy() { StopListening(); }
+
+void GhostGreen::StopListening() {
   if (GameplayControl* gc = board_.Get()) gc->OnAllBlockMoveCompletedAction.Remove(restToken_);
   board_.Reset();
+  restToken_ = 0;
 }
 
 void GhostGreen::Move() {

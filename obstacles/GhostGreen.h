@@ -17,10 +17,12 @@ class GhostGreen : public BlockBase {
   void OnHitSpecialEffect(Cell* cellEffect) override;
 
   void Configure(const nlohmann::json& fields) override;
-  void Start() override;
+  void OnSpawned() override;
+  void OnDespawned() override;
   void OnDestroy() override;
 
  private:
+  void StopListening();
   eng::Ref<GameplayControl> board_;  // whose rest event we listen to
   eng::Event<>::Token restToken_ = 0;
 };

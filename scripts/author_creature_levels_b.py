@@ -6,7 +6,8 @@ levels and their catalogue entries are touched.
 
 A board is drawn top row first, one character a cell: '#' a cell with a random block, '.' a hole,
 and the letters of the level's legend. A legend entry is ("block", kind, level, colour) for a
-creature block (colour None: a random level colour) or ("item", kind, level, id, block) for a cell
+creature block (colour None: a random level colour; ghosts carry ID 0, which green ghost goals ask
+for) or ("item", kind, level, id, block) for a cell
 item (block True puts a random block under it, as a chain needs). The random blocks are drawn from
 a fixed seed, so running the script again gives the same files.
 """
@@ -35,41 +36,49 @@ LEVELS = {
     # Balloons: a row of them in each colour of the level; clears of their colour beside them pop them.
     52: (["#########", "#########", "#########", "#B#B#B#B#", "#########", "#########", "B#B#B#B#B", "#########",
           "#########"],
-         {"B": ("block", "BALLOON", 1, None)}, [BLUE, GREEN, RED, YELLOW], [block_goal("BALLOON", 12)], 22),
+         {"B": ("block", "BALLOON", 1, None)}, [BLUE, GREEN, RED, YELLOW], [block_goal("BALLOON", 12)], 28),
     # Ghosts: only rockets, bombs and rainbows reach them.
     53: (["#########", "#########", "#########", "#########", "##G###G##", "#########", "G###G###G", "#########",
           "#########"],
-         {"G": ("block", "GHOST", 1, None)}, [BLUE, GREEN, PINK, RED], [block_goal("GHOST", 5)], 26),
+         {"G": ("block", "GHOST", 1, 0)}, [BLUE, GREEN, PINK, RED], [block_goal("GHOST", 5)], 32),
     # Green ghosts wander after every move.
     54: (["#########", "#########", "#########", "#########", "###E#E###", "#########", "#E#####E#", "#########",
           "#########"],
-         {"E": ("block", "GHOST_GREEN", 1, None)}, [BLUE, GREEN, VIOLET, YELLOW], [block_goal("GHOST_GREEN", 4)], 26),
+         {"E": ("block", "GHOST_GREEN", 1, 0)}, [BLUE, GREEN, VIOLET, YELLOW], [block_goal("GHOST_GREEN", 4)], 20),
     # Hats: worn by their colour, each leaves a box, a leaf or a chocolate behind.
     55: (["#########", "#########", "#########", "#########", "#H##H##H#", "#########", "H##H#H##H", "#########",
           "#########"],
-         {"H": ("block", "HAT", 1, None)}, [BLUE, GREEN, RED, YELLOW], [block_goal("HAT", 8)], 24),
+         {"H": ("block", "HAT", 1, None)}, [BLUE, GREEN, RED, YELLOW], [block_goal("HAT", 7)], 28),
     # Balloons and hats over boxes and chains.
     56: (["#########", "#########", "#B##H##B#", "#########", "#K##B##K#", "#########", "H#B###B#H", "#########",
           "AAAAAAAAA"],
          {"B": ("block", "BALLOON", 1, None), "H": ("block", "HAT", 1, None), "K": ("item", "CHAIN", 1, 0, True),
           "A": ("item", "BOX", 1, 6, False)},
-         [BLUE, GREEN, PINK, YELLOW], [block_goal("BALLOON", 10), block_goal("HAT", 4), item_goal("BOX", 9, 6)], 32),
+         [BLUE, GREEN, PINK, YELLOW], [block_goal("BALLOON", 8), block_goal("HAT", 3), item_goal("BOX", 9, 6)], 34),
     # Ghosts, green ghosts and balloons around leaves and chocolate.
     57: (["#########", "#########", "###B#B###", "#G#####G#", "####E####", "#B#####B#", "L##E#E##L", "#########",
           "CCC###CCC"],
-         {"B": ("block", "BALLOON", 1, None), "G": ("block", "GHOST", 1, None), "E": ("block", "GHOST_GREEN", 1, None),
+         {"B": ("block", "BALLOON", 1, None), "G": ("block", "GHOST", 1, 0), "E": ("block", "GHOST_GREEN", 1, 0),
           "L": ("item", "LEAF", 3, 0, False), "C": ("item", "CHOCOLATE", 1, 0, False)},
          [BLUE, GREEN, RED, YELLOW],
          [block_goal("GHOST", 2), block_goal("GHOST_GREEN", 3), block_goal("BALLOON", 6), item_goal("CHOCOLATE", 6)],
-         34),
+         44),
 }
 
 def cell(x, y, kind=1, block=0, colour=0, level=1, item=(0, 0, 0, 0)):
     return {"p": f"{x}_{y}", "type": f"{kind}_{block}", "c": list(item), "b": [colour, level if block else 0, colour, 0],
             "i": "0_0", "bb": 0, "cage": 0, "tI": -1, "tO": -1}
 
+def placed(shape, legend, kind):
+    return sum(row.count(ch) for row in shape for ch, e in legend.items() if e[0] == "block" and e[1] == kind)
+
 def build(number, shape, legend, colours, goals, moves):
     assert len(shape) <= 9 and all(len(r) == len(shape[0]) <= 9 for r in shape), number
+    # Nothing asks the refill for hats or ghosts: their goals take at most what the board holds.
+    for kind in ("HAT", "GHOST", "GHOST_GREEN"):
+        for g in goals:
+            if g.startswith(f"1_1_{BLOCK[kind]}_"):
+                assert int(g.split("_")[3]) <= placed(shape, legend, kind), (number, kind)
     rng = random.Random(5200 + number)
     rows = {8 - k: row for k, row in enumerate(shape)}
     at = lambda x, y: rows.get(y, "")[x] if x < len(rows.get(y, "")) else "."

@@ -77,6 +77,32 @@ int BlockUnits(std::array<GoalLeft, kGoalSlotCount>& goals, const BlockBase* b) 
   return b ? SpendBlock(goals, b->BlockType(), b->BlockID()) + SpendBubble(goals, b->cellBase()) : 0;
 }
 
+// Goal units of the coloured creatures (balloons, hats, eggs) beside a group of 2 to 4 that its
+// clear finishes: each block of the group beside one of its colour takes a level off it.
+int ColourCreatureUnits(std::array<GoalLeft, kGoalSlotCount>& goals, const std::vector<BlockBase*>& group) {
+  if (group.empty()) return 0;
+  const int colour = group.front()->BlockID();
+  std::array<std::pair<const BlockBase*, int>, 4 * 4> touched{};
+  std::size_t n = 0;
+  for (const BlockBase* b : group) {
+    const Cell* c = b->cellBase();
+    if (!c) continue;
+    for (const Cell* side : std::array<const Cell*, 4>{c->gUp, c->gDown, c->gLeft, c->gRight}) {
+      const BlockBase* k = side ? side->block : nullptr;
+      if (!k || !k->IsColorBlock() || IsTapGroupKind(k->BlockType())) continue;
+      if (k->BlockID() != colour && !(k->BlockID() >= kColorCount && k->BlockID() % kColorCount == 0)) continue;
+      auto* seen = std::find_if(touched.begin(), touched.begin() + n, [k](const auto& e) { return e.first == k; });
+      if (seen != touched.begin() + n) ++seen->second;
+      else if (n < touched.size()) touched[n++] = {k, 1};
+    }
+  }
+  int gain = 0;
+  for (std::size_t i = 0; i < n; ++i)
+    if (touched[i].second >= touched[i].first->BlockLevel())
+      gain += SpendBlock(goals, touched[i].first->BlockType(), touched[i].first->BlockID());
+  return gain;
+}
+
 // Goal units a tapped group clears: its blocks with the bubbles over them, the cell items beside
 // it that its clear hits (each once), and the special it leaves when a goal asks for that kind.
 int GroupGoalGain(const GameplayControl& gc, const std::vector<BlockBase*>& group) {
@@ -98,6 +124,7 @@ int GroupGoalGain(const GameplayControl& gc, const std::vector<BlockBase*>& grou
   }
   const BlockType made = SpecialForGroupSize(static_cast<int>(group.size()));
   if (made != BlockType::NORMAL) gain += SpendBlock(goals, made, 0);
+  else gain += ColourCreatureUnits(goals, group);
   return gain;
 }
 

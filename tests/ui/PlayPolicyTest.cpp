@@ -129,6 +129,10 @@ TEST(ReusedWorld, PlaysExactlyAsAFreshOne) {
   const std::vector<ReuseCase> cases = {
       {PolicyKind::Greedy, 1, 1},  {PolicyKind::Greedy, 12, 7}, {PolicyKind::Random, 5, 3},
       {PolicyKind::Greedy, 25, 2}, {PolicyKind::Random, 30, 9}, {PolicyKind::Greedy, 1, 4},
+      // Hats shuffle their release lists and green ghosts listen for rests: twice each, so the
+      // second game follows one that used them.
+      {PolicyKind::Greedy, 55, 1}, {PolicyKind::Greedy, 57, 2}, {PolicyKind::Greedy, 55, 3},
+      {PolicyKind::Greedy, 57, 5},
   };
   Harness reused;
   for (const ReuseCase& c : cases) {
