@@ -16,8 +16,8 @@ constexpr std::array kBlocksNotBuilt = {
     BlockType::JELLY_BIRD, BlockType::CLOUD,
 };
 constexpr std::array kCellsNotBuilt = {
-    CellType::PUMPKIN,      CellType::BOSS,      CellType::MUSHROOM,  CellType::NEST_BALLOON, CellType::ICE,
-    CellType::GHOST_HOUSE,  CellType::HIVE,      CellType::BOSS_MINI, CellType::JELLY_BOX,    CellType::PUMPKIN_HOUSE,
+    CellType::PUMPKIN,      CellType::BOSS,      CellType::MUSHROOM,  CellType::ICE,
+    CellType::HIVE,      CellType::BOSS_MINI, CellType::JELLY_BOX,    CellType::PUMPKIN_HOUSE,
     CellType::CANDY_BOX,    CellType::CAKE_3,    CellType::WIND_WHEEL, CellType::EGG_NEST,
 };
 

@@ -11,8 +11,10 @@
 #include "obstacles/Chocolate.h"
 #include "obstacles/Ghost.h"
 #include "obstacles/GhostGreen.h"
+#include "obstacles/GhostHouse.h"
 #include "obstacles/Hat.h"
 #include "obstacles/Leaf.h"
+#include "obstacles/NestBalloon.h"
 
 // The cell item base and the bubble overlay, which the board reads, are registered with the board.
 void RegisterObstacleComponents() {
@@ -28,5 +30,7 @@ void RegisterObstacleComponents() {
     eng::RegisterComponent<Ghost>("Ghost");
     eng::RegisterComponent<GhostGreen>("GhostGreen");
     eng::RegisterComponent<Hat>("Hat");
+    eng::RegisterComponent<NestBalloon>("NestBalloon");
+    eng::RegisterComponent<GhostHouse>("GhostHouse");
   });
 }

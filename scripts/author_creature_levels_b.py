@@ -1,8 +1,9 @@
 #!/usr/bin/env python3
 """Writes the built-in levels 52 to 57, which bring in the balloons, the ghosts, the green ghosts
-and the hats one at a time and then mix them with the layered obstacles, and makes the level
-catalogue long enough to hold them (entries it adds are 0; no other entry changes). Only these
-levels and their catalogue entries are touched.
+and the hats one at a time and then mix them with the layered obstacles, and levels 70 and 71,
+which bring in the balloon nest and the ghost house; makes the level catalogue long enough to hold
+them (entries it adds are 0; no other entry changes). Only these levels and their catalogue
+entries are touched.
 
 A board is drawn top row first, one character a cell: '#' a cell with a random block, '.' a hole,
 and the letters of the level's legend. A legend entry is ("block", kind, level, colour) for a
@@ -17,10 +18,10 @@ from pathlib import Path
 
 ROOT = Path(__file__).resolve().parent.parent
 GOAL_SLOTS = 4
-FIRST, LAST = 52, 57
+NUMBERS = list(range(52, 58)) + [70, 71]
 BLUE, GREEN, PINK, VIOLET, RED, YELLOW = range(6)
 BLOCK = {"NORMAL": 1, "BALLOON": 10, "GHOST": 11, "HAT": 12, "GHOST_GREEN": 20}
-CELL = {"LEAF": 3, "CHAIN": 8, "BOX": 9, "CHOCOLATE": 14}
+CELL = {"LEAF": 3, "CHAIN": 8, "BOX": 9, "NEST_BALLOON": 10, "GHOST_HOUSE": 13, "CHOCOLATE": 14}
 
 def block_goal(kind, amount, id_=0):
     return f"1_1_{BLOCK[kind]}_{amount}_{id_}"
@@ -63,6 +64,18 @@ LEVELS = {
          [BLUE, GREEN, RED, YELLOW],
          [block_goal("GHOST", 2), block_goal("GHOST_GREEN", 3), block_goal("BALLOON", 6), item_goal("CHOCOLATE", 6)],
          44),
+    # Balloon nests: a three-balloon nest (ID 0) and two of four; their balloons count toward the
+    # balloon goal, and the nests leave with their last balloon.
+    70: (["#########", "#########", "#B#####B#", "#########", "#########", "##N###M##", "#########", "#B##M##B#",
+          "#########"],
+         {"N": ("item", "NEST_BALLOON", 3, 0, False), "M": ("item", "NEST_BALLOON", 4, 1, False),
+          "B": ("block", "BALLOON", 1, None)},
+         [BLUE, GREEN, RED, YELLOW], [block_goal("BALLOON", 12)], 14),
+    # Ghost houses: only area skills open them, and every level lost lets a ghost out.
+    71: (["#########", "#########", "#########", "#########", "##G###G##", "#S#####S#", "#########", "####G####",
+          "#########"],
+         {"S": ("item", "GHOST_HOUSE", 4, 0, False), "G": ("block", "GHOST", 1, 0)},
+         [BLUE, GREEN, PINK, RED], [block_goal("GHOST", 7)], 38),
 }
 
 def cell(x, y, kind=1, block=0, colour=0, level=1, item=(0, 0, 0, 0)):
@@ -70,11 +83,17 @@ def cell(x, y, kind=1, block=0, colour=0, level=1, item=(0, 0, 0, 0)):
             "i": "0_0", "bb": 0, "cage": 0, "tI": -1, "tO": -1}
 
 def placed(shape, legend, kind):
-    return sum(row.count(ch) for row in shape for ch, e in legend.items() if e[0] == "block" and e[1] == kind)
+    # Ghost houses let out one ghost a level.
+    def worth(e):
+        if e[0] == "block" and e[1] == kind:
+            return 1
+        return e[2] if kind == "GHOST" and e[0] == "item" and e[1] == "GHOST_HOUSE" else 0
+    return sum(row.count(ch) * worth(e) for row in shape for ch, e in legend.items())
 
 def build(number, shape, legend, colours, goals, moves):
     assert len(shape) <= 9 and all(len(r) == len(shape[0]) <= 9 for r in shape), number
-    # Nothing asks the refill for hats or ghosts: their goals take at most what the board holds.
+    # Nothing asks the refill for hats or ghosts: their goals take at most what the board holds
+    # (and what its ghost houses let out).
     for kind in ("HAT", "GHOST", "GHOST_GREEN"):
         for g in goals:
             if g.startswith(f"1_1_{BLOCK[kind]}_"):
@@ -104,7 +123,7 @@ def build(number, shape, legend, colours, goals, moves):
     return {"limitMove": moves, "starsScore": stars, "level": 0, "cellsData": cells, "targets": targets}
 
 def main():
-    assert set(LEVELS) == set(range(FIRST, LAST + 1))
+    assert sorted(LEVELS) == NUMBERS
     out = ROOT / "assets" / "Levels"
     for n, entry in LEVELS.items():
         text = json.dumps(build(n, *entry), separators=(",", ":"), ensure_ascii=False)
@@ -112,10 +131,10 @@ def main():
     cat_file = ROOT / "assets" / "LevelsInfo" / "LevelsInfoFile.json"
     catalogue = json.loads(cat_file.read_text(encoding="utf-8"))
     kinds = catalogue["listLevelType"]
-    kinds += [0] * (LAST + 1 - len(kinds))
+    kinds += [0] * (max(NUMBERS) + 1 - len(kinds))
     catalogue["listLevelType"] = kinds
     cat_file.write_text(json.dumps(catalogue, separators=(",", ":")), encoding="utf-8")
-    print(f"wrote levels {FIRST} to {LAST}")
+    print("wrote levels " + ", ".join(map(str, NUMBERS)))
 
 if __name__ == "__main__":
     main()

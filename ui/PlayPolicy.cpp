@@ -12,6 +12,7 @@
 #include "core/Vocabulary.h"
 #include "engine/Log.h"
 #include "engine/World.h"
+#include "obstacles/NestBalloon.h"
 
 namespace {
 
@@ -77,6 +78,18 @@ int BlockUnits(std::array<GoalLeft, kGoalSlotCount>& goals, const BlockBase* b) 
   return b ? SpendBlock(goals, b->BlockType(), b->BlockID()) + SpendBubble(goals, b->cellBase()) : 0;
 }
 
+// Block goal units an item sends out when it is hit: a balloon nest pops a balloon (of the cleared
+// colour beside it, any under an area skill: colour -1), a ghost house lets a ghost out.
+int ItemBlockUnits(std::array<GoalLeft, kGoalSlotCount>& goals, const CellItemBase* item, int colour) {
+  if (!item || item->CellLevel() <= 0) return 0;
+  if (item->CellType() == CellType::GHOST_HOUSE) return colour < 0 ? SpendBlock(goals, BlockType::GHOST, 0) : 0;
+  const auto* nest = dynamic_cast<const NestBalloon*>(item);
+  if (!nest) return 0;
+  for (const NestBalloonStruct& b : nest->listNestBalloon)
+    if (b.obj && b.obj->activeSelf() && (colour < 0 || b.id == colour)) return SpendBlock(goals, BlockType::BALLOON, b.id);
+  return 0;
+}
+
 // Goal units of the coloured creatures (balloons, hats, eggs) beside a group of 2 to 4 that its
 // clear finishes: each block of the group beside one of its colour takes a level off it.
 int ColourCreatureUnits(std::array<GoalLeft, kGoalSlotCount>& goals, const std::vector<BlockBase*>& group) {
@@ -119,7 +132,7 @@ int GroupGoalGain(const GameplayControl& gc, const std::vector<BlockBase*>& grou
       const CellItemBase* item = n->cellItemBase;
       if (std::find(hit.begin(), hit.begin() + hits, item) != hit.begin() + hits) continue;
       hit[hits++] = item;
-      gain += SpendItem(goals, item);
+      gain += SpendItem(goals, item) + ItemBlockUnits(goals, item, b->BlockID());
     }
   }
   const BlockType made = SpecialForGroupSize(static_cast<int>(group.size()));
@@ -155,7 +168,7 @@ int SpecialGoalGain(const GameplayControl& gc, const Cell& at) {
                                                             : dx <= kBombReach && dy <= kBombReach;
     if (!reached) continue;
     gain += BlockUnits(goals, c->block);
-    gain += SpendItem(goals, c->cellItemBase);
+    gain += SpendItem(goals, c->cellItemBase) + ItemBlockUnits(goals, c->cellItemBase, -1);
   }
   return gain;
 }

@@ -15,6 +15,7 @@
 #include "engine/Pool.h"
 #include "engine/Skeleton.h"
 #include "obstacles/Ghost.h"
+#include "obstacles/NestBalloon.h"
 
 using namespace boardtest;
 
@@ -40,6 +41,11 @@ bool Played(Game& g, const std::string& sound) {
 
 std::string ClipOf(const BlockBase* b) {
   eng::TrackEntry* e = b && b->ani ? b->ani->GetCurrent(0) : nullptr;
+  return e ? e->animationName : "";
+}
+
+std::string ClipOfItem(const CellItemBase* item) {
+  eng::TrackEntry* e = item && item->ani ? item->ani->GetCurrent(0) : nullptr;
   return e ? e->animationName : "";
 }
 
@@ -404,6 +410,95 @@ TEST(Hat, AChainedHatLosesItsChainAndReleasesNothing) {
   EXPECT_EQ(g.gc().Targets()[0]->Amount(), 1);
 }
 
+// ---- Balloon nests and ghost houses ----
+
+// The colours of the balloons a nest still shows, in its popping order.
+std::vector<int> Shown(const NestBalloon& nest) {
+  std::vector<int> out;
+  for (const NestBalloonStruct& b : nest.listNestBalloon)
+    if (b.obj && b.obj->activeSelf()) out.push_back(b.id);
+  return out;
+}
+
+TEST(NestBalloon, AreaHitsPopBlueRedYellowGreenOneASkillAndEachCountsABalloon) {
+  Game g;
+  LevelSketch s = LevelSketch::Filled().Put(4, 1, ".").Item(4, 1, CellType::NEST_BALLOON, 4, 1);
+  s.targets = Goals("1_1_10_6_0");
+  StartAged(g, s);
+  auto* nest = dynamic_cast<NestBalloon*>(g.cell(4, 1)->cellItemBase);
+  ASSERT_NE(nest, nullptr);
+  const eng::Ref<CellItemBase> ref(nest);
+  const std::vector<std::vector<int>> after = {{4, 5, 1}, {5, 1}, {1}, {}};
+  for (std::size_t hit = 0; hit < after.size(); ++hit) {
+    nest->OnHitSpecialEffect(nullptr);
+    if (hit + 1 < after.size()) {
+      EXPECT_EQ(Shown(*nest), after[hit]) << "after hit " << hit;
+      EXPECT_EQ(nest->CellLevel(), 3 - static_cast<int>(hit));
+    }
+  }
+  EXPECT_EQ(nest->balloonDestroyID, 1);  // the last one popped was green
+  EXPECT_FALSE(ref.Get());               // gone with its last balloon
+  EXPECT_EQ(g.cell(4, 1)->cellItemBase, nullptr);
+  ASSERT_GE(g.Settle(), 0);
+  EXPECT_EQ(g.gc().Targets()[0]->Amount(), 2);
+}
+
+struct NestColourCase {
+  const char* name;
+  int nestId;
+  char groupColour;
+  std::vector<int> left;  // balloons shown after the clear
+};
+
+class NestColour : public ::testing::TestWithParam<NestColourCase> {};
+
+TEST_P(NestColour, AClearBesideItPopsTheFirstBalloonOfItsColour) {
+  const NestColourCase& c = GetParam();
+  Game g;
+  const std::string colour(1, c.groupColour);
+  LevelSketch s = LevelSketch::Filled().Put(4, 1, ".").Item(4, 1, CellType::NEST_BALLOON, c.nestId == 0 ? 3 : 4, c.nestId);
+  s.Put({{3, 1, colour.c_str()}, {3, 0, colour.c_str()}});
+  StartAged(g, s);
+  auto* nest = dynamic_cast<NestBalloon*>(g.cell(4, 1)->cellItemBase);
+  ASSERT_NE(nest, nullptr);
+  const int level = nest->CellLevel();
+  g.Tap(3, 1);
+  ASSERT_GE(g.Settle(), 0);
+  EXPECT_EQ(Shown(*nest), c.left);
+  EXPECT_EQ(nest->CellLevel(), level - (static_cast<int>(c.left.size()) < level ? 1 : 0));
+}
+
+INSTANTIATE_TEST_SUITE_P(Creatures, NestColour,
+                         ::testing::Values(NestColourCase{"RedOnAFourNest", 1, '4', {0, 5, 1}},
+                                           NestColourCase{"GreenOnAFourNest", 1, '1', {0, 4, 5}},
+                                           NestColourCase{"GreenOnAThreeNest", 0, '1', {0, 4, 5}},
+                                           NestColourCase{"PinkOnAFourNest", 1, '2', {0, 4, 5, 1}}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(GhostHouse, ALevelFourHouseIgnoresClearsBesideItAndSendsFourGhostsToAreaHits) {
+  Game g;
+  LevelSketch s = LevelSketch::Filled().Put(4, 1, ".").Item(4, 1, CellType::GHOST_HOUSE, 4).Put({{3, 1, "0"}, {3, 0, "0"}});
+  s.targets = Goals("1_1_11_5_0");
+  StartAged(g, s);
+  CellItemBase* house = g.cell(4, 1)->cellItemBase;
+  ASSERT_NE(house, nullptr);
+  const eng::Ref<CellItemBase> ref(house);
+  g.Tap(3, 1);
+  ASSERT_GE(g.Settle(), 0);
+  EXPECT_EQ(house->CellLevel(), 4);
+  for (int hit = 1; hit <= 4; ++hit) {
+    house->OnHitSpecialEffect(nullptr);
+    if (hit < 4) {
+      EXPECT_EQ(ClipOfItem(house), "touch-" + std::to_string(hit));
+    }
+  }
+  EXPECT_FALSE(ref.Get());
+  EXPECT_EQ(g.cell(4, 1)->cellItemBase, nullptr);
+  EXPECT_FALSE(g.cell(4, 1)->isSolid);
+  ASSERT_GE(g.Settle(), 0);
+  EXPECT_EQ(g.gc().Targets()[0]->Amount(), 1);
+}
+
 // ---- The pool ----
 
 class CreaturePoolReuse : public ::testing::TestWithParam<BlockType> {};
@@ -503,8 +598,9 @@ TEST(CreatureData, EachKindIsIntroducedWithATutorialAndAFlyingIconThatAnimates) 
   const nlohmann::json db = ReadJson(kAssets / "databases" / "TutorialDatabase.json");
   std::map<int, std::string> tutorials;
   for (const auto& t : db["listTutorials"]) tutorials[t["level"].get<int>()] = t["animData"];
-  for (const auto& [level, data] : std::map<int, std::string>{
-           {52, "tutorial_balloon"}, {53, "tutorial_ghost"}, {54, "tutorial_ghost_green"}, {55, "tutorial_hat"}})
+  for (const auto& [level, data] :
+       std::map<int, std::string>{{52, "tutorial_balloon"}, {53, "tutorial_ghost"}, {54, "tutorial_ghost_green"},
+                                  {55, "tutorial_hat"}, {70, "tutorial_nest"}, {71, "tutorial_ghost_house"}})
     EXPECT_EQ(tutorials[level], data) << level;
   // The flying goal icon can show a skeleton, so a balloon flies as itself.
   Game g;

@@ -197,7 +197,13 @@ INSTANTIATE_TEST_SUITE_P(
                       CheckCase{"BoxBeyondItsLevels", CellType::BOX, 6, 6, false, true, "beyond"},
                       CheckCase{"CageBeyondItsLevels", CellType::CAGE_BIG, 4, 0, true, true, "beyond"},
                       CheckCase{"CageWithoutAnchor", CellType::CAGE_BIG, 3, 0, true, false, "anchor"},
-                      CheckCase{"ChainOverABlock", CellType::CHAIN, 2, 0, false, true, ""}),
+                      CheckCase{"ChainOverABlock", CellType::CHAIN, 2, 0, false, true, ""},
+                      CheckCase{"NestOfThreeAtThree", CellType::NEST_BALLOON, 3, 0, false, true, ""},
+                      CheckCase{"NestOfThreeAtFour", CellType::NEST_BALLOON, 4, 0, false, true, "differs"},
+                      CheckCase{"NestOfFourAtTwo", CellType::NEST_BALLOON, 2, 1, false, true, "differs"},
+                      CheckCase{"GhostHouseAtFour", CellType::GHOST_HOUSE, 4, 0, false, true, ""},
+                      CheckCase{"GhostHouseAtFive", CellType::GHOST_HOUSE, 5, 0, false, true, "outside 1 to 4"},
+                      CheckCase{"GhostHouseAtZero", CellType::GHOST_HOUSE, 0, 0, false, true, "outside 1 to 4"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(LevelCheckOfItems, EveryBuiltInLevelSetsUpPlayably) {
