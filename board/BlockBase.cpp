@@ -140,6 +140,8 @@ void BlockBase::OnSetBlockLevel(int oldValue, int newValue) {
       return;
     default:
       Clear({.createNewBlockInInst = true, .createBreakEffect = true});
+      // A chain took the clear and the block stays: it keeps the level a later hit clears it from.
+      if (!clearing_) blockLevel = oldValue;
   }
 }
 

@@ -45,7 +45,8 @@ void Ghost::OnSetBlockLevel(int oldValue, int newValue) {
   BlockBase::OnSetBlockLevel(oldValue, newValue);  // from 1 to 0 the ghost is cleared
   auto* gc = GameplayControl::instance();
   if (newValue == 0) {
-    if (!breakEffect.empty() && gc) world().pool().Spawn(breakEffect, position(), gc->board);
+    // Only a ghost that left: one a chain held keeps its level and its look.
+    if (isClearing() && !breakEffect.empty() && gc) world().pool().Spawn(breakEffect, position(), gc->board);
     return;
   }
   if (!ani) return;

@@ -22,7 +22,11 @@ void Hat::OnSetBlockLevel(int oldValue, int newValue) {
   if (!(oldValue > 0 && newValue <= 0)) return;
   Cell* c = _cellBase;
   Clear({.createNewBlockInInst = true, .createBreakEffect = true});
-  // The release goes only into a cell the hat really left (a chain may have taken the clear).
+  if (!clearing_) {
+    // A chain took the clear: the hat stays, with the level a later hit clears it from.
+    blockLevel = oldValue;
+    return;
+  }
   if (auto* gc = GameplayControl::instance()) gc->CreateHatItem(c);
 }
 

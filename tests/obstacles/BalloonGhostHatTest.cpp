@@ -394,7 +394,7 @@ TEST(Hat, AHatOfIdThreeIsVioletAndLeavesAnItemWhenARocketTakesItsLastLevel) {
   EXPECT_NE(c->block, hat);
 }
 
-TEST(Hat, AChainedHatLosesItsChainAndReleasesNothing) {
+TEST(Hat, AChainedHatLosesItsChainReleasesNothingAndIsClearedByTheNextHit) {
   Game g;
   LevelSketch s = WithBlock(BlockType::HAT, 4, 1, 0).Item(4, 1, CellType::CHAIN, 2).Put({{3, 1, "0"}, {3, 0, "0"}});
   s.targets = Goals("1_1_12_1_0");
@@ -402,12 +402,42 @@ TEST(Hat, AChainedHatLosesItsChainAndReleasesNothing) {
   BlockBase* hat = g.block(4, 1);
   CellItemBase* chain = g.cell(4, 1)->cellItemBase;
   g.gc().listCellTypeForHatEffect = {CellType::BOX};
-  g.Tap(3, 1);  // the hat loses its level; the chain takes the clear
+  g.gc().listBlockTypeForHatEffect = {BlockType::BOMB};
+  g.Tap(3, 1);  // the hat's last level goes, but the chain takes the clear
   ASSERT_GE(g.Settle(), 0);
   EXPECT_EQ(g.block(4, 1), hat);
   EXPECT_EQ(g.cell(4, 1)->cellItemBase, chain);
   EXPECT_EQ(chain->CellLevel(), 1);
+  EXPECT_EQ(hat->BlockLevel(), 1);  // still wearable
   EXPECT_EQ(g.gc().Targets()[0]->Amount(), 1);
+  hat->OnHitSpecialEffect(nullptr);  // the chain takes this one too, and breaks
+  ASSERT_GE(g.Settle(), 0);
+  EXPECT_EQ(g.block(4, 1), hat);
+  EXPECT_EQ(g.cell(4, 1)->cellItemBase, nullptr);
+  hat->OnHitSpecialEffect(nullptr);
+  ASSERT_GE(g.Settle(), 0);
+  EXPECT_NE(g.block(4, 1), hat);
+  EXPECT_EQ(g.gc().Targets()[0]->Amount(), 0);
+  const Cell* c = g.cell(4, 1);
+  const bool box = c->cellItemBase && c->cellItemBase->CellType() == CellType::BOX;
+  const bool bomb = c->block && c->block->BlockType() == BlockType::BOMB;
+  EXPECT_TRUE(box || bomb);
+}
+
+TEST(Ghost, AChainedGhostKeepsItsLastLevelUntilItsChainIsGone) {
+  Game g;
+  LevelSketch s = WithBlock(BlockType::GHOST, 4, 1, 0, 1).Item(4, 1, CellType::CHAIN, 1);
+  s.targets = Goals("1_1_11_1_0");
+  StartAged(g, s);
+  BlockBase* ghost = g.block(4, 1);
+  ghost->OnHitSpecialEffect(nullptr);
+  ASSERT_GE(g.Settle(), 0);
+  EXPECT_EQ(g.block(4, 1), ghost);
+  EXPECT_EQ(ghost->BlockLevel(), 1);
+  EXPECT_EQ(g.cell(4, 1)->cellItemBase, nullptr);
+  ghost->OnHitSpecialEffect(nullptr);
+  ASSERT_GE(g.Settle(), 0);
+  EXPECT_EQ(g.gc().Targets()[0]->Amount(), 0);
 }
 
 // ---- Balloon nests and ghost houses ----
