@@ -79,7 +79,6 @@ void NestBalloon::Pop(NestBalloonStruct& b) {
     tg->SetAmount(tg->Amount() - 1);
     gc->CheckWin();
   }
-  PlaySound(AudioClipType::S_BALLOON_BREAK);
 }
 
 void NestBalloon::DecreaseCellLevel(int id) {
