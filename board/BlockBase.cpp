@@ -98,6 +98,9 @@ bool BlockBase::IsAlive(std::uint32_t lifeSeen) const {
 // ---- Engine hooks ----
 
 void BlockBase::Configure(const nlohmann::json& f) {
+  // Also run when a pooled copy is reused: kind and level start again from the template, as in a
+  // fresh copy, whatever the last life turned them into.
+  blockLevel = 0;
   if (auto it = f.find("blockType"); it != f.end()) {
     if (it->is_number_integer()) {
       if (auto t = FromInt<::BlockType>(it->get<int>())) _blockType = *t;
@@ -107,6 +110,7 @@ void BlockBase::Configure(const nlohmann::json& f) {
   }
   if (auto it = f.find("isBlockBig"); it != f.end() && it->is_boolean()) isBlockBig = it->get<bool>();
   if (auto it = f.find("blockLevel"); it != f.end() && it->is_number_integer()) blockLevel = it->get<int>();
+  if (awakeInited) startBlockType = _blockType;
 }
 
 void BlockBase::Awake() {

@@ -95,6 +95,9 @@ class BlockBase : public eng::Behaviour {
   virtual void OnClick();
   virtual void OnHitSpecialEffect(Cell* cellEffect);
   virtual void RainbowEffect();
+  // A countdown that has run out: the level is lost if the block is still here when the board
+  // settles.
+  virtual bool LosesLevelAtRest() const { return false; }
   // This block's skill holds b until it ends (a rainbow pulled into a special waits for it).
   virtual bool Holds(const BlockBase& b) const {
     (void)b;

@@ -162,6 +162,11 @@ class GameplayControl : public eng::Behaviour, public eng::GameInstance<Gameplay
   void Win();
   void CheckLose();
   void ForceLose();
+  // A countdown block ran out in this move. The tap lowers the moves before its clears count, so
+  // the level's fate waits for the board to settle: taps are refused until then, and the level is
+  // lost if such a block is still on the board (unless every goal is reserved: then it is won).
+  void OnCountdownExpired();
+  bool CountdownDecisionPending() const;
   void Lose(bool showContinue);
   const std::vector<Target*>& Targets() const;  // the goal displays; display k shows the level's goal k
   // ---- End of level (board/GameplayControlEnd.cpp) ----
@@ -272,6 +277,8 @@ class GameplayControl : public eng::Behaviour, public eng::GameInstance<Gameplay
   eng::Routine WinCrt();
   eng::Routine LoseCrt(bool showContinue);
   eng::Routine ResumeChecksCrt();
+  eng::Routine CountdownSettleCrt(TapLock taps);
+  bool BoardSettled() const;  // the quiet-board test, without the countdown decision itself
   eng::Routine DelayedCharacterAnimationCrt(std::string animName, bool loop, float delay);
   void ScheduleHint(float seconds);
   void UpdateStars();
@@ -284,5 +291,6 @@ class GameplayControl : public eng::Behaviour, public eng::GameInstance<Gameplay
   eng::RoutineHandle winCrt_;
   eng::RoutineHandle loseCrt_;
   eng::RoutineHandle resumeChecksCrt_;
+  eng::RoutineHandle countdownCrt_;
   bool winPopupShown_ = false;
 };

@@ -228,6 +228,32 @@ eng::Routine GameplayControl::LoseCrt(bool showContinue) {
   OpenAfterInterstitial(PopupName::POPUP_LOSE);
 }
 
+void GameplayControl::OnCountdownExpired() {
+  // Outside play (a level being lost or won, a paused one) a countdown decides nothing.
+  if (gamelink::State() != GameState::Playing) return;
+  if (!CountdownDecisionPending()) countdownCrt_ = StartCoroutine(CountdownSettleCrt(HoldTaps()));
+}
+
+bool GameplayControl::CountdownDecisionPending() const {
+  return gameObject && world().IsRoutineRunning(countdownCrt_);
+}
+
+eng::Routine GameplayControl::CountdownSettleCrt(TapLock taps) {
+  do {
+    co_await eng::NextFrame();
+  } while (gamelink::State() == GameState::Playing && !BoardSettled());
+  // Out of moves at the same settle: the loss on moves offers the continue, whose reward also
+  // gives the run-out countdowns their time.
+  if (gamelink::State() != GameState::Playing) co_return;
+  for (Cell* c : listAllCells)
+    if (c->block && c->block->LosesLevelAtRest()) {
+      ForceLose();
+      co_return;
+    }
+  // The block that ran out was cleared by the move itself: play goes on.
+  taps.Release();
+}
+
 bool GameplayControl::LoseRunning() const { return gameObject && world().IsRoutineRunning(loseCrt_); }
 
 // ---- Pause ----

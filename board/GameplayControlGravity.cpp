@@ -276,7 +276,9 @@ bool GameplayControl::HaveBlockMovingOrEffecting() const {
   return false;
 }
 
-bool GameplayControl::IsBoardQuiet() const {
+bool GameplayControl::IsBoardQuiet() const { return BoardSettled() && !CountdownDecisionPending(); }
+
+bool GameplayControl::BoardSettled() const {
   const auto& w = gameObject->world();
   if (w.IsRoutineRunning(moveDownCrt) || w.IsRoutineRunning(checkHaveMatchCrt) || shuffling_ ||
       w.IsRoutineRunning(winCrt_))

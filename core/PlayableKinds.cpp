@@ -11,9 +11,7 @@ namespace {
 // Not built yet. This is the only list of them: a new kind's package removes its entries here
 // when it adds the kind's template.
 constexpr std::array kBlocksNotBuilt = {
-    BlockType::EGG,       BlockType::ANIMAL,   BlockType::ANIMAL_BIG,   BlockType::BOMB_TIME,
-    BlockType::CHANGE_COLOR, BlockType::BISCUIT, BlockType::CAKE,       BlockType::CANDY_SHIELD,
-    BlockType::JELLY_BIRD, BlockType::CLOUD,
+    BlockType::EGG, BlockType::ANIMAL, BlockType::ANIMAL_BIG, BlockType::CAKE, BlockType::JELLY_BIRD,
 };
 constexpr std::array kCellsNotBuilt = {
     CellType::PUMPKIN,      CellType::BOSS,      CellType::MUSHROOM,  CellType::ICE,

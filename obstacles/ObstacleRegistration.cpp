@@ -5,10 +5,15 @@
 #include "engine/Templates.h"
 #include "obstacles/Balloon.h"
 #include "obstacles/BigFlower.h"
+#include "obstacles/Biscuit.h"
+#include "obstacles/BombTime.h"
 #include "obstacles/Box.h"
 #include "obstacles/Cage.h"
+#include "obstacles/CandyWithShield.h"
 #include "obstacles/Chain.h"
+#include "obstacles/ChangeColor.h"
 #include "obstacles/Chocolate.h"
+#include "obstacles/Cloud.h"
 #include "obstacles/Ghost.h"
 #include "obstacles/GhostGreen.h"
 #include "obstacles/GhostHouse.h"
@@ -32,5 +37,10 @@ void RegisterObstacleComponents() {
     eng::RegisterComponent<Hat>("Hat");
     eng::RegisterComponent<NestBalloon>("NestBalloon");
     eng::RegisterComponent<GhostHouse>("GhostHouse");
+    eng::RegisterComponent<BombTime>("BombTime");
+    eng::RegisterComponent<ChangeColor>("ChangeColor");
+    eng::RegisterComponent<Biscuit>("Biscuit");
+    eng::RegisterComponent<CandyWithShield>("CandyWithShield");
+    eng::RegisterComponent<Cloud>("Cloud");
   });
 }

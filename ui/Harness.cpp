@@ -1,5 +1,6 @@
 #include "ui/Harness.h"
 
+#include <algorithm>
 #include <fstream>
 #include <sstream>
 
@@ -248,11 +249,42 @@ Harness::PlayResult Harness::PlayGreedy(int maxFrames) {
   return r;
 }
 
+namespace {
+// Goals on kinds whose new copies come only from requests or spawn rules, both in ID 0: a goal of
+// another ID can take no more than the file places.
+void WarnUnreachableGoalIds(const LevelDataModule& level, std::vector<std::string>& warnings) {
+  for (int k = 0; k < static_cast<int>(level.targets.size()); ++k) {
+    const LevelGoal g = level.Goal(k);
+    if (g.isCellItemGoal || g.amount == 0 || g.id == 0) continue;
+    const BlockType kind = g.block();
+    if (kind != BlockType::BISCUIT && kind != BlockType::BOMB_TIME && kind != BlockType::CHANGE_COLOR) continue;
+    int placed = 0;
+    for (const CellDataSaveModule& c : level.cellsData)
+      if (c.Kinds().blockType == kind && c.b[0] == g.id) ++placed;
+    if (g.amount > placed)
+      warnings.push_back("goal " + std::to_string(k) + " wants " + std::to_string(g.amount) + " " +
+                         std::string(Name(kind)) + " of ID " + std::to_string(g.id) + " but the level places " +
+                         std::to_string(placed) + ", and new ones come in ID 0, so it can never be met");
+  }
+}
+
+bool HasTimeBombs(const LevelDataModule& level) {
+  for (const CellDataSaveModule& c : level.cellsData)
+    if (c.Kinds().blockType == BlockType::BOMB_TIME || (c.Spawn().percent > 0 && c.Spawn().blockType == BlockType::BOMB_TIME)) return true;
+  return false;
+}
+}  // namespace
+
 std::vector<std::string> LevelSetUpWarnings(const LevelDataModule& level) {
   Harness h;
   h.LoadLevelRecord(level);
   std::vector<std::string> warnings;
+  WarnUnreachableGoalIds(level, warnings);
   if (!h.Start()) return warnings;
+  const std::vector<int>& colours = h.control().listCellInstID;
+  if (HasTimeBombs(level) && !colours.empty() && std::find(colours.begin(), colours.end(), 0) == colours.end())
+    warnings.push_back("the level has time bombs but its colours lack colour 0: replacement bombs come in colour 0"
+                       " and could never be grouped");
   std::string cells;
   for (const Cell* c : h.control().CellsNeverFed())
     cells += (cells.empty() ? "" : " ") + std::to_string(c->x) + "," + std::to_string(c->y);

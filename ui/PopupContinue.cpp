@@ -8,6 +8,7 @@
 #include "core/GameManager.h"
 #include "engine/Log.h"
 #include "engine/World.h"
+#include "obstacles/BombTime.h"
 #include "ui/PopupManager.h"
 #include "ui/SoundManager.h"
 #include "ui/UiButtons.h"
@@ -78,8 +79,10 @@ void PopupContinue::OnAddMoreMove() {
   EndOffer();
   StopCoroutine(countDownCrt_);
   if (GameplayControl* gc = GameplayControl::instance()) {
+    // Out of moves: 8 more. Either way every run-out bomb gets 8 more moves too; a bomb left at 0
+    // would never go off again. Bombs with time left and the moves of a bomb loss stay as they are.
     if (gc->MoveCount() <= 0) gc->SetMoveCount(kExtraMoves);
-    else AddTimeToExpiredBombs(*gc);
+    BombTime::AddTimeToExpired(*gc, kExtraBombMoves);
   } else {
     eng::LogWarning("PopupContinue: no board to give the moves to");
   }
@@ -87,13 +90,6 @@ void PopupContinue::OnAddMoreMove() {
   GameManager::state() = GameState::Playing;
   if (GameplayControl* gc = GameplayControl::instance()) gc->SetCharacterAnimation("idling", false, 0);
   AnalyticsEvents::Current().MoreMove(GameManager::CurrentLevel());
-}
-
-void PopupContinue::AddTimeToExpiredBombs(GameplayControl& gc) {
-  int expired = 0;
-  for (Cell* c : gc.listAllCells)
-    if (c && c->block && c->block->BlockType() == BlockType::BOMB_TIME) ++expired;
-  if (expired) eng::LogWarning("PopupContinue: ", expired, " time bombs on the board; their time is not raised yet");
 }
 
 void PopupContinue::Close() {

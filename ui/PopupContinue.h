@@ -39,7 +39,6 @@ class PopupContinue : public PopupBase {
  private:
   eng::Routine CountDownCrt();
   void EndOffer();
-  void AddTimeToExpiredBombs(GameplayControl& gc);
   eng::RoutineHandle countDownCrt_;
   // Alive while the offer is open; a reward holds a weak reference to it.
   std::shared_ptr<bool> offer_;

@@ -36,7 +36,7 @@ TEST(UnplayableLevel, DoesNotStartAndTheLogNamesItsKinds) {
     const char* kinds;
   };
   const std::vector<Case> cases = {
-      {"a block kind", LevelSketch::Filled().Block(4, 4, BlockType::BOMB_TIME, 1), "block BOMB_TIME (13)"},
+      {"a block kind", LevelSketch::Filled().Block(4, 4, BlockType::CAKE, 1), "block CAKE (16)"},
       {"a cell item", LevelSketch::Filled().Item(2, 3, CellType::ICE), "cell ICE (11)"},
       {"a spawn rule", LevelSketch::Filled().Spawn(1, BlockType::JELLY_BIRD, 20), "block JELLY_BIRD (18)"},
   };
@@ -58,10 +58,10 @@ TEST(UnplayableLevel, DoesNotStartAndTheLogNamesItsKinds) {
 TEST(UnplayableLevel, AKindTheGameHasIsPlayedEvenIfTheListSaysNot) {
   // The board asks its templates: a test's own template for a listed kind makes it playable.
   Game g;
-  AddBlockTemplate(*g.h, BlockType::BOMB_TIME);
-  EXPECT_TRUE(g.Start(LevelSketch::Filled().Block(4, 4, BlockType::BOMB_TIME, 1)));
+  AddBlockTemplate(*g.h, BlockType::CAKE);
+  EXPECT_TRUE(g.Start(LevelSketch::Filled().Block(4, 4, BlockType::CAKE, 1)));
   ASSERT_NE(g.block(4, 4), nullptr);
-  EXPECT_EQ(g.block(4, 4)->BlockType(), BlockType::BOMB_TIME);
+  EXPECT_EQ(g.block(4, 4)->BlockType(), BlockType::CAKE);
 }
 
 TEST(SetUp, LogsEveryPieceItCouldNotMake) {

@@ -33,13 +33,13 @@ TEST(PlayableKinds, EveryUseOfAKindWithoutAPieceIsNamedOnce) {
       {"plain blocks and specials", LevelSketch({"012345HVX", "W0123....", "#########", "012340123", "012340123",
                                                  "012340123", "012340123", "012340123", "012340123"}),
        {}},
-      {"a block kind", sketch().Block(2, 2, BlockType::BOMB_TIME, 1), {"block BOMB_TIME (13)"}},
+      {"a block kind", sketch().Block(2, 2, BlockType::CAKE, 1), {"block CAKE (16)"}},
       {"the same kind twice, and another",
        sketch()
-           .Block(2, 2, BlockType::CHANGE_COLOR)
-           .Block(3, 3, BlockType::CHANGE_COLOR)
+           .Block(2, 2, BlockType::CAKE)
+           .Block(3, 3, BlockType::CAKE)
            .Block(0, 0, BlockType::JELLY_BIRD),
-       {"block CHANGE_COLOR (14)", "block JELLY_BIRD (18)"}},
+       {"block CAKE (16)", "block JELLY_BIRD (18)"}},
       {"a cell item", sketch().Item(4, 4, CellType::BOX), {"cell BOX (9)"}},
       {"a 2 by 2 item", sketch().BigItem(1, 1, CellType::CAGE_BIG), {"cell CAGE_BIG (12)"}},
       {"a bubble", sketch().Bubble(5, 5), {"cell BUBBLE (5)"}},
@@ -66,14 +66,14 @@ TEST(PlayableKinds, EveryUseOfAKindWithoutAPieceIsNamedOnce) {
 TEST(PlayableKinds, TheCheckerFailsSuchALevelNamingItsKinds) {
   const test::TempDir dir("kinds");
   LevelSketch box = LevelSketch::Filled(4);
-  box.Item(4, 4, CellType::ICE).Block(2, 2, BlockType::BOMB_TIME);
+  box.Item(4, 4, CellType::ICE).Block(2, 2, BlockType::CAKE);
   test::WriteFile(dir.path / "box.json", box.Text());
   test::WriteFile(dir.path / "plain.json", LevelSketch::Filled(4).Text());
   std::ostringstream out;
   EXPECT_EQ(CheckLevelFiles({dir.path / "plain.json", dir.path / "box.json"}, out), 1);
   EXPECT_NE(out.str().find((dir.path / "plain.json").string() + ": ok\n"), std::string::npos) << out.str();
   EXPECT_NE(out.str().find((dir.path / "box.json").string() +
-                           ": cannot be played in this version, no template for block BOMB_TIME (13), cell ICE (11)\n"),
+                           ": cannot be played in this version, no template for block CAKE (16), cell ICE (11)\n"),
             std::string::npos)
       << out.str();
 }
