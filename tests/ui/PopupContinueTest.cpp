@@ -1,6 +1,7 @@
 // The continue offer, headless in the whole game scene with the scripted stand-in networks.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 
 #include "GameHarness.h"
@@ -9,6 +10,9 @@
 #include "services/LocalAdNetworks.h"
 #include "services/ServiceHub.h"
 #include "ui/PopupContinue.h"
+#include "board/Cell.h"
+#include "engine/Pool.h"
+#include "obstacles/BombTime.h"
 
 namespace {
 
@@ -204,4 +208,125 @@ TEST(PopupContinue, AnalyticsOfAWonAndALostLevel) {
     c.g.world.StepSeconds(0.5);
     EXPECT_FALSE(PopupManager::IsOpen(PopupName::POPUP_CONTINUE));
   }
+}
+
+// ---- The continue offer after a time bomb ----
+
+namespace {
+
+// A countdown bomb of colour `colour` in place of the block at (x, y) of the running level.
+BombTime* PlaceBomb(GameHarness& g, int x, int y, int colour) {
+  GameplayControl* gc = g.scene.gameplay;
+  Cell* c = gc->GetCell(x, y);
+  if (!c) return nullptr;
+  if (BlockBase* old = c->block) {
+    c->block = nullptr;
+    old->SetCellBase(nullptr);
+    g.world.pool().Despawn(old->gameObject);
+  }
+  auto* bomb = dynamic_cast<BombTime*>(gc->CreateBlock(c->position(), BlockType::BOMB_TIME));
+  if (!bomb) return nullptr;
+  bomb->SetCellBase(c);
+  c->block = bomb;
+  bomb->SetBlockID(colour);
+  g.world.Step();  // its first frame: it counts moves from now on
+  return bomb;
+}
+
+// The goals of the running level are kept out of reach: only the moves and the bombs end it.
+void FarGoals(GameHarness& g) {
+  for (Target* t : g.scene.gameplay->Targets())
+    if (t->Amount() > 0) {
+      t->realTimeAmount = 999;
+      t->SetAmount(999);
+    }
+}
+
+bool TakesTaps(GameHarness& g) {
+  return GameManager::state() == GameState::Playing && g.scene.gameplay->canClick() && g.scene.gameplay->IsBoardQuiet();
+}
+
+// One move on a group without a bomb in it, once the board takes taps.
+bool MoveAwayFromBombs(GameHarness& g) {
+  if (!g.StepUntil([&] { return TakesTaps(g); }, 10)) return false;
+  for (Cell* c : g.scene.gameplay->listAllCells) {
+    if (!c->block || !IsTapGroupKind(c->block->BlockType()) || !c->GetListBlockMatch()) continue;
+    const auto& group = c->listBlockMatch;
+    if (std::any_of(group.begin(), group.end(), [](BlockBase* b) {
+          return b->BlockType() == BlockType::BOMB_TIME;
+        }))
+      continue;
+    c->OnMouseDown();
+    return true;
+  }
+  return false;
+}
+
+bool LoseEventSays(ContinueGame& c, const std::string& action) {
+  for (const AnalyticsEvent& e : c.events())
+    if (e.name == "Level_Fail")
+      return e.parameters == std::vector<AnalyticsParam>{{"Action", action}, {"Level", std::int64_t{1}}};
+  return false;
+}
+
+}  // namespace
+
+TEST(PopupContinue, ABombLeftAloneOpensTheOfferWhoseRewardGivesItEightMovesAndItsNextRunOutLoses) {
+  ContinueGame c;
+  ASSERT_TRUE(c.g.ReachLevelPopup());
+  ASSERT_TRUE(c.g.StartLevel());
+  GameplayControl* gc = c.g.scene.gameplay;
+  FarGoals(c.g);
+  gc->SetMoveCount(50);
+  BombTime* bomb = PlaceBomb(c.g, 4, 8, 0);
+  ASSERT_NE(bomb, nullptr);
+  for (int move = 1; move < BombTime::kStartCount; ++move)
+    ASSERT_TRUE(MoveAwayFromBombs(c.g)) << "move " << move << ", state " << GameStateName(GameManager::state());
+  ASSERT_TRUE(c.g.StepUntil([&] { return TakesTaps(c.g); }, 10));
+  EXPECT_EQ(bomb->TimeCount(), 1);
+  EXPECT_FALSE(PopupManager::IsOpen(PopupName::POPUP_CONTINUE));
+  ASSERT_TRUE(MoveAwayFromBombs(c.g));
+  ASSERT_TRUE(c.g.StepUntil([] { return PopupManager::IsOpen(PopupName::POPUP_CONTINUE); }, 10));
+  EXPECT_EQ(gc->MoveCount(), 50 - BombTime::kStartCount);
+
+  ASSERT_TRUE(c.Watch());
+  ASSERT_TRUE(c.g.StepUntil([&] { return TakesTaps(c.g); }, 10));
+  EXPECT_EQ(bomb->TimeCount(), PopupContinue::kExtraBombMoves);
+  EXPECT_EQ(gc->MoveCount(), 50 - BombTime::kStartCount) << "a bomb loss gets no moves";
+  EXPECT_EQ(c.Count("More_Move"), 1);
+
+  for (int move = 1; move <= PopupContinue::kExtraBombMoves; ++move) ASSERT_TRUE(MoveAwayFromBombs(c.g));
+  ASSERT_TRUE(c.g.StepUntil([] { return PopupManager::IsOpen(PopupName::POPUP_LOSE); }, 30));
+  EXPECT_EQ(c.Count("Level_Fail"), 1);
+  EXPECT_TRUE(LoseEventSays(c, "No_More_Match")) << "moves were left";
+  EXPECT_FALSE(PopupManager::IsOpen(PopupName::POPUP_CONTINUE));
+}
+
+TEST(PopupContinue, ABombRunOutOnTheLastMoveGetsItsTimeWithTheEightMoves) {
+  ContinueGame c;
+  ASSERT_TRUE(c.g.ReachLevelPopup());
+  ASSERT_TRUE(c.g.StartLevel());
+  GameplayControl* gc = c.g.scene.gameplay;
+  FarGoals(c.g);
+  BombTime* bomb = PlaceBomb(c.g, 4, 8, 0);
+  BombTime* fresh = PlaceBomb(c.g, 0, 8, 0);
+  ASSERT_TRUE(bomb && fresh);
+  bomb->SetTimeCount(1);
+  gc->SetMoveCount(1);
+  ASSERT_TRUE(MoveAwayFromBombs(c.g));
+  ASSERT_TRUE(c.g.StepUntil([] { return PopupManager::IsOpen(PopupName::POPUP_CONTINUE); }, 10));
+  EXPECT_EQ(gc->MoveCount(), 0);
+  ASSERT_TRUE(c.Watch());
+  ASSERT_TRUE(c.g.StepUntil([&] { return TakesTaps(c.g); }, 10));
+  EXPECT_EQ(gc->MoveCount(), PopupContinue::kExtraMoves);
+  EXPECT_EQ(bomb->TimeCount(), PopupContinue::kExtraBombMoves) << "else it would sit at 0 and never go off";
+  EXPECT_EQ(fresh->TimeCount(), BombTime::kStartCount - 1) << "a bomb with time left keeps it";
+  // Moves to spare, so that only the bomb can end the level: it goes off 8 moves later.
+  gc->SetMoveCount(20);
+  for (int move = 1; move < PopupContinue::kExtraBombMoves; ++move) ASSERT_TRUE(MoveAwayFromBombs(c.g));
+  ASSERT_TRUE(c.g.StepUntil([&] { return TakesTaps(c.g); }, 10));
+  EXPECT_EQ(bomb->TimeCount(), 1);
+  ASSERT_TRUE(MoveAwayFromBombs(c.g));
+  ASSERT_TRUE(c.g.StepUntil([] { return PopupManager::IsOpen(PopupName::POPUP_LOSE); }, 30));
+  EXPECT_TRUE(LoseEventSays(c, "No_More_Match"));
 }
