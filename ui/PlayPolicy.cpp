@@ -116,8 +116,37 @@ int ColourCreatureUnits(std::array<GoalLeft, kGoalSlotCount>& goals, const std::
   return gain;
 }
 
+// Goal units of the blocks beside a group that its clear wears down. A block is hit once for each
+// group block beside it; a hit on a biscuit brings its goal nearer, a shielded candy with its
+// shield down and a plain candy are finished (the shielded one counts as a candy).
+int NeighbourBlockUnits(std::array<GoalLeft, kGoalSlotCount>& goals, const std::vector<BlockBase*>& group) {
+  std::array<const BlockBase*, 4 * kBoardSize * kBoardSize> seen{};
+  std::size_t count = 0;
+  int gain = 0;
+  for (const BlockBase* b : group) {
+    const Cell* c = b->cellBase();
+    if (!c) continue;
+    for (const Cell* n : c->listAroundCells) {
+      const BlockBase* nb = n ? n->block : nullptr;
+      if (!nb || IsTapGroupKind(nb->BlockType())) continue;
+      if (std::find(seen.begin(), seen.begin() + count, nb) != seen.begin() + count) continue;
+      seen[count++] = nb;
+      switch (nb->BlockType()) {
+        case BlockType::BISCUIT: gain += SpendBlock(goals, BlockType::BISCUIT, nb->BlockID()); break;
+        case BlockType::CANDY_SHIELD:
+        case BlockType::CANDY:
+          if (nb->BlockLevel() == 1) gain += SpendBlock(goals, BlockType::CANDY, nb->BlockID());
+          break;
+        default: break;
+      }
+    }
+  }
+  return gain;
+}
+
 // Goal units a tapped group clears: its blocks with the bubbles over them, the cell items beside
-// it that its clear hits (each once), and the special it leaves when a goal asks for that kind.
+// it that its clear hits (each once), the blocks beside it that its clear wears down, and the
+// special it leaves when a goal asks for that kind.
 int GroupGoalGain(const GameplayControl& gc, const std::vector<BlockBase*>& group) {
   auto goals = GoalsLeft(gc);
   int gain = 0;
@@ -135,6 +164,7 @@ int GroupGoalGain(const GameplayControl& gc, const std::vector<BlockBase*>& grou
       gain += SpendItem(goals, item) + ItemBlockUnits(goals, item, b->BlockID());
     }
   }
+  gain += NeighbourBlockUnits(goals, group);
   const BlockType made = SpecialForGroupSize(static_cast<int>(group.size()));
   if (made != BlockType::NORMAL) gain += SpendBlock(goals, made, 0);
   else gain += ColourCreatureUnits(goals, group);
