@@ -76,7 +76,8 @@ def build(number, shape, legend, colours, goals, moves):
                 cells.append(cell(x, y, 1, BLOCK[kind], rng.choice(colours) if colour is None else colour, level))
     targets = goals + ["1_0_0_0_0"] * (GOAL_SLOTS - len(goals))
     total = sum(int(g.split("_")[3]) for g in goals)
-    stars = [total * 3, total * 5 + moves * 2, total * 6 + moves * 4]
+    # A cleared goal block scores a point and a move left ten: a win reaches the first star.
+    stars = [total, total * 2 + moves * 2, total * 3 + moves * 4]
     return {"limitMove": moves, "starsScore": stars, "level": 0, "cellsData": cells, "targets": targets}
 
 def main():
