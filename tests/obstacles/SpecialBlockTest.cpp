@@ -55,6 +55,8 @@ struct ExpiryCase {
   GameState after;                    // once the board has settled
 };
 
+void PrintTo(const ExpiryCase& c, std::ostream* os) { *os << c.name; }
+
 class BombExpiry : public ::testing::TestWithParam<ExpiryCase> {};
 
 TEST_P(BombExpiry, IsDecidedWhenTheBoardSettles) {
