@@ -156,7 +156,10 @@ class GameplayControl : public eng::Behaviour, public eng::GameInstance<Gameplay
   void SetMoveCount(int v);
   Target* FindTargetMatch(BlockBase* block);
   Target* FindTargetMatch(BlockType blockType, int blockID, bool subRealTimeAmount);
-  Target* FindTargetCellMatch(CellItemBase* cellItem, bool checkID);
+  // The first open goal counting the item's kind, with units reserved: one, or for a jelly box
+  // up to three (never more than the goal still needs, so any amount can be reached); the units
+  // reserved go to `reserved` when given.
+  Target* FindTargetCellMatch(CellItemBase* cellItem, bool checkID, int* reserved = nullptr);
   bool CheckWinRealtime();
   bool CheckWin();
   void Win();

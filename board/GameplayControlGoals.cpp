@@ -1,4 +1,5 @@
 // GameplayControl: moves, score and stars, and matching cleared things to goals.
+#include <algorithm>
 #include <string>
 
 #include "board/BlockBase.h"
@@ -14,6 +15,7 @@
 
 namespace {
 constexpr float kScoreBarTime = 0.5f;
+constexpr int kJellyUnits = 3;  // a jelly box's third hit sends up to three pieces
 }  // namespace
 
 // ---- Moves ----
@@ -97,17 +99,16 @@ Target* GameplayControl::FindTargetMatch(BlockType blockType, int blockID, bool 
   return nullptr;
 }
 
-Target* GameplayControl::FindTargetCellMatch(CellItemBase* cellItem, bool checkID) {
+Target* GameplayControl::FindTargetCellMatch(CellItemBase* cellItem, bool checkID, int* reserved) {
+  if (reserved) *reserved = 0;
   if (!cellItem) return nullptr;
   for (Target* t : Targets()) {
     if (t->isBlockData || t->realTimeAmount <= 0 || t->cellType != cellItem->CellType()) continue;
-    if (checkID) {
-      if (t->id != cellItem->CellID()) continue;
-      t->realTimeAmount -= 1;
-      return t;
-    }
-    if (t->cellType == CellType::BOX && t->id > 5) continue;
-    t->realTimeAmount -= cellItem->CellType() == CellType::JELLY_BOX ? 3 : 1;
+    if (checkID && t->id != cellItem->CellID()) continue;
+    if (!checkID && t->cellType == CellType::BOX && t->id > 5) continue;
+    const int units = !checkID && cellItem->CellType() == CellType::JELLY_BOX ? std::min(kJellyUnits, t->realTimeAmount) : 1;
+    t->realTimeAmount -= units;
+    if (reserved) *reserved = units;
     return t;
   }
   return nullptr;

@@ -25,5 +25,21 @@ std::string FindItemSetUpProblem(const GameplayControl& gc, const LevelSetup& le
     if (!seen.insert(item).second) continue;
     if (std::string p = item->SetUpProblem(); !p.empty()) return where + kind + " " + p;
   }
+  return FindGoalItemProblem(level);
+}
+
+std::string FindGoalItemProblem(const LevelSetup& level) {
+  // A mini boss counts only toward the goal of its own ID, once: a goal needs that many of them.
+  for (std::size_t k = 0; k < level.targets.size(); ++k) {
+    const LevelGoalSetup& g = level.targets[k];
+    if (g.isBlockData || g.cellType != CellType::BOSS_MINI || g.amount <= 0) continue;
+    int bosses = 0;
+    for (const LevelCellSetup& cd : level.cells)
+      if (cd.cellType == CellType::BOSS_MINI && cd.c[0] == g.id) ++bosses;
+    if (bosses < g.amount)
+      return "goal " + std::to_string(k) + ": " + std::to_string(g.amount) + " BOSS_MINI of id " + std::to_string(g.id) +
+             " asked for, the level has " + std::to_string(bosses) + " mini boss" + (bosses == 1 ? "" : "es") +
+             " of that id";
+  }
   return {};
 }

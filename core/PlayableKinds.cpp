@@ -14,9 +14,8 @@ constexpr std::array kBlocksNotBuilt = {
     BlockType::EGG, BlockType::ANIMAL, BlockType::ANIMAL_BIG, BlockType::CAKE, BlockType::JELLY_BIRD,
 };
 constexpr std::array kCellsNotBuilt = {
-    CellType::PUMPKIN,      CellType::BOSS,      CellType::MUSHROOM,  CellType::ICE,
-    CellType::HIVE,      CellType::BOSS_MINI, CellType::JELLY_BOX,    CellType::PUMPKIN_HOUSE,
-    CellType::CANDY_BOX,    CellType::CAKE_3,    CellType::WIND_WHEEL, CellType::EGG_NEST,
+    CellType::PUMPKIN,   CellType::BOSS,      CellType::MUSHROOM, CellType::ICE,     CellType::PUMPKIN_HOUSE,
+    CellType::CANDY_BOX, CellType::CAKE_3,    CellType::WIND_WHEEL, CellType::EGG_NEST,
 };
 
 template <class List, class E>

@@ -18,7 +18,10 @@
 #include "obstacles/GhostGreen.h"
 #include "obstacles/GhostHouse.h"
 #include "obstacles/Hat.h"
+#include "obstacles/Hive.h"
+#include "obstacles/JellyBox.h"
 #include "obstacles/Leaf.h"
+#include "obstacles/MiniBoss.h"
 #include "obstacles/NestBalloon.h"
 
 // The cell item base and the bubble overlay, which the board reads, are registered with the board.
@@ -42,5 +45,8 @@ void RegisterObstacleComponents() {
     eng::RegisterComponent<Biscuit>("Biscuit");
     eng::RegisterComponent<CandyWithShield>("CandyWithShield");
     eng::RegisterComponent<Cloud>("Cloud");
+    eng::RegisterComponent<Hive>("Hive");
+    eng::RegisterComponent<JellyBox>("JellyBox");
+    eng::RegisterComponent<MiniBoss>("MiniBoss");
   });
 }

@@ -17,6 +17,7 @@
 namespace {
 
 constexpr int kBombReach = 2;  // the greedy estimate of a bomb's area: cells this far away, both ways
+constexpr int kAnyColourHive = 6;  // the hive that every colour wears down
 constexpr double kWinValue = 2;  // a won play-out beats any lost one, whatever its goal progress
 constexpr double kMoveLeftValue = 0.01;
 
@@ -152,6 +153,7 @@ int GroupGoalGain(const GameplayControl& gc, const std::vector<BlockBase*>& grou
   int gain = 0;
   std::array<const CellItemBase*, 4 * kBoardSize * kBoardSize> hit{};
   std::size_t hits = 0;
+  const bool merges = group.size() >= 5;  // a merging group hits no neighbours
   for (const BlockBase* b : group) {
     gain += BlockUnits(goals, b);
     const Cell* c = b->cellBase();
@@ -159,6 +161,12 @@ int GroupGoalGain(const GameplayControl& gc, const std::vector<BlockBase*>& grou
     for (const Cell* n : std::array<const Cell*, 5>{c, c->gUp, c->gDown, c->gLeft, c->gRight}) {
       if (!n || !n->cellItemBase) continue;
       const CellItemBase* item = n->cellItemBase;
+      // A hive takes a level, and sends a bee, for every block of its colour cleared beside it.
+      if (item->CellType() == CellType::HIVE) {
+        if (n != c && !merges && (item->CellID() == kAnyColourHive || item->CellID() == b->BlockID()))
+          gain += SpendItem(goals, item);
+        continue;
+      }
       if (std::find(hit.begin(), hit.begin() + hits, item) != hit.begin() + hits) continue;
       hit[hits++] = item;
       gain += SpendItem(goals, item) + ItemBlockUnits(goals, item, b->BlockID());

@@ -92,7 +92,7 @@ TEST(GoalMatch, CellItemsByIdOrByKind) {
   Target* jelly = game.target(2);
   boxHigh->InitTargets(false, CellType::BOX, BlockType::NOONE, 6, 4);
   box->InitTargets(false, CellType::BOX, BlockType::NOONE, 2, 4);
-  jelly->InitTargets(false, CellType::JELLY_BOX, BlockType::NOONE, 0, 2);
+  jelly->InitTargets(false, CellType::JELLY_BOX, BlockType::NOONE, 0, 4);
 
   CellItemBase* item = gc.CreateCellItem(eng::Vec3(0, 0, 0), CellType::BOX);
   ASSERT_NE(item, nullptr);
@@ -110,9 +110,16 @@ TEST(GoalMatch, CellItemsByIdOrByKind) {
   CellItemBase* j = gc.CreateCellItem(eng::Vec3(1, 0, 0), CellType::JELLY_BOX);
   ASSERT_NE(j, nullptr);
   j->SetCellType(CellType::JELLY_BOX);
-  EXPECT_EQ(gc.FindTargetCellMatch(j, false), jelly);
-  EXPECT_EQ(jelly->realTimeAmount, -1) << "a jelly box counts 3 and may go below 0";
-  EXPECT_EQ(gc.FindTargetCellMatch(j, false), nullptr);
+  // A jelly box reserves three units, but never more than the goal still needs.
+  int units = 0;
+  EXPECT_EQ(gc.FindTargetCellMatch(j, false, &units), jelly);
+  EXPECT_EQ(units, 3);
+  EXPECT_EQ(jelly->realTimeAmount, 1);
+  EXPECT_EQ(gc.FindTargetCellMatch(j, false, &units), jelly);
+  EXPECT_EQ(units, 1);
+  EXPECT_EQ(jelly->realTimeAmount, 0);
+  EXPECT_EQ(gc.FindTargetCellMatch(j, false, &units), nullptr);
+  EXPECT_EQ(units, 0);
 }
 
 // ---- The two counters ----

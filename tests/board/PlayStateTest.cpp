@@ -122,7 +122,7 @@ TEST(GoalIcon, AGoalWithoutACatalogueIconShowsNothingRatherThanASquare) {
   ASSERT_EQ(drawnAtIcon(&shown), 1);
   EXPECT_EQ(shown, "block_pink");
   // A cell-item goal the catalogue has no entry for (and a block kind it lacks).
-  for (auto [isBlock, cell, block] : {std::tuple{false, CellType::HIVE, BlockType::NOONE},
+  for (auto [isBlock, cell, block] : {std::tuple{false, CellType::MUSHROOM, BlockType::NOONE},
                                       std::tuple{true, CellType::NORMAL, BlockType::EGG}}) {
     t->Clear();
     t->InitTargets(isBlock, cell, block, 0, 3);
