@@ -434,7 +434,8 @@ TEST_P(PoolReuse, AReusedItemComesBackAsItsTemplateMadeIt) {
 
 INSTANTIATE_TEST_SUITE_P(Obstacles, PoolReuse,
                          ::testing::Values(CellType::BOX, CellType::CHAIN, CellType::CHOCOLATE, CellType::LEAF,
-                                           CellType::FLOWER, CellType::CAGE_BIG),
+                                           CellType::FLOWER, CellType::CAGE_BIG, CellType::HIVE, CellType::JELLY_BOX,
+                                           CellType::BOSS_MINI),
                          [](const auto& info) { return std::string(Name(info.param)); });
 
 TEST(SetUp, ALeftoverBubbleLeavesTheNextLevelQuietly) {

@@ -38,14 +38,16 @@ const nlohmann::json* ItemComponent(const nlohmann::json& t) {
 void TemplateSprites(const nlohmann::json& node, std::vector<std::string>& out) {
   for (const auto& c : node.value("components", nlohmann::json::array())) {
     if (c.contains("sprite")) out.push_back(c["sprite"]);
-    if (c.contains("listBoxChainSprites"))
-      for (const auto& s : c["listBoxChainSprites"]) out.push_back(s);
+    for (const char* list : {"listBoxChainSprites", "listTJellySprites"})
+      if (c.contains(list))
+        for (const auto& s : c[list]) out.push_back(s);
   }
   for (const auto& ch : node.value("children", nlohmann::json::array())) TemplateSprites(ch, out);
 }
 
 const std::vector<CellType> kLayered = {CellType::BOX,  CellType::CAGE_BIG, CellType::CHAIN,
-                                        CellType::CHOCOLATE, CellType::LEAF, CellType::FLOWER};
+                                        CellType::CHOCOLATE, CellType::LEAF, CellType::FLOWER,
+                                        CellType::HIVE, CellType::JELLY_BOX, CellType::BOSS_MINI};
 
 TEST(ObstacleData, CatalogueFlagsEqualTheTemplatesAndEveryNamedSpriteExists) {
   Game g;
@@ -69,7 +71,8 @@ TEST(ObstacleData, CatalogueFlagsEqualTheTemplatesAndEveryNamedSpriteExists) {
     std::vector<std::string> sprites;
     TemplateSprites(*t, sprites);
     for (const std::string& s : sprites) EXPECT_TRUE(SpriteExists(s)) << s;
-    for (const char* effect : {"breakKeyPrefab", "breakChainPrefab", "breakBoxPrefab", "breakEffect", "breakCreamEffect"})
+    for (const char* effect :
+         {"breakKeyPrefab", "breakChainPrefab", "breakBoxPrefab", "breakEffect", "breakCreamEffect", "hitEffect"})
       if (item->contains(effect)) {
         EXPECT_TRUE(g.h->world().templates().Has((*item)[effect])) << effect;
       }
@@ -123,7 +126,17 @@ INSTANTIATE_TEST_SUITE_P(
                      for (const std::string& c : Numbered(p, 0, 2)) v.push_back(c);
                    return v;
                  }()},
-        ClipCase{"cage", {"pose-1", "touch-1", "touch-2", "touch-3"}}, ClipCase{"flower_0", FlowerClips(0)},
+        ClipCase{"cage", {"pose-1", "touch-1", "touch-2", "touch-3"}},
+        ClipCase{"hive", {"idling", "touch", "interact"}},
+        ClipCase{"jelly_box",
+                 [] {
+                   std::vector<std::string> v;
+                   for (const char* p : {"idling-", "being-attacked-", "interact-"})
+                     for (const std::string& c : Numbered(p, 1, 3)) v.push_back(c);
+                   return v;
+                 }()},
+        ClipCase{"miniboss", {"idling", "interact", "being attacked", "pose", "attack-R", "attack-L"}},
+        ClipCase{"flower_0", FlowerClips(0)},
         ClipCase{"flower_1", FlowerClips(1)}, ClipCase{"flower_2", FlowerClips(2)}),
     [](const auto& info) { return std::string(info.param.data); });
 
@@ -140,7 +153,7 @@ TEST(ObstacleData, EveryTutorialHasItsClipsAndItsLevelIntroducesAnObstacle) {
       for (const std::string& clip : Numbered("animation-", 1, count)) EXPECT_TRUE(data["clips"].contains(clip)) << name;
     levels.insert(t["level"].get<int>());
   }
-  for (int level : {31, 34, 35, 36, 37, 38, 39}) EXPECT_TRUE(levels.count(level)) << level;
+  for (int level : {31, 34, 35, 36, 37, 38, 39, 68, 69, 75}) EXPECT_TRUE(levels.count(level)) << level;
 }
 
 // ---- The level check ----
