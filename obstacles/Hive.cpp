@@ -10,7 +10,7 @@ constexpr const char* kIdle = "idling";
 
 bool TapsAccepted() {
   auto* gc = GameplayControl::instance();
-  return gc && gc->canClick;
+  return gc && gc->canClick();
 }
 }  // namespace
 

@@ -4,9 +4,8 @@
 
 #include "board/BlockBase.h"
 #include "board/Cell.h"
-#include "board/GameLink.h"
 #include "board/GameplayControl.h"
-#include "board/Target.h"
+#include "board/TapLock.h"
 #include "engine/Log.h"
 #include "engine/Pool.h"
 #include "engine/Random.h"
@@ -38,34 +37,6 @@ int AreaDamage(const BlockBase& b) {
   }
 }
 
-bool GoalsOpen(const GameplayControl& gc) {
-  for (const Target* t : gc.Targets())
-    if (t->HasGoal() && t->realTimeAmount > 0) return true;
-  return false;
-}
-
-// Taps stay off while a sweep runs. However the sweep ends (to its last step, cut short, or its
-// routine dropped with the mini boss going back to the pool), the hold hands taps back, but only
-// to a level still being played with goals open and nothing else holding them.
-class TapHold {
- public:
-  explicit TapHold(GameplayControl* gc) : gc_(gc) {
-    if (gc) gc->canClick = false;
-  }
-  ~TapHold() { Release(); }
-  TapHold(const TapHold&) = delete;
-  TapHold& operator=(const TapHold&) = delete;
-  void Release() {
-    GameplayControl* gc = gc_.Get();
-    gc_.Reset();
-    if (!gc || gamelink::State() != GameState::Playing || gc->winStarted || gc->BoardHoldsTaps() || !GoalsOpen(*gc))
-      return;
-    gc->canClick = true;
-  }
-
- private:
-  eng::Ref<GameplayControl> gc_;
-};
 }  // namespace
 
 // ---- Set-up ----
@@ -268,7 +239,9 @@ std::vector<Cell*> MiniBoss::SweepCells(int n) const {
 
 eng::Routine MiniBoss::SweepCrt() {
   auto* gc = GameplayControl::instance();
-  TapHold taps(gc);
+  // Taps stay off while it sweeps; the lock goes with the routine however it ends (cut short, or
+  // dropped with the mini boss going back to the pool).
+  TapLock taps = gc ? gc->HoldTaps() : TapLock();
   isAttacking = true;
   isEffecting = true;
   co_await eng::WaitForSeconds(kSweepStart);
@@ -287,7 +260,6 @@ eng::Routine MiniBoss::SweepCrt() {
       ani->SetAnimation(0, left ? "attack-R" : "attack-L", false);
     }
     eng::LogDebug("MiniBoss: sweeps ", listCellAttackMove.size(), " cells");
-    if (gc) gc->canClick = false;
     for (Cell* c : listCellAttackMove) {
       if (c->block && !c->block->isEffecting && !c->cellItemBase) MoveToCell(c);
       co_await eng::WaitForSeconds(kStepPace);

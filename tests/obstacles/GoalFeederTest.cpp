@@ -81,14 +81,14 @@ TEST(Hive, HitsWhileTapsAreOffLowerItSilentlyAndSendNoBee) {
   ASSERT_GE(g.Settle(), 0);
   CellItemBase* hive = ItemAt(g, 4, 1);
   g.h->world().audio().soundsPlayed.clear();
-  g.gc().canClick = false;  // as during a booster or a boss attack
+  TapLock held = g.gc().HoldTaps();  // as during a booster or a boss attack
   hive->OnHitSpecialEffect(nullptr);
   hive->DecreaseCellLevel(4);
   EXPECT_EQ(hive->CellLevel(), Hive::kPermanentLevel - 2);
   EXPECT_EQ(g.gc().Targets()[0]->realTimeAmount, 20);
   const auto& played = g.h->world().audio().soundsPlayed;
   EXPECT_EQ(std::count(played.begin(), played.end(), "S_HIVE_TOUCH"), 0);
-  g.gc().canClick = true;
+  held.Release();
   hive->OnHitSpecialEffect(nullptr);
   EXPECT_EQ(g.gc().Targets()[0]->realTimeAmount, 19);
   EXPECT_EQ(std::count(played.begin(), played.end(), "S_HIVE_TOUCH"), 1);

@@ -68,7 +68,7 @@ TEST(MiniBoss, StrikesBackOnceBelowThirtyTwentyAndTen) {
     SCOPED_TRACE("down to " + std::to_string(s.level));
     EXPECT_EQ(HitAndWatch(g, boss, s.dmg), s.attacks);
     EXPECT_EQ(boss->CellLevel(), s.level);
-    EXPECT_TRUE(g.gc().canClick) << "taps come back after each hit and sweep";
+    EXPECT_TRUE(g.gc().canClick()) << "taps come back after each hit and sweep";
   }
   EXPECT_EQ(boss->attackCount, 0);
 }
@@ -115,7 +115,7 @@ TEST_P(MiniBossSweep, WalksByItsSideOfTheBoardAndTakesOnlyFreeBlocks) {
   EXPECT_EQ(g.cell(c.column, 0)->cellItemBase, nullptr);
   EXPECT_NEAR(boss->gameObject->position().x, g.cell(end, 0)->position().x, 1e-4f);
   EXPECT_TRUE(BoardFull(g));
-  EXPECT_TRUE(g.gc().canClick);
+  EXPECT_TRUE(g.gc().canClick());
 }
 
 const std::vector<CellType> kBoxesAt56 = {CellType::NORMAL, CellType::NORMAL, CellType::NORMAL, CellType::NORMAL,
@@ -175,7 +175,7 @@ TEST_P(MiniBossTaps, ASweepCutShortHandsTapsBackOnlyToALevelStillPlayed) {
   boss->Attack();
   g.Step(30);  // the sweep waits its first second
   ASSERT_TRUE(boss->isAttacking);
-  ASSERT_FALSE(g.gc().canClick);
+  ASSERT_FALSE(g.gc().canClick());
   gamelink::SetState(c.state);
   if (c.end == SweepEnd::Jumps) {
     boss->JumpOut();
@@ -184,7 +184,8 @@ TEST_P(MiniBossTaps, ASweepCutShortHandsTapsBackOnlyToALevelStillPlayed) {
     g.h->world().pool().Despawn(boss->gameObject);
     g.Step();
   }
-  EXPECT_EQ(g.gc().canClick, c.tapsBack);
+  EXPECT_EQ(g.gc().canClick(), c.tapsBack);
+  EXPECT_EQ(g.gc().TapLocksHeld(), 0) << "the sweep gave its lock back";
   EXPECT_EQ(gamelink::State(), c.state);
 }
 
