@@ -62,6 +62,6 @@ void Hive::HandleAnimationStateEvent(eng::TrackEntry&) {
 
 std::string Hive::SetUpProblem() const {
   if (SkinName(CellID()).empty())
-    return "hive id " + std::to_string(CellID()) + " is not a hive (0 to 5 a colour, 6 every colour)";
+    return "id " + std::to_string(CellID()) + " names no hive (0 to 5 a colour, 6 every colour)";
   return CellItemBase::SetUpProblem();
 }

@@ -49,6 +49,7 @@ void MiniBoss::Configure(const nlohmann::json& f) {
 void MiniBoss::Awake() {
   CellItemBase::Awake();
   if (eng::GameObject* t = gameObject->Find("hp")) tHp = t->GetComponent<eng::TextRenderer>();
+  if (eng::GameObject* b = gameObject->Find("hpBadge")) hpBadge = b->GetComponent<eng::SpriteRenderer>();
 }
 
 void MiniBoss::Start() {
@@ -69,10 +70,13 @@ void MiniBoss::OnSpawned() {
   listCellAttackMove.clear();
   gameObject->localRotation = 0;
   gameObject->localScale = eng::Vec3::One();
-  if (tHp) {
-    tHp->enabled = true;
-    tHp->sortingOrder = kTextOrder;
-  }
+  ShowHitPoints(true);
+  if (tHp) tHp->sortingOrder = kTextOrder;
+}
+
+void MiniBoss::ShowHitPoints(bool shown) {
+  if (tHp) tHp->enabled = shown;
+  if (hpBadge) hpBadge->enabled = shown;
 }
 
 void MiniBoss::OnSetCellID(int oldValue, int newValue) {
@@ -109,6 +113,9 @@ void MiniBoss::HandleAnimationStateEvent(eng::TrackEntry& e) {
     eng::LogDebug("MiniBoss: pose ended");
     return;
   }
+  // A clip that ends while it sweeps starts nothing: the sweep's end plays the idle clip, whose
+  // end starts the next attack, so two sweeps never run at once.
+  if (isAttacking) return;
   const int level = CellLevel();
   if (level / kHitPointsPerAttack < attackCount && level > 0) {
     Attack();
@@ -171,7 +178,7 @@ void MiniBoss::JumpOut() {
   if (isJumpingOut) return;
   isJumpingOut = true;
   PlaySound(AudioClipType::S_MINI_BOSS_DIE);
-  if (tHp) tHp->enabled = false;
+  ShowHitPoints(false);
   eng::LogDebug("MiniBoss: jumps out");
   if (Cell* c = cellBase()) {
     if (c->cellItemBase == this) {
@@ -264,12 +271,11 @@ eng::Routine MiniBoss::SweepCrt() {
       if (c->block && !c->block->isEffecting && !c->cellItemBase) MoveToCell(c);
       co_await eng::WaitForSeconds(kStepPace);
     }
-  } else {
-    PlayIdle();  // nothing to sweep: it stands, and its next clip can start the next attack
   }
   listCellAttackMove.clear();
   isAttacking = isEffecting = false;
   taps.Release();
+  PlayIdle();  // its end looks at the hit points again
   if (gc) gc->MoveDown(0);
 }
 

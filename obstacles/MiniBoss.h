@@ -21,6 +21,7 @@ class MiniBoss : public CellItemBase {
 
   std::string hitEffect;  // effect template played at every hit
   eng::TextRenderer* tHp = nullptr;
+  eng::SpriteRenderer* hpBadge = nullptr;  // drawn behind the hit points
   int attackCount = kAttacks;
   bool isDead = false;
   std::vector<Cell*> listCellAttackMove;  // the cells of the current sweep
@@ -56,5 +57,6 @@ class MiniBoss : public CellItemBase {
   void MoveToCell(Cell* cell);
   bool BoardBusy() const;  // what the sweep waits for before it starts
   void PlayIdle();
+  void ShowHitPoints(bool shown);
   bool firstFrameDone_ = false;
 };

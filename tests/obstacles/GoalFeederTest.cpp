@@ -262,7 +262,7 @@ TEST(Hive, TheLevelCheckRefusesAnIdThatNamesNoHive) {
     LevelSketch s = LevelSketch::Filled();
     s.Put(4, 1, ".").Item(4, 1, CellType::HIVE, 1, id);
     ASSERT_TRUE(g.Start(s));
-    EXPECT_NE(g.h->SetUpProblem().find("hive id"), std::string::npos) << id;
+    EXPECT_NE(g.h->SetUpProblem().find("names no hive"), std::string::npos) << id;
   }
   for (int id : {0, 6}) {
     LevelSketch s = LevelSketch::Filled();

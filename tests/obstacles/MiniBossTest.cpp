@@ -73,6 +73,26 @@ TEST(MiniBoss, StrikesBackOnceBelowThirtyTwentyAndTen) {
   EXPECT_EQ(boss->attackCount, 0);
 }
 
+TEST(MiniBoss, TwoThresholdsCrossedAtOnceGiveTwoSweepsOneAfterTheOther) {
+  Game g;
+  ASSERT_TRUE(g.Start(WithBoss(2)));
+  ASSERT_GE(g.Settle(), 0);
+  MiniBoss* boss = BossAt(g, 2, 0);
+  boss->OnBeingAttack(boss->gameObject->position(), 25, true);  // 40 to 15: below 30 and 20
+  int count = boss->attackCount;
+  bool wasAttacking = false, overlapped = false;
+  for (int i = 0; i < 60 * 15; ++i) {
+    g.Step();
+    if (boss->attackCount != count && wasAttacking) overlapped = true;
+    count = boss->attackCount;
+    wasAttacking = boss->isAttacking;
+  }
+  EXPECT_FALSE(overlapped) << "a sweep started while another ran";
+  EXPECT_EQ(boss->attackCount, 1);
+  EXPECT_FALSE(boss->isAttacking);
+  EXPECT_TRUE(g.gc().canClick());
+}
+
 // ---- The sweep ----
 
 struct SweepCase {
@@ -276,7 +296,8 @@ TEST(MiniBoss, AReusedMiniBossComesBackFresh) {
   EXPECT_EQ(again->attackCount, MiniBoss::kAttacks);
   EXPECT_FALSE(again->isDead || again->isJumpingOut || again->isAttacking);
   ASSERT_NE(again->tHp, nullptr);
-  EXPECT_TRUE(again->tHp->enabled);
+  ASSERT_NE(again->hpBadge, nullptr);
+  EXPECT_TRUE(again->tHp->enabled && again->hpBadge->enabled);
 }
 
 // ---- The level check ----
