@@ -43,9 +43,9 @@ LEVELS = {
 BOSS_LEVELS = (75, 76, 77)
 
 TUTORIALS = [
-    {"level": 68, "animData": "tutorial_hive", "animCount": 2, "text": "Clear blocks of the hive's colour beside it: each one sends a bee!"},
+    {"level": 68, "animData": "tutorial_hive", "animCount": 2, "text": "Clear its colour beside a hive: each block sends a bee!"},
     {"level": 69, "animData": "tutorial_jelly_box", "animCount": 2, "text": "Every third hit on a jelly box sends three jellies!"},
-    {"level": 75, "animData": "tutorial_miniboss", "animCount": 2, "text": "Clear groups beside the boss to beat it, but watch out: it strikes back!"},
+    {"level": 75, "animData": "tutorial_miniboss", "animCount": 2, "text": "Clear groups beside the boss. Beware: it strikes back!"},
 ]
 
 def cell(x, y, kind=1, block=0, colour=0, item=(0, 0, 0, 0)):
