@@ -106,7 +106,8 @@ Target* GameplayControl::FindTargetCellMatch(CellItemBase* cellItem, bool checkI
     if (t->isBlockData || t->realTimeAmount <= 0 || t->cellType != cellItem->CellType()) continue;
     if (checkID && t->id != cellItem->CellID()) continue;
     if (!checkID && t->cellType == CellType::BOX && t->id > 5) continue;
-    const int units = !checkID && cellItem->CellType() == CellType::JELLY_BOX ? std::min(kJellyUnits, t->realTimeAmount) : 1;
+    const bool jelly = !checkID && cellItem->CellType() == CellType::JELLY_BOX;
+    const int units = jelly ? std::min(kJellyUnits, t->realTimeAmount) : 1;
     t->realTimeAmount -= units;
     if (reserved) *reserved = units;
     return t;

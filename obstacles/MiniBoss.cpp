@@ -210,8 +210,8 @@ bool MiniBoss::BoardBusy() const {
   if (!gc) return false;
   for (const Cell* c : gc->listAllCells) {
     if (c->CanMoveTo()) return true;
-    if (c != cellBase() && c->cellItemBase && c->cellItemBase->isEffecting && c->cellItemBase->CellType() != CellType::BOSS)
-      return true;
+    const CellItemBase* item = c->cellItemBase;
+    if (c != cellBase() && item && item->isEffecting && item->CellType() != CellType::BOSS) return true;
     if (c->block && (c->block->isMoving || c->block->isEffecting)) return true;
   }
   return false;
