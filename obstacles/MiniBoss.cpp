@@ -6,6 +6,7 @@
 #include "board/Cell.h"
 #include "board/GameplayControl.h"
 #include "board/TapLock.h"
+#include "board/Target.h"
 #include "engine/Log.h"
 #include "engine/Pool.h"
 #include "engine/Random.h"
@@ -68,6 +69,8 @@ void MiniBoss::OnSpawned() {
   isAttacking = isJumpingOut = isDead = false;
   attackCount = kAttacks;
   listCellAttackMove.clear();
+  defeatGoal_.Reset();
+  goalReserved_ = false;
   gameObject->localRotation = 0;
   gameObject->localScale = eng::Vec3::One();
   ShowHitPoints(true);
@@ -149,8 +152,10 @@ void MiniBoss::OnHitSpecialEffect(Cell* c) {
 void MiniBoss::OnBeingAttack(eng::Vec3, int dmg, bool isHitSpecial) {
   if (isDead || isJumpingOut) return;  // a projectile's reservation stays spoken for
   if (isAttacking) {
-    // Immune while it sweeps: the hit points a projectile reserved at launch come back.
+    // Immune while it sweeps: the hit points a projectile reserved at launch come back, and with
+    // them the goal unit its defeat had spoken for.
     if (!isHitSpecial) realTimeCellLevel = std::min(CellLevel(), realTimeCellLevel + dmg);
+    if (realTimeCellLevel > 0) GiveGoalBack();
     return;
   }
   if (CellLevel() >= dmg) {
@@ -167,12 +172,33 @@ void MiniBoss::OnBeingAttack(eng::Vec3, int dmg, bool isHitSpecial) {
   }
   eng::LogDebug("MiniBoss: defeated");
   isDead = true;
+  ReserveGoal();
   if (ani) ani->SetAnimation(0, kPose, false);
   Invoke("JumpOut", kJumpOutDelay, [this] { JumpOut(); });
   StartCoroutine(DefeatCrt());
 }
 
 // ---- Defeat ----
+
+void MiniBoss::Update() {
+  // Projectiles in flight that take its last hit points decide the defeat at their launch: its
+  // goal unit is spoken for at once, so a level whose last move beats it is being won and no
+  // loss check ends it before they land.
+  if (!isDead && !goalReserved_ && realTimeCellLevel <= 0 && CellLevel() > 0 && cellBase()) ReserveGoal();
+}
+
+void MiniBoss::ReserveGoal() {
+  if (goalReserved_) return;
+  goalReserved_ = true;
+  if (auto* gc = GameplayControl::instance()) defeatGoal_ = eng::Ref<Target>(gc->FindTargetCellMatch(this, true));
+}
+
+void MiniBoss::GiveGoalBack() {
+  if (!goalReserved_) return;
+  goalReserved_ = false;
+  if (Target* tg = defeatGoal_.Get()) tg->realTimeAmount += 1;
+  defeatGoal_.Reset();
+}
 
 void MiniBoss::JumpOut() {
   if (isJumpingOut) return;
@@ -200,7 +226,12 @@ void MiniBoss::JumpOut() {
 eng::Routine MiniBoss::DefeatCrt() {
   co_await eng::WaitForSeconds(kGoalDelay);
   while (isAttacking) co_await eng::NextFrame();
-  CountGoalNow(true);
+  Target* tg = defeatGoal_.Get();
+  defeatGoal_.Reset();
+  auto* gc = GameplayControl::instance();
+  if (!tg || !gc) co_return;
+  tg->SetAmount(tg->Amount() - 1);
+  gc->CheckWin();
 }
 
 // ---- The sweep ----

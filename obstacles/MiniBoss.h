@@ -8,7 +8,10 @@
 #include <vector>
 
 #include "board/CellItemBase.h"
+#include "engine/Ref.h"
 #include "engine/Routine.h"
+
+class Target;
 
 class MiniBoss : public CellItemBase {
  public:
@@ -49,6 +52,7 @@ class MiniBoss : public CellItemBase {
   void Configure(const nlohmann::json& fields) override;
   void Awake() override;
   void Start() override;
+  void Update() override;
   void OnSpawned() override;
 
  private:
@@ -59,4 +63,9 @@ class MiniBoss : public CellItemBase {
   void PlayIdle();
   void ShowHitPoints(bool shown);
   bool firstFrameDone_ = false;
+  // Its goal unit, spoken for once its defeat is certain and counted 1 s after it.
+  void ReserveGoal();
+  void GiveGoalBack();  // the defeat is no longer certain (hits came back)
+  bool goalReserved_ = false;
+  eng::Ref<Target> defeatGoal_;
 };

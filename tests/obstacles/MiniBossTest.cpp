@@ -229,12 +229,14 @@ TEST(MiniBoss, ProjectilesIgnoredDuringASweepGiveBackTheirHitPoints) {
   boss->SetCellLevel(3);
   boss->Attack();
   g.Step(10);
-  for (int i = 0; i < 3; ++i) {
-    boss->realTimeCellLevel -= 1;  // as a projectile does at launch
-    boss->OnBeingAttack(g.cell(1, 0)->position(), 1, false);
-  }
+  Target* goal = g.gc().Targets()[0];
+  for (int i = 0; i < 3; ++i) boss->realTimeCellLevel -= 1;  // as three projectiles do at launch
+  g.Step();
+  EXPECT_EQ(goal->realTimeAmount, 0) << "its defeat looked certain: the goal unit was spoken for";
+  for (int i = 0; i < 3; ++i) boss->OnBeingAttack(g.cell(1, 0)->position(), 1, false);
   EXPECT_EQ(boss->CellLevel(), 3) << "immune while it sweeps";
   EXPECT_EQ(boss->realTimeCellLevel, 3);
+  EXPECT_EQ(goal->realTimeAmount, 1) << "and the goal unit with them";
   RunSweep(g, boss);
   ASSERT_GE(g.Settle(), 0);
   // The rocket's hit is clamped to the hit points not spoken for: all three are free again.
@@ -279,6 +281,22 @@ INSTANTIATE_TEST_SUITE_P(Feeders, MiniBossDefeat,
                          [](const auto& info) {
                            return "Boss" + std::to_string(info.param.bossID) + "Goal" + std::to_string(info.param.goalID);
                          });
+
+TEST(MiniBoss, DefeatedWithTheLastMoveTheLevelIsWon) {
+  Game g;
+  LevelSketch s = WithBoss(4);
+  s.moves = 1;
+  s.Put(3, 0, "0").Put(3, 1, "0");
+  ASSERT_TRUE(g.Start(s));
+  ASSERT_GE(g.Settle(), 0);
+  MiniBoss* boss = BossAt(g, 4, 0);
+  boss->attackCount = 0;
+  boss->SetCellLevel(2);
+  g.Tap(3, 0);
+  g.Step(60 * 6);
+  EXPECT_TRUE(g.gc().winStarted);
+  EXPECT_EQ(g.gc().loseCalls, 0);
+}
 
 TEST(MiniBoss, AReusedMiniBossComesBackFresh) {
   Game g;
