@@ -353,25 +353,25 @@ TEST(HatRelease, TheListsReleaseTheBuiltKindsWithCatalogueValuesAndAKindWhenItsT
     }
   };
   releaseMany(300);
-  // The built cell kinds of the list, each often; the three still to come, never.
-  for (const char* kind : {"BOX", "LEAF", "CHOCOLATE"}) EXPECT_GT(released[kind], 20) << kind;
-  for (const char* kind : {"HIVE", "PUMPKIN", "BOSS_MINI"}) EXPECT_EQ(released.count(kind), 0u) << kind;
-  EXPECT_GT(nothing, 60);  // the draws of those three kinds
+  // The built cell kinds of the list, each often; the one still to come, never.
+  for (const char* kind : {"BOX", "LEAF", "CHOCOLATE", "HIVE", "BOSS_MINI"}) EXPECT_GT(released[kind], 20) << kind;
+  EXPECT_EQ(released.count("PUMPKIN"), 0u);
+  EXPECT_GT(nothing, 20);  // the draws of that kind
   int blocks = 0;
   for (const auto& [k, n] : released)
     if (k.rfind("block ", 0) == 0) blocks += n;
   EXPECT_LT(blocks, 20);  // about 2 in 100
   // A kind that lands later (its template and its catalogue entry) is released from then on.
-  AddCellItemTemplate(*g.h, CellType::HIVE, true);
-  ItemDatabaseModule hive;
-  hive.isCellData = true;
-  hive.cellType = CellType::HIVE;
-  hive.cellLevel = 5;
-  hive.isSolid = true;
-  gc.itemDatabase.cellDict[CellType::HIVE].Items = {hive};
+  AddCellItemTemplate(*g.h, CellType::PUMPKIN, true);
+  ItemDatabaseModule pumpkin;
+  pumpkin.isCellData = true;
+  pumpkin.cellType = CellType::PUMPKIN;
+  pumpkin.cellLevel = 1;
+  pumpkin.isSolid = true;
+  gc.itemDatabase.cellDict[CellType::PUMPKIN].Items = {pumpkin};
   released.clear();
   releaseMany(120);
-  EXPECT_GT(released["HIVE"], 5);
+  EXPECT_GT(released["PUMPKIN"], 5);
 }
 
 TEST(Hat, AHatOfIdThreeIsVioletAndLeavesAnItemWhenARocketTakesItsLastLevel) {
