@@ -139,12 +139,40 @@ Rect RectOf(const World& world, const Place& p, Vec2 size) {
 
 // --- Draw list ---
 
+namespace {
+
+// The next slot of the list: an item of the last frame is reused (its strings and points keep
+// their buffers), so a steady frame allocates nothing.
+DrawItem& NextItem(std::vector<DrawItem>& out, std::size_t& n) {
+  if (n == out.size()) {
+    out.emplace_back();
+    return out[n++];
+  }
+  DrawItem& d = out[n++];
+  std::string sprite, text;
+  std::vector<Vec3> points;
+  sprite.swap(d.sprite);
+  text.swap(d.text);
+  points.swap(d.points);
+  d = DrawItem{};
+  sprite.clear();
+  text.clear();
+  points.clear();
+  d.sprite.swap(sprite);
+  d.text.swap(text);
+  d.points.swap(points);
+  return d;
+}
+
+}  // namespace
+
 void CollectDrawList(World& world, std::vector<DrawItem>& out) {
-  out.clear();
+  std::size_t n = 0;
   unsigned seq = 0;
-  std::vector<SkeletonAnimation::PartPose> parts;
-  auto base = [&](const Place& p, DrawKind kind) {
-    DrawItem d;
+  // Kept from frame to frame (one list per thread: worlds may run side by side).
+  thread_local std::vector<SkeletonAnimation::PartPose> parts;
+  auto base = [&](const Place& p, DrawKind kind) -> DrawItem& {
+    DrawItem& d = NextItem(out, n);
     d.kind = kind;
     d.screenSpace = p.screen;
     d.canvasOrder = p.canvasOrder;
@@ -165,17 +193,16 @@ void CollectDrawList(World& world, std::vector<DrawItem>& out) {
       if (c->IsBehaviour()) continue;
       if (auto* r = dynamic_cast<const SpriteRenderer*>(c)) {
         if (!r->enabled) continue;
-        DrawItem d = base(p, r->sprite.empty() ? DrawKind::Rect : DrawKind::Sprite);
+        DrawItem& d = base(p, r->sprite.empty() ? DrawKind::Rect : DrawKind::Sprite);
         sorting(d, *r);
         d.sprite = r->sprite;
         d.size = {r->size.x * s.x, r->size.y * s.y};
         d.color = r->color;
         d.flipX = r->flipX != flipX;
         d.flipY = r->flipY != flipY;
-        out.push_back(std::move(d));
       } else if (auto* img = dynamic_cast<const Image*>(c)) {
         if (!img->enabled) continue;
-        DrawItem d = base(p, img->sprite.empty() ? DrawKind::Rect : DrawKind::Sprite);
+        DrawItem& d = base(p, img->sprite.empty() ? DrawKind::Rect : DrawKind::Sprite);
         d.sprite = img->sprite;
         d.size = {img->size.x * s.x, img->size.y * s.y};
         d.color = img->color;
@@ -184,10 +211,9 @@ void CollectDrawList(World& world, std::vector<DrawItem>& out) {
         d.fillMethod = static_cast<int>(img->fillMethod);
         d.fillAmount = img->fillAmount;
         d.cornerRadius = img->cornerRadius * std::min(s.x, s.y);
-        out.push_back(std::move(d));
       } else if (auto* t = dynamic_cast<const TextRenderer*>(c)) {
         if (!t->enabled || t->text.empty()) continue;
-        DrawItem d = base(p, DrawKind::Text);
+        DrawItem& d = base(p, DrawKind::Text);
         sorting(d, *t);
         d.text = t->text;
         d.size = {t->fontSize * s.x, t->fontSize * s.y};
@@ -200,20 +226,18 @@ void CollectDrawList(World& world, std::vector<DrawItem>& out) {
           const float wide = world.platform().renderer().TextWidth(d.text, std::fabs(d.size.y), d.bold);
           if (wide > d.maxWidth) d.size = d.size * (d.maxWidth / wide);
         }
-        out.push_back(std::move(d));
       } else if (auto* l = dynamic_cast<const LineRenderer*>(c)) {
         if (!l->enabled || l->points.size() < 2) continue;
-        DrawItem d = base(p, DrawKind::Line);
+        DrawItem& d = base(p, DrawKind::Line);
         sorting(d, *l);
         d.points.reserve(l->points.size());
         for (const Vec3& pt : l->points) d.points.push_back(Apply(p.xf, pt));
         d.size = {l->width * s.x, l->width * s.y};
         d.color = l->color;
         d.loop = l->loop;
-        out.push_back(std::move(d));
       } else if (auto* pb = dynamic_cast<const ParticleBurst*>(c)) {
         for (const auto& part : pb->particles) {
-          DrawItem d = base(p, pb->sprite.empty() ? DrawKind::Rect : DrawKind::Sprite);
+          DrawItem& d = base(p, pb->sprite.empty() ? DrawKind::Rect : DrawKind::Sprite);
           sorting(d, *pb);
           d.sprite = pb->sprite;
           d.position = part.position;
@@ -221,17 +245,14 @@ void CollectDrawList(World& world, std::vector<DrawItem>& out) {
           d.size = {pb->size * s.x, pb->size * s.y};
           d.color = pb->color;
           d.color.a *= std::clamp(1 - part.age / std::max(1e-6f, pb->lifetime), 0.0f, 1.0f);
-          out.push_back(std::move(d));
-        }
+          }
       } else if (auto* sk = dynamic_cast<const SkeletonAnimation*>(c)) {
         if (!sk->enabled) continue;
         parts.clear();
-        sk->Pose(parts);
-        std::stable_sort(parts.begin(), parts.end(),
-                         [](const auto& a, const auto& b) { return a.order < b.order; });
+        sk->Pose(parts);  // in drawing order
         for (const auto& part : parts) {
           if (part.sprite.empty()) continue;
-          DrawItem d = base(p, DrawKind::Sprite);
+          DrawItem& d = base(p, DrawKind::Sprite);
           sorting(d, *sk);
           d.sprite = part.sprite;
           d.position = Apply(p.xf, part.offset * sk->scale);
@@ -241,12 +262,12 @@ void CollectDrawList(World& world, std::vector<DrawItem>& out) {
           d.flipX = (part.scale.x < 0) != flipX;
           d.flipY = (part.scale.y < 0) != flipY;
           d.color = Mul(part.color, sk->color);
-          out.push_back(std::move(d));
-        }
+          }
       }
     }
   };
   for (const GameObject* top : world.root()->children()) Walk(top, Place{}, visit);
+  out.resize(n);
 
   // The world by layer, order, tree order; then the canvases by their order, in tree order.
   std::sort(out.begin(), out.end(), [](const DrawItem& a, const DrawItem& b) {

@@ -144,6 +144,29 @@ void Extrude(SDL_Surface* page, const SDL_Rect& r) {
   }
 }
 
+// Whether every pixel of the sprite is opaque, and whether they are all one colour.
+void ClassifyPixels(SDL_Surface* s, AtlasSprite& a) {
+  if (SDL_MUSTLOCK(s) || s->format->format != SDL_PIXELFORMAT_RGBA32 || s->w <= 0 || s->h <= 0) return;
+  const Uint32 first = *static_cast<const Uint32*>(s->pixels);
+  bool opaque = true, uniform = true;
+  for (int y = 0; y < s->h && (opaque || uniform); ++y) {
+    const auto* row = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(s->pixels) + y * s->pitch);
+    for (int x = 0; x < s->w; ++x) {
+      Uint8 r, g, b, al;
+      SDL_GetRGBA(row[x], s->format, &r, &g, &b, &al);
+      opaque = opaque && al == 255;
+      uniform = uniform && row[x] == first;
+    }
+  }
+  a.opaque = opaque;
+  if (opaque && uniform) {
+    Uint8 r, g, b, al;
+    SDL_GetRGBA(first, s->format, &r, &g, &b, &al);
+    a.solid = true;
+    a.solidColor = {r, g, b, al};
+  }
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------- letterbox
@@ -344,7 +367,9 @@ int SpriteAtlas::Build(std::unique_ptr<RasterisedArt> art) {
 
   int pageSize = kMaxPageSize;
   SDL_RendererInfo info;
+  bool software = false;
   if (SDL_GetRendererInfo(renderer_, &info) == 0) {
+    software = (info.flags & SDL_RENDERER_SOFTWARE) != 0;
     if (info.max_texture_width > 0) pageSize = std::min(pageSize, info.max_texture_width);
     if (info.max_texture_height > 0) pageSize = std::min(pageSize, info.max_texture_height);
   }
@@ -363,16 +388,27 @@ int SpriteAtlas::Build(std::unique_ptr<RasterisedArt> art) {
       SDL_SetSurfaceBlendMode(loaded[i].surface, SDL_BLENDMODE_NONE);
       SDL_BlitSurface(loaded[i].surface, nullptr, p, &dst);
       Extrude(p, dst);
-      sprites_[loaded[i].name] = {rects[i].page, dst};
+      AtlasSprite& a = sprites_[loaded[i].name];
+      a = {rects[i].page, dst};
+      ClassifyPixels(loaded[i].surface, a);
     }
   }
   art.reset();  // the sprite surfaces, before the page textures are made
-  for (auto* p : pageSurfaces) {
+  for (SDL_Surface* p : pageSurfaces) {
+    // The software renderer's fast blenders take ARGB to ARGB; any other pair takes a slow path.
+    if (software && p) {
+      if (SDL_Surface* c = SDL_ConvertSurfaceFormat(p, SDL_PIXELFORMAT_ARGB8888, 0)) {
+        SDL_FreeSurface(p);
+        p = c;
+      }
+    }
     SDL_Texture* t = p ? SDL_CreateTextureFromSurface(renderer_, p) : nullptr;
     if (!t) LogWarning("sprites: cannot create an atlas texture: ", SDL_GetError());
     if (t) {
       SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
-      SDL_SetTextureScaleMode(t, SDL_ScaleModeLinear);
+      // The software renderer filters a scaled copy through a temporary surface of its size, per
+      // copy, which costs more than a frame can spend: it samples the nearest texel instead.
+      SDL_SetTextureScaleMode(t, software ? SDL_ScaleModeNearest : SDL_ScaleModeLinear);
     }
     pages_.push_back(t);
     if (p) SDL_FreeSurface(p);
@@ -386,6 +422,8 @@ int SpriteAtlas::Build(std::unique_ptr<RasterisedArt> art) {
 // ---------------------------------------------------------------- renderer
 
 SdlRenderer::SdlRenderer(SDL_Renderer* renderer) : r_(renderer), atlas_(renderer) {
+  SDL_RendererInfo info;
+  software_ = SDL_GetRendererInfo(r_, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE) != 0;
   ttfReady_ = TTF_Init() == 0;
   if (!ttfReady_) LogWarning("text: SDL_ttf did not start: ", TTF_GetError());
   SDL_SetRenderDrawBlendMode(r_, SDL_BLENDMODE_BLEND);
@@ -754,6 +792,23 @@ void SdlRenderer::DrawSprite(const Frame& f, const DrawItem& in) {
   int flip = SDL_FLIP_NONE;
   if (flipX) flip |= SDL_FLIP_HORIZONTAL;
   if (flipY) flip |= SDL_FLIP_VERTICAL;
+  // The software renderer scales a turned or flipped copy through whole temporary surfaces (the
+  // full sprite, whatever the clip); a plain copy is blitted into the clip only, a sprite of one
+  // colour is a filled rectangle, and an opaque one needs no blending.
+  if (software_ && flip == SDL_FLIP_NONE && it.rotation == 0) {
+    if (s->solid) {
+      SDL_SetRenderDrawColor(r_, static_cast<Uint8>(s->solidColor.r * col.r / 255),
+                             static_cast<Uint8>(s->solidColor.g * col.g / 255),
+                             static_cast<Uint8>(s->solidColor.b * col.b / 255), col.a);
+      SDL_RenderFillRectF(r_, &dst);
+      return;
+    }
+    const bool plain = s->opaque && col.a == 255;
+    if (plain) SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_NONE);
+    SDL_RenderCopyF(r_, tex, &s->rect, &dst);
+    if (plain) SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);
+    return;
+  }
   SDL_RenderCopyExF(r_, tex, &s->rect, &dst, -it.rotation, nullptr, static_cast<SDL_RendererFlip>(flip));
 }
 

@@ -449,10 +449,15 @@ void SkeletonAnimation::StepTrack(std::size_t index, float dt) {
 }
 
 void SkeletonAnimation::Pose(std::vector<PartPose>& out) const {
-  out.clear();
-  if (!data_) return;
+  if (!data_) {
+    out.clear();
+    return;
+  }
   const auto& parts = data_->parts;
-  std::vector<SkeletonData::Key> keys(parts.size());
+  // Scratch kept between calls (per thread: worlds may run side by side), so posing allocates
+  // nothing once warm.
+  thread_local std::vector<SkeletonData::Key> keys;
+  keys.assign(parts.size(), SkeletonData::Key{});
   for (const Track& t : tracks_) {
     if (!t.current || t.current->unknown) continue;
     auto clip = data_->clips.find(t.current->animationName);
@@ -461,14 +466,15 @@ void SkeletonAnimation::Pose(std::vector<PartPose>& out) const {
     for (std::size_t p = 0; p < parts.size(); ++p)
       if (!clip->second.keys[p].empty()) keys[p] = Sample(clip->second.keys[p], time);
   }
-  out.reserve(parts.size());
+  out.resize(parts.size());
   for (std::size_t p = 0; p < parts.size(); ++p) {
     const auto& part = parts[p];
     const auto& k = keys[p];
-    PartPose pose;
+    PartPose& pose = out[p];
     auto sprite = part.sprites.find(skin);
     if (sprite == part.sprites.end()) sprite = part.sprites.find("default");
-    pose.sprite = sprite == part.sprites.end() ? std::string() : sprite->second;
+    if (sprite == part.sprites.end()) pose.sprite.clear();
+    else pose.sprite.assign(sprite->second);
     // In skeleton units and the part's own tint: the drawer applies `scale` and `color`.
     const Vec2 offset = part.offset + k.offset;
     pose.offset = Vec3{offset.x, offset.y, 0};
@@ -477,9 +483,10 @@ void SkeletonAnimation::Pose(std::vector<PartPose>& out) const {
     pose.scale = k.scale;
     pose.color = Color{1, 1, 1, std::clamp(k.alpha, 0.f, 1.f)};
     pose.order = part.order;
-    out.push_back(std::move(pose));
   }
-  std::stable_sort(out.begin(), out.end(), [](const PartPose& a, const PartPose& b) { return a.order < b.order; });
+  // Stable by order; an insertion sort moves the poses in place (a handful of parts).
+  for (std::size_t i = 1; i < out.size(); ++i)
+    for (std::size_t j = i; j > 0 && out[j].order < out[j - 1].order; --j) std::swap(out[j], out[j - 1]);
 }
 
 }  // namespace eng

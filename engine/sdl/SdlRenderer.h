@@ -70,6 +70,9 @@ std::unique_ptr<RasterisedArt> RasteriseArt(const std::filesystem::path& folder,
 struct AtlasSprite {
   int page = 0;
   SDL_Rect rect{};
+  bool opaque = false;  // every pixel fully opaque
+  bool solid = false;   // opaque and of one colour (solidColor)
+  SDL_Color solidColor{255, 255, 255, 255};
 };
 
 class SpriteAtlas {
@@ -192,6 +195,7 @@ class SdlRenderer : public Renderer {
   void WarnOnce(const std::string& what);
 
   SDL_Renderer* r_;
+  bool software_ = false;  // SDL's software renderer (its copies cost differently)
   SpriteAtlas atlas_;
   std::string artFolder_;
   Prepared prepared_;

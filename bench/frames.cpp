@@ -1,0 +1,244 @@
+// Frames in a window's terms: the heaviest move of the game (level 28: its two rainbows side by
+// side fired on a full board), each frame's logic and drawing timed, next to a bare window that
+// only clears and presents on the same renderer. And the allocations of the drawing code (the
+// draw list and the renderer) per frame in steady state.
+//
+//   software   the SDL software renderer over a plain surface (no display needed)
+//   gl         an SDL window with the accelerated renderer (needs a display, e.g. Xvfb; skipped
+//              without one)
+//
+// Counters: p50_ms, p99_ms, max_ms over the frames of the move (logic = the world's step,
+// draw = draw list + renderer, present = SDL_RenderPresent or a flush); drawAllocsPerFrame.
+#include <SDL.h>
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdlib>
+#include <memory>
+#include <new>
+#include <string>
+#include <vector>
+
+#include "engine/Draw.h"
+#include "engine/Log.h"
+#include "engine/World.h"
+#include "engine/sdl/SdlRenderer.h"
+#include "ui/Harness.h"
+
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+namespace {
+std::atomic<long long> gAllocations{0};
+}
+void* operator new(std::size_t n) {
+  gAllocations.fetch_add(1, std::memory_order_relaxed);
+  if (void* p = std::malloc(n ? n : 1)) return p;
+  throw std::bad_alloc();
+}
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+double Ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
+
+// An SDL renderer to draw on: software over a 540 x 960 surface, or a window's accelerated one.
+struct Target {
+  SDL_Surface* surface = nullptr;
+  SDL_Window* window = nullptr;
+  SDL_Renderer* renderer = nullptr;
+  bool gl = false;
+
+  explicit Target(bool accelerated) : gl(accelerated) {
+    if (!accelerated) {
+      surface = SDL_CreateRGBSurfaceWithFormat(0, 540, 960, 32, SDL_PIXELFORMAT_ARGB8888);
+      if (surface) renderer = SDL_CreateSoftwareRenderer(surface);
+      return;
+    }
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return;
+    const char* driver = SDL_GetCurrentVideoDriver();
+    if (!driver || std::string(driver) == "offscreen" || std::string(driver) == "dummy") return;
+    window = SDL_CreateWindow("Burstwood bench", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 540, 960, 0);
+    if (window) renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
+  }
+  ~Target() {
+    if (renderer) SDL_DestroyRenderer(renderer);
+    if (window) SDL_DestroyWindow(window);
+    if (surface) SDL_FreeSurface(surface);
+    if (gl) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+  }
+  void Present() const {
+    if (window) SDL_RenderPresent(renderer);
+    else SDL_RenderFlush(renderer);
+  }
+};
+
+double Percentile(std::vector<double> v, double p) {
+  if (v.empty()) return 0;
+  std::sort(v.begin(), v.end());
+  const auto i = static_cast<std::size_t>(p * static_cast<double>(v.size() - 1) + 0.5);
+  return v[std::min(i, v.size() - 1)];
+}
+
+void Report(benchmark::State& state, const char* prefix, const std::vector<double>& ms) {
+  const std::string p(prefix);
+  state.counters[p + "p50_ms"] = Percentile(ms, 0.5);
+  state.counters[p + "p99_ms"] = Percentile(ms, 0.99);
+  state.counters[p + "max_ms"] = ms.empty() ? 0 : *std::max_element(ms.begin(), ms.end());
+}
+
+// Level 28 after its goal board, waiting for the first tap.
+std::unique_ptr<Harness> Level28() {
+  HarnessOptions o;
+  o.seed = 7;
+  o.missionBoard = true;
+  auto h = std::make_unique<Harness>(std::move(o));
+  if (!h->LoadLevel(28) || !h->Start()) return nullptr;
+  for (int i = 0; i < 60 * 10 && !h->AcceptsTaps(); ++i) h->StepFrames(1);
+  return h;
+}
+
+void HeaviestMove(benchmark::State& state, bool gl) {
+  eng::SetLogLevel(eng::LogLevel::Error);
+  Target target(gl);
+  if (!target.renderer) {
+    state.SkipWithError(gl ? "no display with an accelerated renderer" : "no software renderer");
+    return;
+  }
+  eng::sdl::SdlRenderer renderer(target.renderer);
+  renderer.LoadSprites(std::string(BURSTWOOD_ASSETS_DIR) + "/art");
+  std::vector<double> logic, draw, frame, withPresent;
+  std::vector<eng::DrawItem> items;
+  for (auto _ : state) {
+    state.PauseTiming();
+    auto h = Level28();
+    if (!h) {
+      state.SkipWithError("level 28 did not start");
+      return;
+    }
+    eng::World& w = h->world();
+    for (int i = 0; i < 3; ++i) {  // warm: the text cache, the kept picture
+      eng::CollectDrawList(w, items);
+      renderer.Draw(items, w.camera);
+      target.Present();
+    }
+    state.ResumeTiming();
+    h->Tap(4, 4);
+    for (int f = 0; f < 60 * 30; ++f) {
+      const auto t0 = Clock::now();
+      h->StepFrames(1);
+      const auto t1 = Clock::now();
+      eng::CollectDrawList(w, items);
+      renderer.Draw(items, w.camera);
+      const auto t2 = Clock::now();
+      target.Present();
+      const auto t3 = Clock::now();
+      logic.push_back(Ms(t1 - t0));
+      draw.push_back(Ms(t2 - t1));
+      frame.push_back(Ms(t2 - t0));
+      withPresent.push_back(Ms(t3 - t0));
+      if (f > 0 && (h->AcceptsTaps() || h->LevelOver())) break;
+    }
+    state.PauseTiming();
+    h.reset();
+    state.ResumeTiming();
+  }
+  Report(state, "logic_", logic);
+  Report(state, "draw_", draw);
+  Report(state, "logic_draw_", frame);
+  Report(state, "frame_", withPresent);
+  state.counters["frames"] = static_cast<double>(frame.size()) / static_cast<double>(state.iterations());
+}
+void BM_HeaviestMoveSoftware(benchmark::State& state) { HeaviestMove(state, false); }
+void BM_HeaviestMoveGl(benchmark::State& state) { HeaviestMove(state, true); }
+BENCHMARK(BM_HeaviestMoveSoftware)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_HeaviestMoveGl)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// The bare window's frame on the same renderer: clear and present.
+void BarePresent(benchmark::State& state, bool gl) {
+  Target target(gl);
+  if (!target.renderer) {
+    state.SkipWithError(gl ? "no display with an accelerated renderer" : "no software renderer");
+    return;
+  }
+  std::vector<double> ms;
+  for (auto _ : state) {
+    const auto t0 = Clock::now();
+    SDL_SetRenderDrawColor(target.renderer, 26, 33, 46, 255);
+    SDL_RenderClear(target.renderer);
+    target.Present();
+    ms.push_back(Ms(Clock::now() - t0));
+  }
+  Report(state, "", ms);
+}
+void BM_BarePresentSoftware(benchmark::State& state) { BarePresent(state, false); }
+void BM_BarePresentGl(benchmark::State& state) { BarePresent(state, true); }
+BENCHMARK(BM_BarePresentSoftware)->Unit(benchmark::kMillisecond)->Iterations(600);
+BENCHMARK(BM_BarePresentGl)->Unit(benchmark::kMillisecond)->Iterations(600);
+
+// Allocations of the drawing code per frame, in steady state: the waiting board of level 28
+// (the mascot and the blocks' idle motion keep changing the picture), the heaviest move, and a
+// full redraw of an unchanged frame.
+void BM_DrawAllocations(benchmark::State& state) {
+  eng::SetLogLevel(eng::LogLevel::Error);
+  Target target(false);
+  if (!target.renderer) {
+    state.SkipWithError("no software renderer");
+    return;
+  }
+  eng::sdl::SdlRenderer renderer(target.renderer);
+  renderer.LoadSprites(std::string(BURSTWOOD_ASSETS_DIR) + "/art");
+  auto h = Level28();
+  if (!h) {
+    state.SkipWithError("level 28 did not start");
+    return;
+  }
+  eng::World& w = h->world();
+  std::vector<eng::DrawItem> items;
+  auto drawFrame = [&] {
+    eng::CollectDrawList(w, items);
+    renderer.Draw(items, w.camera);
+  };
+  for (int i = 0; i < 120; ++i) {  // warm
+    h->StepFrames(1);
+    drawFrame();
+  }
+  long long waiting = 0, move = 0, moveFrames = 0, full = 0;
+  int framesAllocating = 0;
+  for (auto _ : state) {
+    waiting = 0;
+    framesAllocating = 0;
+    for (int i = 0; i < 300; ++i) {
+      h->StepFrames(1);
+      const long long at = gAllocations.load();
+      drawFrame();
+      const long long n = gAllocations.load() - at;
+      waiting += n;
+      framesAllocating += n != 0;
+    }
+  }
+  // The move: the drawing of each of its frames (the pieces it spawns come and go).
+  h->Tap(4, 4);
+  for (int f = 0; f < 60 * 30; ++f, ++moveFrames) {
+    h->StepFrames(1);
+    const long long at = gAllocations.load();
+    drawFrame();
+    move += gAllocations.load() - at;
+    if (f > 0 && (h->AcceptsTaps() || h->LevelOver())) break;
+  }
+  renderer.drawChangesOnly = false;
+  drawFrame();
+  const long long at = gAllocations.load();
+  for (int i = 0; i < 60; ++i) drawFrame();
+  full = gAllocations.load() - at;
+  state.counters["waitingAllocsPerFrame"] = static_cast<double>(waiting) / 300;
+  state.counters["waitingFramesAllocating"] = framesAllocating;
+  state.counters["moveAllocsPerFrame"] = moveFrames ? static_cast<double>(move) / static_cast<double>(moveFrames) : 0;
+  state.counters["fullFrameAllocsPerFrame"] = static_cast<double>(full) / 60;
+}
+BENCHMARK(BM_DrawAllocations)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+}  // namespace
