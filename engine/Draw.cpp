@@ -169,10 +169,14 @@ DrawItem& NextItem(std::vector<DrawItem>& out, std::size_t& n) {
 void CollectDrawList(World& world, std::vector<DrawItem>& out) {
   std::size_t n = 0;
   unsigned seq = 0;
-  // Kept from frame to frame (one list per thread: worlds may run side by side).
+  // Kept from frame to frame (one set per thread: worlds may run side by side). The items are
+  // collected in tree order and copied out in drawing order, so each slot of `out` keeps holding
+  // much the same item, and its strings their buffers.
   thread_local std::vector<SkeletonAnimation::PartPose> parts;
+  thread_local std::vector<DrawItem> walked;
+  thread_local std::vector<unsigned> drawOrder;
   auto base = [&](const Place& p, DrawKind kind) -> DrawItem& {
-    DrawItem& d = NextItem(out, n);
+    DrawItem& d = NextItem(walked, n);
     d.kind = kind;
     d.screenSpace = p.screen;
     d.canvasOrder = p.canvasOrder;
@@ -267,10 +271,13 @@ void CollectDrawList(World& world, std::vector<DrawItem>& out) {
     }
   };
   for (const GameObject* top : world.root()->children()) Walk(top, Place{}, visit);
-  out.resize(n);
 
   // The world by layer, order, tree order; then the canvases by their order, in tree order.
-  std::sort(out.begin(), out.end(), [](const DrawItem& a, const DrawItem& b) {
+  drawOrder.resize(n);
+  for (std::size_t i = 0; i < n; ++i) drawOrder[i] = static_cast<unsigned>(i);
+  std::sort(drawOrder.begin(), drawOrder.end(), [](unsigned ia, unsigned ib) {
+    const DrawItem& a = walked[ia];
+    const DrawItem& b = walked[ib];
     if (a.screenSpace != b.screenSpace) return !a.screenSpace;
     if (a.screenSpace) {
       if (a.canvasOrder != b.canvasOrder) return a.canvasOrder < b.canvasOrder;
@@ -280,6 +287,8 @@ void CollectDrawList(World& world, std::vector<DrawItem>& out) {
     if (a.order != b.order) return a.order < b.order;
     return a.seq < b.seq;
   });
+  out.resize(n);
+  for (std::size_t i = 0; i < n; ++i) out[i] = walked[drawOrder[i]];
 }
 
 // --- Hit tests ---

@@ -49,6 +49,8 @@ class Renderer {
   virtual void LoadSprites(const std::string& artFolder) { (void)artFolder; }
   virtual bool HasSprite(const std::string& name) const { (void)name; return true; }
   virtual void Draw(const std::vector<DrawItem>& items, const Camera& camera) { (void)items; (void)camera; }
+  // Whether the last Draw changed the picture; a back end that cannot tell answers yes.
+  virtual bool LastFrameChanged() const { return true; }
   // Measures a text line (width in the item's units) for layout; the null back end estimates.
   virtual float TextWidth(const std::string& text, float lineHeight, bool bold) const;
 };

@@ -1,6 +1,9 @@
 #include "engine/sdl/SdlRenderer.h"
 
 #include <SDL_image.h>
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 
 #include <algorithm>
 #include <atomic>
@@ -482,6 +485,11 @@ void SdlRenderer::LoadSprites(const std::string& artFolder) {
   const double started = MillisecondsSinceStart();
   const bool prepared = art != nullptr;
   const int n = prepared ? atlas_.Build(std::move(art)) : atlas_.Build(artFolder, scale);
+#ifdef __GLIBC__
+  // The rasterised sprites and page surfaces were freed, many on the rasterising threads'
+  // arenas: give those pages back to the system rather than keep them for nothing.
+  malloc_trim(0);
+#endif
   std::string pages;
   for (int i = 0; i < atlas_.pageCount(); ++i) {
     int w = 0, h = 0;
@@ -1010,12 +1018,18 @@ float SdlRenderer::TextWidth(const std::string& text, float lineHeight, bool bol
   if (!font) return Renderer::TextWidth(text, lineHeight, bold);
   int widest = 0;
   std::size_t start = 0;
+  // Lines go through a buffer kept between calls: layout measures every frame.
+  thread_local std::string line;
   while (start <= text.size()) {
     auto end = text.find('\n', start);
     if (end == std::string::npos) end = text.size();
-    const std::string line = text.substr(start, end - start);
     int w = 0, h = 0;
-    if (!line.empty() && TTF_SizeUTF8(font, line.c_str(), &w, &h) == 0) widest = std::max(widest, w);
+    const char* measured = text.c_str();
+    if (start > 0 || end < text.size()) {
+      line.assign(text, start, end - start);
+      measured = line.c_str();
+    }
+    if (end > start && TTF_SizeUTF8(font, measured, &w, &h) == 0) widest = std::max(widest, w);
     start = end + 1;
   }
   return static_cast<float>(widest) / kMeasurePx * lineHeight;

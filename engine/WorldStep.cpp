@@ -137,6 +137,12 @@ void World::StepAnimations(float dt) {
 
 namespace {
 
+// Frames in a row without a change before the loop slows down, and its pace then: a motion that
+// starts from a still picture shows at most this late.
+constexpr int kStillFramesBeforeIdle = 10;
+constexpr double kIdleFrameSeconds = 0.05;
+static_assert(kIdleFrameSeconds < GameClock::kMaxStep, "a slow frame must not lose game time");
+
 // The wall clock goes in the line so a script that started the program can time the whole start.
 void LogFirstFrame() {
   const double wall =
@@ -161,6 +167,7 @@ void World::Run(int maxFrames) {
     mediaLoaded_ = true;
   }
   std::vector<DrawItem> items;
+  int stillFrames = 0;
   double last = platform_->RealSeconds();
   for (int f = 0; !quitRequested && (maxFrames <= 0 || f < maxFrames); ++f) {
     const double frameStart = platform_->RealSeconds();
@@ -173,15 +180,17 @@ void World::Run(int maxFrames) {
     const double now = platform_->RealSeconds();
     Step(now - last);
     last = now;
-    items.clear();
     CollectDrawList(*this, items);
     renderer().Draw(items, camera);
     platform_->Present();
     if (f == 0) LogFirstFrame();
-    // Without vertical sync the loop would spin: hold the frame to about 60 per second, sleeping
-    // until the next frame is due or an event comes in.
+    // A picture that stopped changing needs no frame every 1/60 s: the game then steps at a slow
+    // pace (its timers and countdowns still run, the clock losing nothing) and any event wakes
+    // it at once. Without vertical sync the loop would spin: it holds to about 60 frames a second.
+    stillFrames = renderer().LastFrameChanged() || input_->GetMouseButton() ? 0 : stillFrames + 1;
+    const double period = stillFrames >= kStillFramesBeforeIdle ? kIdleFrameSeconds : GameClock::kFixedStep;
     const double spent = platform_->RealSeconds() - frameStart;
-    if (spent < GameClock::kFixedStep - 0.001) platform_->WaitForEvents(GameClock::kFixedStep - spent);
+    if (spent < period - 0.001) platform_->WaitForEvents(period - spent);
   }
 }
 

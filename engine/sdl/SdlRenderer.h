@@ -145,6 +145,7 @@ class SdlRenderer : public Renderer {
   Uint32 outputFormat = SDL_PIXELFORMAT_UNKNOWN;
   // Whether the last Draw changed the output (the window need not be presented otherwise).
   bool frameChanged() const { return frameChanged_; }
+  bool LastFrameChanged() const override { return frameChanged_; }
   // Copies the kept picture to the output again (the window was uncovered, or presenting
   // left the output undefined); false when there is none.
   bool CopyKeptPicture();
