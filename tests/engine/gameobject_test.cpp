@@ -376,6 +376,77 @@ TEST(WorldRun, TheWindowLoopPollsStepsByRealTimeDrawsAndStopsWhenClosed) {
   EXPECT_NE(std::find(log.begin(), log.end(), "p:Blur"), log.end());
 }
 
+// A window whose picture changes on the frames asked for; it records how long the loop waits
+// after each frame, and the waits pass as real time.
+struct PacedWindow : Platform {
+  std::vector<bool> changes;   // per frame; past the end: unchanged
+  int holdPointerFrom = -1;    // frame from which the pointer is held down
+  std::vector<double> waits;   // per frame: the wait asked for (0: none)
+  double now = 0;
+  int frame = -1;
+
+  struct R : Renderer {
+    PacedWindow* w;
+    explicit R(PacedWindow* pw) : w(pw) {}
+    bool LastFrameChanged() const override {
+      const auto f = static_cast<std::size_t>(w->frame);
+      return f < w->changes.size() && w->changes[f];
+    }
+  } renderer_{this};
+  Audio audio_;
+
+  bool headless() const override { return false; }
+  bool PollEvents(Input& input) override {
+    ++frame;
+    waits.push_back(0);
+    now += 0.002;  // a frame's own work
+    if (frame == holdPointerFrom) input.PointerDown({1, 1});
+    return true;
+  }
+  Renderer& renderer() override { return renderer_; }
+  Audio& audio() override { return audio_; }
+  void WaitForEvents(double seconds) override {
+    waits.back() = seconds;
+    now += seconds;
+  }
+  double RealSeconds() const override { return now; }
+};
+
+TEST(WorldRun, AStillPictureSlowsTheLoopWithoutLosingGameTime) {
+  struct Case {
+    const char* what;
+    std::vector<bool> changes;
+    int holdPointerFrom;
+    int firstSlowFrame;  // -1: never slow
+  };
+  const std::vector<Case> cases = {
+      {"changing every frame", std::vector<bool>(40, true), -1, -1},
+      {"still from the start", {}, -1, 9},
+      {"still after 5 frames", std::vector<bool>(5, true), -1, 14},
+      {"still, the pointer held from frame 3", {}, 3, -1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto platform = std::make_unique<PacedWindow>();
+    platform->changes = c.changes;
+    platform->holdPointerFrom = c.holdPointerFrom;
+    PacedWindow* window = platform.get();
+    WorldOptions o;
+    o.platform = std::move(platform);
+    World world(std::move(o));
+    world.Run(40);
+    ASSERT_EQ(window->waits.size(), 40u);
+    for (std::size_t f = 0; f < window->waits.size(); ++f) {
+      SCOPED_TRACE(f);
+      const bool slow = c.firstSlowFrame >= 0 && static_cast<int>(f) >= c.firstSlowFrame;
+      const double period = slow ? 0.05 : GameClock::kFixedStep;
+      EXPECT_NEAR(window->waits[f], period - 0.002, 1e-9);
+    }
+    // Every second of real time is a second of game time, however slowly the frames came.
+    EXPECT_NEAR(world.time(), window->now - window->waits.back(), 1e-6);
+  }
+}
+
 TEST(WorldRun, HeadlessRunStepsFixedFrames) {
   World world;
   world.Run(12);
