@@ -161,7 +161,10 @@ class SdlPlatform : public Platform {
   Audio& audio() override { return *audio_; }
   // A frame that changed nothing is not presented, unless the window was uncovered meanwhile.
   void Present() override {
-    if (renderer_->frameChanged() || (uncovered_ && renderer_->CopyKeptPicture())) SDL_RenderPresent(sdlRenderer_);
+    if (renderer_->frameChanged() || (uncovered_ && renderer_->CopyKeptPicture())) {
+      SDL_RenderPresent(sdlRenderer_);
+      renderer_->Presented();
+    }
     uncovered_ = false;
   }
 

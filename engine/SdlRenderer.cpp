@@ -646,6 +646,7 @@ bool SdlRenderer::EnsureKeptTexture(int w, int h) {
 }
 
 bool SdlRenderer::CopyKeptPicture() {
+  if (keep_ == Keep::BackBuffer) return keptValid_;  // the back buffer holds it
   if (!kept_ || !keptValid_) return false;
   SDL_SetRenderTarget(r_, nullptr);
   SDL_RenderSetClipRect(r_, nullptr);
@@ -699,23 +700,31 @@ void SdlRenderer::Draw(const std::vector<DrawItem>& items, const Camera& camera)
   const Letterbox lb = Letterbox::Fit(outW, outH);
   const bool rebuilt = MaybeRebuildAtlas(lb);
   const Frame f{lb, &camera};
-  if (!drawChangesOnly || !EnsureKeptTexture(outW, outH)) {
+  const bool inBackBuffer = keep_ == Keep::BackBuffer;
+  if (!drawChangesOnly || (!inBackBuffer && !EnsureKeptTexture(outW, outH))) {
     keptValid_ = false;
     DrawScene(f, items, nullptr);
     frameChanged_ = lastFull_ = true;
     if (frame_ % 120 == 0) EvictText();
     return;
   }
+  if (inBackBuffer && (keptW_ != outW || keptH_ != outH)) {
+    keptW_ = outW;
+    keptH_ = outH;
+    keptValid_ = false;
+  }
   bounds_.resize(items.size());
   for (std::size_t i = 0; i < items.size(); ++i) bounds_[i] = Bounds(f, items[i]);
   const bool full = !keptValid_ || rebuilt || !SameCamera(camera, keptCamera_) || !(barColor == keptBar_) ||
                     !FindChanges(items, outW, outH);
   if (full) dirty_.clear();
+  // While the back buffer is being tried, every frame is presented.
+  const bool probing = keep_ == Keep::Probing1 || keep_ == Keep::Probing2;
   if (full || !dirty_.empty()) {
-    SDL_SetRenderTarget(r_, kept_);
+    if (!inBackBuffer) SDL_SetRenderTarget(r_, kept_);
     if (full) DrawScene(f, items, nullptr);
     for (const SDL_Rect& r : dirty_) DrawScene(f, items, &r);
-    SDL_SetRenderTarget(r_, nullptr);
+    if (!inBackBuffer) SDL_SetRenderTarget(r_, nullptr);
     keptItems_ = items;
     std::swap(keptBounds_, bounds_);
     keptCamera_ = camera;
@@ -723,9 +732,61 @@ void SdlRenderer::Draw(const std::vector<DrawItem>& items, const Camera& camera)
     keptValid_ = true;
     frameChanged_ = true;
     lastFull_ = full;
+    if (!inBackBuffer) CopyKeptPicture();
+  } else if (probing) {
     CopyKeptPicture();
+    frameChanged_ = true;
   }
+  if (probing) DrawProbe();
   if (frame_ % 120 == 0) EvictText();
+}
+
+namespace {
+// The two colours of the back buffer's trial, told apart from each other and from the picture.
+constexpr SDL_Color kProbeColors[2] = {{255, 0, 255, 255}, {0, 255, 1, 255}};
+}  // namespace
+
+void SdlRenderer::DrawProbe() {
+  const SDL_Color c = kProbeColors[keep_ == Keep::Probing1 ? 0 : 1];
+  SDL_RenderSetClipRect(r_, nullptr);
+  SDL_SetRenderDrawColor(r_, c.r, c.g, c.b, c.a);
+  const SDL_Rect px{0, 0, 1, 1};
+  SDL_RenderFillRect(r_, &px);
+  keptValid_ = false;  // the probe's pixel is not the picture
+}
+
+void SdlRenderer::Presented() {
+  switch (keep_) {
+    case Keep::Texture:
+    case Keep::BackBuffer:
+      return;
+    case Keep::Unknown:
+      // The first frame is shown as it is; the trial starts after it.
+      if (drawChangesOnly && kept_) keep_ = Keep::Probing1;
+      return;
+    case Keep::Probing1:
+      keep_ = Keep::Probing2;
+      return;
+    case Keep::Probing2: {
+      // After presenting, a back buffer that still holds the frame just shown (not the one
+      // before it, not garbage) can be drawn on where the picture changed.
+      Uint32 pixel = 0;
+      const SDL_Rect px{0, 0, 1, 1};
+      SDL_RenderSetClipRect(r_, nullptr);
+      const bool read = SDL_RenderReadPixels(r_, &px, SDL_PIXELFORMAT_RGBA32, &pixel, 4) == 0;
+      const auto* b = reinterpret_cast<const Uint8*>(&pixel);
+      const SDL_Color want = kProbeColors[1];
+      const bool kept = read && b[0] == want.r && b[1] == want.g && b[2] == want.b;
+      keep_ = kept ? Keep::BackBuffer : Keep::Texture;
+      keptValid_ = false;
+      if (kept && kept_) {
+        SDL_DestroyTexture(kept_);  // not needed any more
+        kept_ = nullptr;
+      }
+      Log("window: the picture is kept in the ", kept ? "back buffer" : "texture", ", changes drawn on it");
+      return;
+    }
+  }
 }
 
 void SdlRenderer::DrawPolygon(const Frame& f, const DrawItem& it, bool flipX, bool flipY, Vec2 centre, Vec2 size,

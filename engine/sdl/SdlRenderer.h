@@ -151,6 +151,11 @@ class SdlRenderer : public Renderer {
   bool CopyKeptPicture();
   // Forgets the kept picture: the next frame is drawn in full (lost render targets).
   void ForgetKeptPicture() { keptValid_ = false; }
+  // Called after each present. Over the first frames it finds out whether presenting leaves the
+  // back buffer holding the frame just shown (a copying swap, a window surface): then changes are
+  // drawn on it directly, which saves copying the whole kept texture every frame.
+  void Presented();
+  bool keepsPictureInBackBuffer() const { return keep_ == Keep::BackBuffer; }
   // Regions the last Draw redrew (output pixels); empty after a full frame or no change.
   const std::vector<SDL_Rect>& redrawnRegions() const { return dirty_; }
   bool lastFrameWasFull() const { return lastFull_; }
@@ -190,6 +195,7 @@ class SdlRenderer : public Renderer {
   // The regions of this frame that differ from the last; false when a full frame is needed.
   bool FindChanges(const std::vector<DrawItem>& items, int outW, int outH);
   bool EnsureKeptTexture(int w, int h);
+  void DrawProbe();
   TTF_Font* Font(int px, bool bold, int outline) const;
   TextEntry* CachedText(const std::string& text, int px, bool bold, bool outline, int align);
   void EvictText();
@@ -207,6 +213,10 @@ class SdlRenderer : public Renderer {
   std::set<std::string, std::less<>> missingSprites_;
   std::uint64_t frame_ = 0;
 
+  // Where the picture is kept between frames: a texture copied to the output, or the output's back
+  // buffer itself once a trial showed presenting leaves it intact.
+  enum class Keep { Unknown, Probing1, Probing2, Texture, BackBuffer };
+  Keep keep_ = Keep::Unknown;
   // The kept picture and what it shows.
   SDL_Texture* kept_ = nullptr;
   int keptW_ = 0, keptH_ = 0;

@@ -510,8 +510,9 @@ TEST_F(SurfaceTest, TextIsMeasuredAndDrawnFromItsAnchor) {
 // --- Drawing only what changed ---
 
 // Two renderers see the same frames: one draws only what changed, the other every frame in full.
-// After each frame their pictures must be the same, pixel for pixel.
-class ChangesOnlyTest : public ::testing::Test {
+// After each frame their pictures must be the same, pixel for pixel. The first keeps its picture
+// in a texture, or (the parameter) in its output, after the trial that shows the output keeps it.
+class ChangesOnlyTest : public ::testing::TestWithParam<bool> {
  protected:
   struct Output {
     SDL_Surface* surface = nullptr;
@@ -536,6 +537,15 @@ class ChangesOnlyTest : public ::testing::Test {
     }
     full.renderer->drawChangesOnly = false;
     camera.background = {0.2f, 0.5f, 0.3f, 1};
+    if (GetParam()) {
+      // A surface keeps what was drawn on it: the trial's frames find that out.
+      for (int i = 0; i < 3; ++i) {
+        changes.renderer->Draw(Scene(), camera);
+        SDL_RenderFlush(changes.sdl);
+        changes.renderer->Presented();
+      }
+      ASSERT_TRUE(changes.renderer->keepsPictureInBackBuffer());
+    }
   }
   void TearDown() override {
     for (Output* o : {&changes, &full}) {
@@ -604,7 +614,7 @@ class ChangesOnlyTest : public ::testing::Test {
   Camera camera;
 };
 
-TEST_F(ChangesOnlyTest, EachKindOfChangeGivesTheSamePictureAsAFullFrame) {
+TEST_P(ChangesOnlyTest, EachKindOfChangeGivesTheSamePictureAsAFullFrame) {
   struct Step {
     const char* what;
     std::function<void(std::vector<DrawItem>&, Camera&)> change;
@@ -647,7 +657,7 @@ TEST_F(ChangesOnlyTest, EachKindOfChangeGivesTheSamePictureAsAFullFrame) {
   }
 }
 
-TEST_F(ChangesOnlyTest, AFrameLikeTheLastDrawsNothingAndASmallChangeRedrawsLittle) {
+TEST_P(ChangesOnlyTest, AFrameLikeTheLastDrawsNothingAndASmallChangeRedrawsLittle) {
   std::vector<DrawItem> items = Scene();
   DrawBoth(items);
   DrawBoth(items);
@@ -660,6 +670,39 @@ TEST_F(ChangesOnlyTest, AFrameLikeTheLastDrawsNothingAndASmallChangeRedrawsLittl
   EXPECT_GT(area, 0);
   EXPECT_LT(area, 800 * 1280 / 20);  // a one-unit sprite, not the screen
   EXPECT_EQ(Differences(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(KeptIn, ChangesOnlyTest, ::testing::Values(false, true),
+                         [](const auto& info) { return info.param ? "BackBuffer" : "Texture"; });
+
+TEST(KeptPicture, AnOutputThatLosesItsPictureOnPresentingKeepsTheTexture) {
+  SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, 360, 640, 32, SDL_PIXELFORMAT_RGBA32);
+  ASSERT_NE(surface, nullptr);
+  SDL_Renderer* sdl = SDL_CreateSoftwareRenderer(surface);
+  ASSERT_NE(sdl, nullptr);
+  {
+    SdlRenderer renderer(sdl);
+    renderer.outputFormat = surface->format->format;
+    Camera camera;
+    DrawItem panel;
+    panel.kind = DrawKind::Rect;
+    panel.size = {2, 2};
+    for (int i = 0; i < 3; ++i) {
+      renderer.Draw({panel}, camera);
+      SDL_RenderFlush(sdl);
+      SDL_FillRect(surface, nullptr, 0);  // the output forgets, as a flipping swap chain may
+      renderer.Presented();
+    }
+    EXPECT_FALSE(renderer.keepsPictureInBackBuffer());
+    // Drawing goes on through the texture: an unchanged frame still shows the whole picture.
+    renderer.Draw({panel}, camera);
+    SDL_RenderFlush(sdl);
+    EXPECT_TRUE(renderer.frameChanged());
+    const auto* centre = static_cast<const Uint8*>(surface->pixels) + 320 * surface->pitch + 180 * 4;
+    EXPECT_GT(centre[0] + centre[1] + centre[2], 600);  // the white panel, not the cleared black
+  }
+  SDL_DestroyRenderer(sdl);
+  SDL_FreeSurface(surface);
 }
 
 
