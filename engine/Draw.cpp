@@ -249,12 +249,12 @@ void CollectDrawList(World& world, std::vector<DrawItem>& out) {
           d.size = {pb->size * s.x, pb->size * s.y};
           d.color = pb->color;
           d.color.a *= std::clamp(1 - part.age / std::max(1e-6f, pb->lifetime), 0.0f, 1.0f);
-          }
+        }
       } else if (auto* sk = dynamic_cast<const SkeletonAnimation*>(c)) {
         if (!sk->enabled) continue;
-        parts.clear();
-        sk->Pose(parts);  // in drawing order
-        for (const auto& part : parts) {
+        const std::size_t posed = sk->PoseInto(parts);  // in drawing order
+        for (std::size_t pi = 0; pi < posed; ++pi) {
+          const auto& part = parts[pi];
           if (part.sprite.empty()) continue;
           DrawItem& d = base(p, DrawKind::Sprite);
           sorting(d, *sk);
@@ -266,7 +266,7 @@ void CollectDrawList(World& world, std::vector<DrawItem>& out) {
           d.flipX = (part.scale.x < 0) != flipX;
           d.flipY = (part.scale.y < 0) != flipY;
           d.color = Mul(part.color, sk->color);
-          }
+        }
       }
     }
   };

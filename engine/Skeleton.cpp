@@ -448,11 +448,10 @@ void SkeletonAnimation::StepTrack(std::size_t index, float dt) {
   }
 }
 
-void SkeletonAnimation::Pose(std::vector<PartPose>& out) const {
-  if (!data_) {
-    out.clear();
-    return;
-  }
+void SkeletonAnimation::Pose(std::vector<PartPose>& out) const { out.resize(PoseInto(out)); }
+
+std::size_t SkeletonAnimation::PoseInto(std::vector<PartPose>& out) const {
+  if (!data_) return 0;
   const auto& parts = data_->parts;
   // Scratch kept between calls (per thread: worlds may run side by side), so posing allocates
   // nothing once warm.
@@ -466,8 +465,9 @@ void SkeletonAnimation::Pose(std::vector<PartPose>& out) const {
     for (std::size_t p = 0; p < parts.size(); ++p)
       if (!clip->second.keys[p].empty()) keys[p] = Sample(clip->second.keys[p], time);
   }
-  out.resize(parts.size());
-  for (std::size_t p = 0; p < parts.size(); ++p) {
+  const std::size_t n = parts.size();
+  if (out.size() < n) out.resize(n);
+  for (std::size_t p = 0; p < n; ++p) {
     const auto& part = parts[p];
     const auto& k = keys[p];
     PartPose& pose = out[p];
@@ -485,8 +485,9 @@ void SkeletonAnimation::Pose(std::vector<PartPose>& out) const {
     pose.order = part.order;
   }
   // Stable by order; an insertion sort moves the poses in place (a handful of parts).
-  for (std::size_t i = 1; i < out.size(); ++i)
+  for (std::size_t i = 1; i < n; ++i)
     for (std::size_t j = i; j > 0 && out[j].order < out[j - 1].order; --j) std::swap(out[j], out[j - 1]);
+  return n;
 }
 
 }  // namespace eng

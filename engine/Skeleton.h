@@ -76,6 +76,9 @@ class SkeletonAnimation : public Component, public SortingInfo {
     int order;
   };
   void Pose(std::vector<PartPose>& out) const;
+  // The same into the first entries of `out`, which only grows (a buffer shared by skeletons of
+  // different sizes keeps its strings' buffers); returns how many.
+  std::size_t PoseInto(std::vector<PartPose>& out) const;
 
  private:
   struct Track {
