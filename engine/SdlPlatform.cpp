@@ -149,6 +149,7 @@ class SdlPlatform : public Platform {
       if (!events_.Feed(e, input)) keepGoing = false;
       if (events_.TakeResized()) {
         UpdateSizes();
+        renderer_->ForgetKeptPicture();  // a resized output holds no picture yet
         const Letterbox lb = renderer_->CurrentLetterbox();
         LogDebug("window: resized, letterbox scale ", lb.scale);
       }
