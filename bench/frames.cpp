@@ -124,6 +124,7 @@ void HeaviestMove(benchmark::State& state, bool gl) {
       eng::CollectDrawList(w, items);
       renderer.Draw(items, w.camera);
       target.Present();
+      renderer.Presented();  // as the window does: finds out where the picture is kept
     }
     state.ResumeTiming();
     h->Tap(4, 4);
@@ -135,6 +136,7 @@ void HeaviestMove(benchmark::State& state, bool gl) {
       renderer.Draw(items, w.camera);
       const auto t2 = Clock::now();
       target.Present();
+      renderer.Presented();
       const auto t3 = Clock::now();
       logic.push_back(Ms(t1 - t0));
       draw.push_back(Ms(t2 - t1));
@@ -151,6 +153,7 @@ void HeaviestMove(benchmark::State& state, bool gl) {
   Report(state, "logic_draw_", frame);
   Report(state, "frame_", withPresent);
   state.counters["frames"] = static_cast<double>(frame.size()) / static_cast<double>(state.iterations());
+  state.counters["keptInBackBuffer"] = renderer.keepsPictureInBackBuffer();
 }
 void BM_HeaviestMoveSoftware(benchmark::State& state) { HeaviestMove(state, false); }
 void BM_HeaviestMoveGl(benchmark::State& state) { HeaviestMove(state, true); }

@@ -9,6 +9,7 @@
 #include <atomic>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <numbers>
 #include <sstream>
@@ -147,26 +148,25 @@ void Extrude(SDL_Surface* page, const SDL_Rect& r) {
   }
 }
 
-// Whether every pixel of the sprite is opaque, and whether they are all one colour.
+// Whether every pixel of the sprite is opaque, and whether they are all one colour (RGBA32: the
+// bytes are R, G, B, A).
 void ClassifyPixels(SDL_Surface* s, AtlasSprite& a) {
   if (SDL_MUSTLOCK(s) || s->format->format != SDL_PIXELFORMAT_RGBA32 || s->w <= 0 || s->h <= 0) return;
-  const Uint32 first = *static_cast<const Uint32*>(s->pixels);
+  const auto* base = static_cast<const Uint8*>(s->pixels);
+  Uint32 first;
+  std::memcpy(&first, base, 4);
   bool opaque = true, uniform = true;
-  for (int y = 0; y < s->h && (opaque || uniform); ++y) {
-    const auto* row = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(s->pixels) + y * s->pitch);
-    for (int x = 0; x < s->w; ++x) {
-      Uint8 r, g, b, al;
-      SDL_GetRGBA(row[x], s->format, &r, &g, &b, &al);
-      opaque = opaque && al == 255;
-      uniform = uniform && row[x] == first;
+  for (int y = 0; y < s->h && opaque; ++y) {
+    const Uint8* row = base + y * s->pitch;
+    for (int x = 0; x < s->w && opaque; ++x) {
+      opaque = row[x * 4 + 3] == 255;
+      uniform = uniform && std::memcmp(row + x * 4, &first, 4) == 0;
     }
   }
   a.opaque = opaque;
   if (opaque && uniform) {
-    Uint8 r, g, b, al;
-    SDL_GetRGBA(first, s->format, &r, &g, &b, &al);
     a.solid = true;
-    a.solidColor = {r, g, b, al};
+    a.solidColor = {base[0], base[1], base[2], base[3]};
   }
 }
 
@@ -393,7 +393,7 @@ int SpriteAtlas::Build(std::unique_ptr<RasterisedArt> art) {
       Extrude(p, dst);
       AtlasSprite& a = sprites_[loaded[i].name];
       a = {rects[i].page, dst};
-      ClassifyPixels(loaded[i].surface, a);
+      if (software) ClassifyPixels(loaded[i].surface, a);  // only its drawing uses it
     }
   }
   art.reset();  // the sprite surfaces, before the page textures are made
@@ -485,11 +485,7 @@ void SdlRenderer::LoadSprites(const std::string& artFolder) {
   const double started = MillisecondsSinceStart();
   const bool prepared = art != nullptr;
   const int n = prepared ? atlas_.Build(std::move(art)) : atlas_.Build(artFolder, scale);
-#ifdef __GLIBC__
-  // The rasterised sprites and page surfaces were freed, many on the rasterising threads'
-  // arenas: give those pages back to the system rather than keep them for nothing.
-  malloc_trim(0);
-#endif
+  trimPending_ = true;
   std::string pages;
   for (int i = 0; i < atlas_.pageCount(); ++i) {
     int w = 0, h = 0;
@@ -756,6 +752,15 @@ void SdlRenderer::DrawProbe() {
 }
 
 void SdlRenderer::Presented() {
+  if (trimPending_) {
+    trimPending_ = false;
+#ifdef __GLIBC__
+    // The rasterised sprites and page surfaces were freed, many on the rasterising threads'
+    // arenas: give those pages back to the system (once the first frame is out) rather than
+    // keep them for nothing.
+    malloc_trim(0);
+#endif
+  }
   switch (keep_) {
     case Keep::Texture:
     case Keep::BackBuffer:

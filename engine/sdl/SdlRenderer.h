@@ -217,6 +217,7 @@ class SdlRenderer : public Renderer {
   // buffer itself once a trial showed presenting leaves it intact.
   enum class Keep { Unknown, Probing1, Probing2, Texture, BackBuffer };
   Keep keep_ = Keep::Unknown;
+  bool trimPending_ = false;  // memory freed by the atlas build, to give back after a frame
   // The kept picture and what it shows.
   SDL_Texture* kept_ = nullptr;
   int keptW_ = 0, keptH_ = 0;
