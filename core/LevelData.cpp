@@ -4,6 +4,7 @@
 #include <charconv>
 #include <limits>
 
+#include "core/JsonTape.h"
 #include "engine/Log.h"
 
 namespace {
@@ -40,7 +41,42 @@ struct Path {
   }
 };
 
+// A parsed JSON value as the reader asks about it: a value of the general JSON library (the
+// editor's and the tools' records) or of the level files' own reader. Both answer alike, so the
+// checks below are written once and refuse a text with the same words whichever read it.
+class JsonView {
+ public:
+  explicit JsonView(const json& j) : j_(&j) {}
+  bool is_object() const { return j_->is_object(); }
+  bool is_array() const { return j_->is_array(); }
+  bool is_string() const { return j_->is_string(); }
+  bool is_number_integer() const { return j_->is_number_integer(); }
+  bool is_number_unsigned() const { return j_->is_number_unsigned(); }
+  const char* type_name() const { return j_->type_name(); }
+  std::int64_t integer() const { return j_->get<std::int64_t>(); }
+  std::uint64_t unsignedInteger() const { return j_->get<std::uint64_t>(); }
+  std::string_view string() const { return j_->get_ref<const std::string&>(); }
+  std::size_t size() const { return j_->size(); }
+  bool Find(const char* name, JsonView& out) const {
+    auto it = j_->find(name);
+    if (it == j_->end()) return false;
+    out = JsonView(*it);
+    return true;
+  }
+  template <class F>
+  bool Each(F&& f) const {
+    std::size_t k = 0;
+    for (const json& v : *j_)
+      if (!f(k++, JsonView(v))) return false;
+    return true;
+  }
+
+ private:
+  const json* j_;
+};
+
 // Reads the members of one record and stops at the first refusal.
+template <class View>
 class Reader {
  public:
   Reader(std::string_view file, LevelParseError* error) : file_(file), error_(error) {}
@@ -56,50 +92,43 @@ class Reader {
   bool failed() const { return failed_; }
 
   // An integer member that fits in int; absent keeps `out`.
-  bool Int(const json& obj, const char* name, const Path& path, int& out) {
-    auto it = obj.find(name);
-    if (it == obj.end()) return true;
-    return IntValue(*it, path, out);
+  bool Int(const View& obj, const char* name, const Path& path, int& out) {
+    View v = obj;
+    if (!obj.Find(name, v)) return true;
+    return IntValue(v, path, out);
   }
-  bool IntValue(const json& v, const Path& path, int& out) {
+  bool IntValue(const View& v, const Path& path, int& out) {
     if (!v.is_number_integer()) return Fail(path, std::string("is not an integer (") + v.type_name() + ")");
     if (v.is_number_unsigned()) {
-      auto u = v.get<std::uint64_t>();
+      const std::uint64_t u = v.unsignedInteger();
       if (u > static_cast<std::uint64_t>(std::numeric_limits<int>::max())) return Fail(path, "is out of range");
       out = static_cast<int>(u);
       return true;
     }
-    auto s = v.get<std::int64_t>();
+    const std::int64_t s = v.integer();
     if (s < std::numeric_limits<int>::min() || s > std::numeric_limits<int>::max())
       return Fail(path, "is out of range");
     out = static_cast<int>(s);
     return true;
   }
-  bool String(const json& obj, const char* name, const Path& path, std::string& out) {
-    auto it = obj.find(name);
-    if (it == obj.end()) return true;
-    if (!it->is_string()) return Fail(path, std::string("is not a string (") + it->type_name() + ")");
-    out = it->get_ref<const std::string&>();
+  bool String(const View& obj, const char* name, const Path& path, std::string& out) {
+    View v = obj;
+    if (!obj.Find(name, v)) return true;
+    if (!v.is_string()) return Fail(path, std::string("is not a string (") + v.type_name() + ")");
+    out.assign(v.string());
     return true;
   }
-  // An array member; absent leaves `found` false.
-  const json* Array(const json& obj, const char* name, const Path& path) {
-    auto it = obj.find(name);
-    if (it == obj.end()) return nullptr;
-    if (!it->is_array()) {
-      Fail(path, std::string("is not an array (") + it->type_name() + ")");
-      return nullptr;
-    }
-    return &*it;
-  }
-  bool IntArray4(const json& obj, const char* name, const Path& path, std::array<int, 4>& out) {
-    const json* a = Array(obj, name, path);
-    if (failed_) return false;
-    if (!a) return true;
-    if (a->size() != 4) return Fail(path, "has " + std::to_string(a->size()) + " entries, not 4");
-    for (std::size_t k = 0; k < 4; ++k)
-      if (!IntValue((*a)[k], path.At(static_cast<int>(k)), out[k])) return false;
+  // An array member: false when absent (or refused: see failed()).
+  bool Array(const View& obj, const char* name, const Path& path, View& out) {
+    if (!obj.Find(name, out)) return false;
+    if (!out.is_array()) return Fail(path, std::string("is not an array (") + out.type_name() + ")");
     return true;
+  }
+  bool IntArray4(const View& obj, const char* name, const Path& path, std::array<int, 4>& out) {
+    View a = obj;
+    if (!Array(obj, name, path, a)) return !failed_;
+    if (a.size() != 4) return Fail(path, "has " + std::to_string(a.size()) + " entries, not 4");
+    return a.Each([&](std::size_t k, const View& v) { return IntValue(v, path.At(static_cast<int>(k)), out[k]); });
   }
 
  private:
@@ -122,7 +151,9 @@ std::optional<std::array<int, 2>> TwoFields(std::string_view text) {
   return out;
 }
 
-bool ReadCell(Reader& r, const json& j, const Path& path, CellDataSaveModule& cell, bool (&seen)[kBoardSize][kBoardSize]) {
+template <class View>
+bool ReadCell(Reader<View>& r, const View& j, const Path& path, CellDataSaveModule& cell,
+              bool (&seen)[kBoardSize][kBoardSize]) {
   if (!j.is_object()) return r.Fail(path, std::string("is not an object (") + j.type_name() + ")");
   if (!r.String(j, "p", path.Member("p"), cell.p) || !r.String(j, "type", path.Member("type"), cell.type) ||
       !r.IntArray4(j, "c", path.Member("c"), cell.c) || !r.IntArray4(j, "b", path.Member("b"), cell.b) ||
@@ -161,11 +192,13 @@ bool ReadCell(Reader& r, const json& j, const Path& path, CellDataSaveModule& ce
   return true;
 }
 
-bool ReadTargets(Reader& r, const json& a, std::vector<std::string>& out) {
-  for (std::size_t k = 0; k < a.size(); ++k) {
+template <class View>
+bool ReadTargets(Reader<View>& r, const View& a, std::vector<std::string>& out) {
+  out.reserve(a.size());
+  return a.Each([&](std::size_t k, const View& v) {
     const Path path = Path{"targets"}.At(static_cast<int>(k));
-    if (!a[k].is_string()) return r.Fail(path, std::string("is not a string (") + a[k].type_name() + ")");
-    std::string s = a[k].get<std::string>();
+    if (!v.is_string()) return r.Fail(path, std::string("is not a string (") + v.type_name() + ")");
+    const std::string_view s = v.string();
     auto goal = ParseGoalString(s);
     if (!goal) return r.Fail(path, Quote(s) + " is not five decimal fields joined by \"_\"");
     if (goal->amount < 0) return r.Fail(path, "negative amount");
@@ -177,9 +210,65 @@ bool ReadTargets(Reader& r, const json& a, std::vector<std::string>& out) {
       if (!goal->isCellItemGoal && !IsDefined<BlockType>(goal->blockType))
         return r.Fail(path, "unknown block kind " + std::to_string(goal->blockType));
     }
-    out.push_back(std::move(s));
+    out.emplace_back(s);
+    return true;
+  });
+}
+
+// The whole record from a parsed value.
+template <class View>
+std::optional<LevelDataModule> ReadLevel(const View& j, std::string_view fileName, LevelParseError* error) {
+  Reader<View> r(fileName, error);
+  if (!j.is_object()) {
+    r.Fail("", std::string("not a JSON object (") + j.type_name() + ")");
+    return std::nullopt;
   }
-  return true;
+  LevelDataModule level;
+  if (!r.Int(j, "limitMove", Path{"limitMove"}, level.limitMove)) return std::nullopt;
+  if (level.limitMove < 0) {
+    r.Fail("limitMove", "is negative");
+    return std::nullopt;
+  }
+  View stars = j;
+  if (r.Array(j, "starsScore", Path{"starsScore"}, stars)) {
+    level.starsScore.reserve(stars.size());
+    const bool ok = stars.Each([&](std::size_t k, const View& v) {
+      int value = 0;
+      if (!r.IntValue(v, Path{"starsScore"}.At(static_cast<int>(k)), value)) return false;
+      level.starsScore.push_back(value);
+      return true;
+    });
+    if (!ok) return std::nullopt;
+  }
+  if (r.failed()) return std::nullopt;
+  if (level.starsScore.size() != 3) {
+    r.Fail("starsScore", "has " + std::to_string(level.starsScore.size()) + " entries, not 3");
+    return std::nullopt;
+  }
+  if (level.starsScore[2] <= 0) {
+    r.Fail("starsScore", "third threshold is not above 0");
+    return std::nullopt;
+  }
+  if (!r.Int(j, "level", Path{"level"}, level.level)) return std::nullopt;
+
+  View cells = j;
+  if (r.Array(j, "cellsData", Path{"cellsData"}, cells)) {
+    bool seen[kBoardSize][kBoardSize]{};
+    level.cellsData.reserve(std::min<std::size_t>(cells.size(), kBoardSize * kBoardSize));
+    const bool ok = cells.Each([&](std::size_t k, const View& v) {
+      CellDataSaveModule& cell = level.cellsData.emplace_back();
+      return ReadCell(r, v, Path{"cellsData"}.At(static_cast<int>(k)), cell, seen);
+    });
+    if (!ok) return std::nullopt;
+  }
+  if (r.failed()) return std::nullopt;
+
+  View targets = j;
+  if (r.Array(j, "targets", Path{"targets"}, targets)) {
+    if (!ReadTargets(r, targets, level.targets)) return std::nullopt;
+  }
+  if (r.failed()) return std::nullopt;
+  return level;
 }
 
 }  // namespace
@@ -274,68 +363,25 @@ LevelType LevelsInfoModule::TypeOf(int level) const {
 // ---- Reading ----
 
 std::optional<LevelDataModule> LevelDataFromJson(const json& j, std::string_view fileName, LevelParseError* error) {
-  Reader r(fileName, error);
-  if (!j.is_object()) {
-    r.Fail("", std::string("not a JSON object (") + j.type_name() + ")");
-    return std::nullopt;
-  }
-  LevelDataModule level;
-  if (!r.Int(j, "limitMove", Path{"limitMove"}, level.limitMove)) return std::nullopt;
-  if (level.limitMove < 0) {
-    r.Fail("limitMove", "is negative");
-    return std::nullopt;
-  }
-  if (const json* stars = r.Array(j, "starsScore", Path{"starsScore"})) {
-    for (std::size_t k = 0; k < stars->size(); ++k) {
-      int v = 0;
-      if (!r.IntValue((*stars)[k], Path{"starsScore"}.At(static_cast<int>(k)), v)) return std::nullopt;
-      level.starsScore.push_back(v);
-    }
-  }
-  if (r.failed()) return std::nullopt;
-  if (level.starsScore.size() != 3) {
-    r.Fail("starsScore", "has " + std::to_string(level.starsScore.size()) + " entries, not 3");
-    return std::nullopt;
-  }
-  if (level.starsScore[2] <= 0) {
-    r.Fail("starsScore", "third threshold is not above 0");
-    return std::nullopt;
-  }
-  if (!r.Int(j, "level", Path{"level"}, level.level)) return std::nullopt;
-
-  if (const json* cells = r.Array(j, "cellsData", Path{"cellsData"})) {
-    bool seen[kBoardSize][kBoardSize]{};
-    level.cellsData.reserve(std::min<std::size_t>(cells->size(), kBoardSize * kBoardSize));
-    for (std::size_t k = 0; k < cells->size(); ++k) {
-      CellDataSaveModule cell;
-      if (!ReadCell(r, (*cells)[k], Path{"cellsData"}.At(static_cast<int>(k)), cell, seen)) return std::nullopt;
-      level.cellsData.push_back(std::move(cell));
-    }
-  }
-  if (r.failed()) return std::nullopt;
-
-  if (const json* targets = r.Array(j, "targets", Path{"targets"})) {
-    if (!ReadTargets(r, *targets, level.targets)) return std::nullopt;
-  }
-  if (r.failed()) return std::nullopt;
-  return level;
+  return ReadLevel(JsonView(j), fileName, error);
 }
 
 std::optional<LevelDataModule> ParseLevelData(std::string_view text, std::string_view fileName, LevelParseError* error) {
   if (text.size() > kMaxLevelTextBytes) {
-    Reader(fileName, error).Fail("", "larger than " + std::to_string(kMaxLevelTextBytes) + " bytes");
+    Reader<JsonView>(fileName, error).Fail("", "larger than " + std::to_string(kMaxLevelTextBytes) + " bytes");
     return std::nullopt;
   }
-  json j = json::parse(text.begin(), text.end(), nullptr, /*allow_exceptions=*/false);
-  if (j.is_discarded()) {
-    Reader(fileName, error).Fail("", "not JSON");
+  // One tape per thread, kept: its lists have grown to the size of a level file after the first.
+  thread_local core_json::Tape tape;
+  if (!tape.Parse(text)) {
+    Reader<JsonView>(fileName, error).Fail("", "not JSON");
     return std::nullopt;
   }
-  return LevelDataFromJson(j, fileName, error);
+  return ReadLevel(core_json::TapeView(tape, 0), fileName, error);
 }
 
 std::optional<LevelsInfoModule> ParseLevelsInfo(std::string_view text, std::string_view fileName, LevelParseError* error) {
-  Reader r(fileName, error);
+  Reader<JsonView> r(fileName, error);
   if (text.size() > kMaxLevelTextBytes) {
     r.Fail("", "too large");
     return std::nullopt;
@@ -350,18 +396,18 @@ std::optional<LevelsInfoModule> ParseLevelsInfo(std::string_view text, std::stri
     return std::nullopt;
   }
   LevelsInfoModule info;
-  if (const json* list = r.Array(j, "listLevelType", Path{"listLevelType"})) {
-    for (std::size_t k = 0; k < list->size(); ++k) {
+  JsonView list(j);
+  if (r.Array(JsonView(j), "listLevelType", Path{"listLevelType"}, list)) {
+    const bool ok = list.Each([&](std::size_t k, const JsonView& entry) {
       int v = 0;
       const Path path = Path{"listLevelType"}.At(static_cast<int>(k));
-      if (!r.IntValue((*list)[k], path, v)) return std::nullopt;
+      if (!r.IntValue(entry, path, v)) return false;
       auto t = FromInt<LevelType>(v);
-      if (!t) {
-        r.Fail(path, "unknown level kind " + std::to_string(v));
-        return std::nullopt;
-      }
+      if (!t) return r.Fail(path, "unknown level kind " + std::to_string(v));
       info.listLevelType.push_back(*t);
-    }
+      return true;
+    });
+    if (!ok) return std::nullopt;
   }
   if (r.failed()) return std::nullopt;
   return info;

@@ -29,7 +29,8 @@ std::vector<std::string> Keys(const nlohmann::ordered_json& j) {
 
 }  // namespace
 
-// Each malformed fixture is rejected as a whole, with the member and the reason named.
+// Each malformed fixture is rejected as a whole, with the member and the reason named, word for
+// word: level designers and the store's log read them.
 TEST(LevelParser, RejectsMalformedFiles) {
   struct Case {
     const char* file;
@@ -38,47 +39,47 @@ TEST(LevelParser, RejectsMalformedFiles) {
   };
   const Case cases[] = {
       {"not_json", "", "not JSON"},
-      {"not_object", "", "not a JSON object"},
-      {"limit_move_string", "limitMove", "not an integer"},
-      {"limit_move_float", "limitMove", "not an integer"},
-      {"limit_move_negative", "limitMove", "negative"},
-      {"stars_two", "starsScore", "not 3"},
-      {"stars_four", "starsScore", "not 3"},
-      {"stars_third_zero", "starsScore", "third"},
-      {"stars_third_negative", "starsScore", "third"},
-      {"stars_absent", "starsScore", "not 3"},
-      {"stars_not_array", "starsScore", "not an array"},
-      {"cells_not_array", "cellsData", "not an array"},
-      {"cell_not_object", "cellsData[1]", "not an object"},
-      {"position_x_9", "cellsData[1].p", "outside 0..8"},
-      {"position_y_negative", "cellsData[1].p", "outside 0..8"},
-      {"position_not_decimal", "cellsData[1].p", "not two decimal fields"},
-      {"position_one_field", "cellsData[1].p", "not two decimal fields"},
-      {"position_three_fields", "cellsData[1].p", "not two decimal fields"},
-      {"position_number", "cellsData[1].p", "not a string"},
-      {"position_repeated", "cellsData[3].p", "repeated"},
-      {"position_absent", "cellsData[1].p", "not two decimal fields"},
+      {"not_object", "", "not a JSON object (array)"},
+      {"limit_move_string", "limitMove", "is not an integer (string)"},
+      {"limit_move_float", "limitMove", "is not an integer (number)"},
+      {"limit_move_negative", "limitMove", "is negative"},
+      {"stars_two", "starsScore", "has 2 entries, not 3"},
+      {"stars_four", "starsScore", "has 4 entries, not 3"},
+      {"stars_third_zero", "starsScore", "third threshold is not above 0"},
+      {"stars_third_negative", "starsScore", "third threshold is not above 0"},
+      {"stars_absent", "starsScore", "has 0 entries, not 3"},
+      {"stars_not_array", "starsScore", "is not an array (number)"},
+      {"cells_not_array", "cellsData", "is not an array (object)"},
+      {"cell_not_object", "cellsData[1]", "is not an object (string)"},
+      {"position_x_9", "cellsData[1].p", "position 9_0 outside 0..8"},
+      {"position_y_negative", "cellsData[1].p", "position 1_-1 outside 0..8"},
+      {"position_not_decimal", "cellsData[1].p", "\"1_a\" is not two decimal fields joined by \"_\""},
+      {"position_one_field", "cellsData[1].p", "\"10\" is not two decimal fields joined by \"_\""},
+      {"position_three_fields", "cellsData[1].p", "\"1_0_0\" is not two decimal fields joined by \"_\""},
+      {"position_number", "cellsData[1].p", "is not a string (number)"},
+      {"position_repeated", "cellsData[3].p", "position 0_0 repeated"},
+      {"position_absent", "cellsData[1].p", "\"\" is not two decimal fields joined by \"_\""},
       {"cell_kind_unknown", "cellsData[1].type", "unknown cell kind 24"},
       {"block_kind_unknown", "cellsData[1].type", "unknown block kind 21"},
-      {"type_not_decimal", "cellsData[1].type", "not two decimal fields"},
-      {"type_plus_sign", "cellsData[1].type", "not two decimal fields"},
-      {"c_three_entries", "cellsData[1].c", "not 4"},
-      {"b_string_entry", "cellsData[1].b[1]", "not an integer"},
+      {"type_not_decimal", "cellsData[1].type", "\"1_x\" is not two decimal fields joined by \"_\""},
+      {"type_plus_sign", "cellsData[1].type", "\"+1_1\" is not two decimal fields joined by \"_\""},
+      {"c_three_entries", "cellsData[1].c", "has 3 entries, not 4"},
+      {"b_string_entry", "cellsData[1].b[1]", "is not an integer (string)"},
       {"spawn_kind_unknown", "cellsData[1].i", "unknown block kind 30"},
-      {"spawn_percent_over", "cellsData[1].i", "outside 0..100"},
-      {"spawn_not_decimal", "cellsData[1].i", "not two decimal fields"},
-      {"bubble_two", "cellsData[1].bb", "neither 0 nor 1"},
-      {"teleport_below_minus_one", "cellsData[1].tI", "below -1"},
-      {"teleport_string", "cellsData[1].tO", "not an integer"},
-      {"goal_four_fields", "targets[0]", "not five decimal fields"},
-      {"goal_not_decimal", "targets[0]", "not five decimal fields"},
-      {"goal_not_string", "targets[0]", "not a string"},
+      {"spawn_percent_over", "cellsData[1].i", "percentage 101 outside 0..100"},
+      {"spawn_not_decimal", "cellsData[1].i", "\"1_5%\" is not two decimal fields joined by \"_\""},
+      {"bubble_two", "cellsData[1].bb", "is neither 0 nor 1"},
+      {"teleport_below_minus_one", "cellsData[1].tI", "teleport id below -1"},
+      {"teleport_string", "cellsData[1].tO", "is not an integer (string)"},
+      {"goal_four_fields", "targets[0]", "\"1_1_1_5\" is not five decimal fields joined by \"_\""},
+      {"goal_not_decimal", "targets[0]", "\"1_1_1_five_2\" is not five decimal fields joined by \"_\""},
+      {"goal_not_string", "targets[0]", "is not a string (number)"},
       {"goal_block_kind_unknown", "targets[0]", "unknown block kind 99"},
       {"goal_cell_kind_unknown", "targets[0]", "unknown cell kind 99"},
       {"goal_negative_amount", "targets[0]", "negative amount"},
       {"goal_fifth_display", "targets[4]", "more goals than the 4 goal displays"},
-      {"targets_not_array", "targets", "not an array"},
-      {"level_overflow", "level", "out of range"},
+      {"targets_not_array", "targets", "is not an array (string)"},
+      {"level_overflow", "level", "is out of range"},
   };
   std::size_t files = 0;
   for (const auto& c : cases) {
@@ -91,10 +92,10 @@ TEST(LevelParser, RejectsMalformedFiles) {
     auto level = ParseLevelData(ReadFile(path), path.filename().string(), &error);
     EXPECT_FALSE(level.has_value());
     EXPECT_EQ(error.member, c.member);
-    EXPECT_NE(error.reason.find(c.reason), std::string::npos) << error.reason;
+    EXPECT_EQ(error.reason, c.reason);
     ASSERT_EQ(log.lines.size(), 1u);
-    EXPECT_NE(log.lines[0].find(path.filename().string()), std::string::npos) << log.lines[0];
-    EXPECT_NE(log.lines[0].find(c.member), std::string::npos) << log.lines[0];
+    const std::string member = *c.member ? std::string(c.member) + ": " : std::string();
+    EXPECT_EQ(log.lines[0], "Level file " + path.filename().string() + " rejected: " + member + c.reason);
   }
   // Every fixture of the folder has its row.
   std::size_t onDisk = 0;
@@ -147,6 +148,109 @@ TEST(LevelParser, AnEmptyObjectNeedsItsStarThresholds) {
   ASSERT_TRUE(level.has_value());
   EXPECT_TRUE(level->cellsData.empty());
   EXPECT_EQ(level->limitMove, 0);
+}
+
+// The level parser reads the text itself, without the general JSON library, and must take and
+// refuse exactly what that library does, with the same record and the same words. Each text is
+// read both ways; `accepted` says which way the case is meant to go.
+TEST(LevelParser, ReadsTextsAsTheGeneralJsonReaderDoes) {
+  const std::string body = R"("starsScore":[1,2,3],"cellsData":[{"p":"0_0","type":"1_1"}],"targets":["1_0_1_3_0"])";
+  const auto level = [&](const std::string& members) { return "{" + members + body + "}"; };
+  struct Case {
+    const char* name;
+    std::string text;
+    bool accepted;
+  };
+  const Case cases[] = {
+      {"plain", level(R"("limitMove":5,)"), true},
+      {"byte order mark", "\xEF\xBB\xBF" + level(""), true},
+      {"broken byte order mark", "\xEF\xBB" + level(""), false},
+      {"byte order mark after a space", " \xEF\xBB\xBF" + level(""), false},
+      {"white space of every kind", " \t\r\n" + level(R"( "limitMove" :	5 ,)") + "\n\t ", true},
+      {"repeated member: the last counts", level(R"("limitMove":"x","limitMove":7,)"), true},
+      {"repeated member: the last is bad", level(R"("limitMove":7,"limitMove":"x",)"), false},
+      {"escaped member name", level(R"("limit\u004dove":9,)"), true},
+      {"escaped position", R"({"starsScore":[1,2,3],"cellsData":[{"p":"\u0030_\/0","type":"1_1"}]})", false},
+      {"escaped position that reads well", R"({"starsScore":[1,2,3],"cellsData":[{"p":"\u0030_0","type":"1_1"}]})", true},
+      {"quote and backslash in a position", R"({"starsScore":[1,2,3],"cellsData":[{"p":"0\"_\\0"}]})", false},
+      {"nul and tab escapes in a position", R"({"starsScore":[1,2,3],"cellsData":[{"p":"\u0000_\t"}]})", false},
+      {"surrogate pair", level(R"("note":"\ud83d\ude00",)"), true},
+      {"high surrogate alone", level(R"("note":"\ud83d",)"), false},
+      {"high surrogate and a letter", level(R"("note":"\ud83dx",)"), false},
+      {"low surrogate alone", level(R"("note":"\ude00",)"), false},
+      {"bad hex digit", level(R"("note":"\u12G4",)"), false},
+      {"unknown escape", level(R"("note":"\x41",)"), false},
+      {"three-byte UTF-8", level("\"note\":\"\xE2\x82\xAC\","), true},
+      {"four-byte UTF-8", level("\"note\":\"\xF0\x9F\x98\x80\","), true},
+      {"overlong UTF-8", level("\"note\":\"\xC0\x80\","), false},
+      {"UTF-8 surrogate", level("\"note\":\"\xED\xA0\x80\","), false},
+      {"UTF-8 past U+10FFFF", level("\"note\":\"\xF4\x90\x80\x80\","), false},
+      {"cut UTF-8", level("\"note\":\"\xE2\x82\","), false},
+      {"lone continuation byte", level("\"note\":\"\x80\","), false},
+      {"raw control character", level("\"note\":\"a\x01\","), false},
+      {"DEL is a plain character", level("\"note\":\"\x7F\","), true},
+      {"nul after the value ends the text", level("") + std::string(1, '\0') + "} x", true},
+      {"nul inside the value", R"({"starsScore":)" + std::string(1, '\0') + "[1,2,3]}", false},
+      {"nul inside a string", level("\"note\":\"a" + std::string(1, '\0') + "\","), false},
+      {"unterminated string", R"({"starsScore":[1,2,3],"note":"abc)", false},
+      {"whole number written as 1.0", level(R"("limitMove":1.0,)"), false},
+      {"exponent", level(R"("limitMove":1e1,)"), false},
+      {"exponent with sign", level(R"("note":-1.5E+3,)"), true},
+      {"minus zero", level(R"("limitMove":-0,)"), true},
+      {"leading zero", level(R"("limitMove":01,)"), false},
+      {"point without digits", level(R"("note":1.,)"), false},
+      {"exponent without digits", level(R"("note":2e+,)"), false},
+      {"lone minus", level(R"("note":-,)"), false},
+      {"plus sign", level(R"("note":+1,)"), false},
+      {"double that overflows", level(R"("note":1e400,)"), false},
+      {"double that underflows", level(R"("note":1e-400,)"), true},
+      {"whole number past 64 bits", level(R"("level":99999999999999999999,)"), false},
+      {"whole number of 400 digits", level("\"note\":1" + std::string(400, '0') + ","), false},
+      {"largest 64-bit whole number", level(R"("level":18446744073709551615,)"), false},
+      {"smallest 64-bit whole number", level(R"("level":-9223372036854775808,)"), false},
+      {"below the smallest 64-bit number", level(R"("level":-9223372036854775809,)"), false},
+      {"largest int", level(R"("level":2147483647,)"), true},
+      {"smallest int", level(R"("level":-2147483648,)"), true},
+      {"literals", level(R"("a":true,"b":false,"c":null,)"), true},
+      {"cut literal", level(R"("a":tru,)"), false},
+      {"capital literal", level(R"("a":True,)"), false},
+      {"deep nesting", level("\"deep\":" + std::string(5000, '[') + std::string(5000, ']') + ","), true},
+      {"unclosed nesting", level("\"deep\":" + std::string(50, '[') + ","), false},
+      {"trailing comma in an array", R"({"starsScore":[1,2,3,]})", false},
+      {"trailing comma in an object", R"({"starsScore":[1,2,3],})", false},
+      {"comma first", R"({,"starsScore":[1,2,3]})", false},
+      {"missing colon", R"({"starsScore" [1,2,3]})", false},
+      {"member name not a string", R"({starsScore:[1,2,3]})", false},
+      {"comment", level("") + "// end", false},
+      {"second value", level("") + "{}", false},
+      {"empty text", "", false},
+      {"only spaces", "  \n", false},
+      {"a number alone", "5", false},
+      {"a string alone", R"("level")", false},
+      {"an array alone", "[]", false},
+      {"cell that is an array", R"({"starsScore":[1,2,3],"cellsData":[[]]})", false},
+      {"empty arrays and objects", level(R"("x":{},"y":[],"z":[{}],)"), true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    LogCapture log;
+    LevelParseError fast, general;
+    const auto a = ParseLevelData(c.text, "case", &fast);
+    std::optional<LevelDataModule> b;
+    const nlohmann::json j = nlohmann::json::parse(c.text, nullptr, false);
+    if (j.is_discarded()) {
+      general = LevelParseError{"", "not JSON"};
+    } else {
+      b = LevelDataFromJson(j, "case", &general);
+    }
+    EXPECT_EQ(a.has_value(), c.accepted);
+    EXPECT_EQ(b.has_value(), c.accepted);
+    if (a && b) {
+      EXPECT_EQ(*a, *b);
+    }
+    EXPECT_EQ(fast.member, general.member);
+    EXPECT_EQ(fast.reason, general.reason);
+  }
 }
 
 TEST(LevelWriter, WritesMembersInTheFormatOrder) {
