@@ -1,6 +1,7 @@
 #include "engine/Templates.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstdint>
 #include <fstream>
 #include <map>
@@ -18,9 +19,12 @@ namespace eng {
 
 namespace {
 
+using FactoryMap = std::map<std::string, ComponentFactory, std::less<>>;
+
 struct Registry {
   std::mutex mutex;
-  std::map<std::string, ComponentFactory, std::less<>> factories;
+  FactoryMap factories;
+  std::atomic<std::uint64_t> version{1};  // moves on with every registration
 };
 
 Registry& TheRegistry() {
@@ -43,16 +47,28 @@ Registry& TheRegistry() {
   return *r;
 }
 
-std::unique_ptr<Component> MakeComponent(const std::string& type) {
-  ComponentFactory f;
-  {
-    Registry& r = TheRegistry();
+// The registry as this thread last saw it: registrations come at start-up, lookups with every copy
+// built, so a lookup reads the thread's own map and takes the lock only when something was added.
+const FactoryMap& Factories() {
+  struct Seen {
+    std::uint64_t version = 0;
+    FactoryMap factories;
+  };
+  thread_local Seen seen;
+  Registry& r = TheRegistry();
+  if (seen.version != r.version.load(std::memory_order_acquire)) {
     std::lock_guard lock(r.mutex);
-    auto it = r.factories.find(type);
-    if (it == r.factories.end()) return nullptr;
-    f = it->second;
+    seen.factories = r.factories;
+    seen.version = r.version.load(std::memory_order_relaxed);
   }
-  return f ? f() : nullptr;
+  return seen.factories;
+}
+
+std::unique_ptr<Component> MakeComponent(const std::string& type) {
+  const FactoryMap& factories = Factories();
+  auto it = factories.find(type);
+  if (it == factories.end() || !it->second) return nullptr;
+  return it->second();
 }
 
 // --- Template checks ---
@@ -212,13 +228,10 @@ void RegisterComponentType(const std::string& type, ComponentFactory factory) {
   Registry& r = TheRegistry();
   std::lock_guard lock(r.mutex);
   r.factories[type] = std::move(factory);
+  r.version.fetch_add(1, std::memory_order_release);
 }
 
-bool IsComponentTypeRegistered(const std::string& type) {
-  Registry& r = TheRegistry();
-  std::lock_guard lock(r.mutex);
-  return r.factories.count(type) != 0;
-}
+bool IsComponentTypeRegistered(const std::string& type) { return Factories().count(type) != 0; }
 
 // --- Templates ---
 
