@@ -325,7 +325,7 @@ bool BlockBase::MoveDown() {
     isMoving = true;
     StopCoroutine(mvDownCrt);
     eng::DOKill(gameObject, false);
-    mvDownCrt = StartCoroutine(MoveDownCrt(listMoveDownPoints));
+    mvDownCrt = StartCoroutine(MoveDownCrt({listMoveDownPoints.begin(), listMoveDownPoints.end()}));
   }
   Invoke("CheckOldCellBaseMove", 0.01f, [this] { CheckOldCellBaseMove(); });
   if (oldCellBase->isInstCell && oldCellBase->block == nullptr && gc) gc->CreateNewBlock(oldCellBase, 0);
@@ -368,7 +368,7 @@ bool BlockBase::MoveDownBig() {
   return true;
 }
 
-eng::Routine BlockBase::MoveDownCrt(std::vector<eng::Vec3> points) {
+eng::Routine BlockBase::MoveDownCrt(eng::SmallVector<eng::Vec3> points) {
   eng::Vec3 target = gameObject->position();
   for (const eng::Vec3 t : points) {
     const eng::Vec3 p = target;

@@ -176,7 +176,7 @@ class BlockBase : public eng::Behaviour {
   eng::Vec3 position() const { return gameObject->position(); }
 
  protected:
-  eng::Routine MoveDownCrt(std::vector<eng::Vec3> points);
+  eng::Routine MoveDownCrt(eng::SmallVector<eng::Vec3> points);
   eng::Routine ClearCrt(float time, ClearOptions options, Cell* cellbaseTemp);
   bool MoveDownBig();
   bool clearing_ = false;

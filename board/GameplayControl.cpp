@@ -3,7 +3,9 @@
 #include "board/GameplayControl.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <string>
 
 #include <nlohmann/json.hpp>
 
@@ -70,9 +72,25 @@ void GameplayControl::Update() {
     if (auto* cell = hit->GetComponent<Cell>()) cell->OnMouseDown();
 }
 
+namespace {
+
+// The clip names as texts, made once: a sound played in a frame builds no string.
+const std::string& ClipName(AudioClipType type) {
+  static const auto names = [] {
+    std::array<std::string, kAudioClipTypeCount + 1> n;
+    for (int i = 0; i < kAudioClipTypeCount; ++i) n[static_cast<std::size_t>(i)] = kAudioClipTypeNames[i];
+    n[kAudioClipTypeCount] = std::string(AudioClipTypeName(static_cast<AudioClipType>(-1)));
+    return n;
+  }();
+  const int v = static_cast<int>(type);
+  return names[static_cast<std::size_t>(v >= 0 && v < kAudioClipTypeCount ? v : kAudioClipTypeCount)];
+}
+
+}  // namespace
+
 void PlayBoardSound(eng::World& world, AudioClipType type) {
   if (SoundOutput* out = SoundOutput::Of(&world)) out->DoPlaySound(type, -1, 0);
-  else world.audio().PlaySound(std::string(AudioClipTypeName(type)));
+  else world.audio().PlaySound(ClipName(type));
 }
 
 void GameplayControl::PlaySound(AudioClipType type) { PlayBoardSound(world(), type); }
@@ -84,7 +102,7 @@ void GameplayControl::PlaySound(std::string_view name) {
 
 void GameplayControl::PlayMusic(AudioClipType type) {
   if (SoundOutput* out = SoundOutput::Of(&world())) out->DoPlayMusic(type, true);
-  else world().audio().PlayMusic(std::string(AudioClipTypeName(type)), true);
+  else world().audio().PlayMusic(ClipName(type), true);
 }
 
 void GameplayControl::StopMusic() {

@@ -234,6 +234,7 @@ void ParticleBurst::Play() {
   Random& rng = world().effectsRandom();
   const Vec3 origin = gameObject->position();
   const int n = std::clamp(count, 0, 500);
+  particles.reserve(particles.size() + static_cast<std::size_t>(n));
   for (int i = 0; i < n; ++i) {
     const float angle = rng.Range(0.0f, 2 * std::numbers::pi_v<float>);
     const float speed = rng.Range(std::min(speedMin, speedMax), std::max(speedMin, speedMax));

@@ -15,7 +15,14 @@ void DelayedCalls::MarkDead(Entry& e) {
   if (Behaviour* o = e.owner.Get()) --o->invokeCount_;
 }
 
-void DelayedCalls::Schedule(Behaviour* owner, std::string_view name, float seconds, std::function<void()> fn) {
+const std::string* DelayedCalls::Intern(std::string_view name) {
+  for (const auto& n : names_)
+    if (*n == name) return n.get();
+  names_.push_back(std::make_unique<std::string>(name));
+  return names_.back().get();
+}
+
+void DelayedCalls::Schedule(Behaviour* owner, std::string_view name, float seconds, Callback fn) {
   if (!fn || world_.tearingDown()) return;
   if (owner && (!owner->gameObject || !owner->gameObject->activeInHierarchy())) {
     LogWarning("Invoke '", name, "': '", owner->gameObject ? owner->gameObject->name : std::string("?"),
@@ -24,7 +31,7 @@ void DelayedCalls::Schedule(Behaviour* owner, std::string_view name, float secon
   }
   if (!name.empty()) Cancel(owner, name);
   const GameClock& clock = world_.clock;
-  waiting_.push_back(Entry{Ref<Behaviour>(owner), std::string(name), clock.time + std::max(0.0f, seconds), ++lastSeq_,
+  waiting_.push_back(Entry{Ref<Behaviour>(owner), Intern(name), clock.time + std::max(0.0f, seconds), ++lastSeq_,
                            clock.frameCount, std::move(fn), false});
   if (owner) ++owner->invokeCount_;
 }
@@ -34,7 +41,7 @@ void DelayedCalls::Cancel(Behaviour* owner, std::string_view name) {
   const Ref<Behaviour> key(owner);
   for (auto* list : {&waiting_, &due_})
     for (auto& e : *list)
-      if (!e.dead && e.owner == key && e.name == name) MarkDead(e);
+      if (!e.dead && e.owner == key && *e.name == name) MarkDead(e);
 }
 
 void DelayedCalls::CancelAllOf(Behaviour* owner) {
@@ -50,7 +57,7 @@ bool DelayedCalls::IsScheduled(const Behaviour* owner, std::string_view name) co
   const Ref<Behaviour> key(const_cast<Behaviour*>(owner));  // compared, never written through
   for (const auto* list : {&waiting_, &due_})
     for (const auto& e : *list)
-      if (!e.dead && e.owner == key && (name.empty() || e.name == name)) return true;
+      if (!e.dead && e.owner == key && (name.empty() || *e.name == name)) return true;
   return false;
 }
 
@@ -85,7 +92,7 @@ void DelayedCalls::Step() {
     const bool ownerGone = due_[i].owner.gone();  // its owner's life ended without a cancel
     MarkDead(due_[i]);
     if (ownerGone) continue;
-    std::function<void()> fn = std::move(due_[i].fn);
+    Callback fn = std::move(due_[i].fn);
     fn();
   }
   due_.clear();

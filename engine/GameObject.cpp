@@ -71,7 +71,7 @@ void Behaviour::StopCoroutine(RoutineHandle& handle) {
 
 void Behaviour::StopAllCoroutines() { world().StopRoutinesOf(this); }
 
-void Behaviour::Invoke(std::string_view name, float seconds, std::function<void()> fn) {
+void Behaviour::Invoke(std::string_view name, float seconds, Callback fn) {
   world().Invoke(this, name, seconds, std::move(fn));
 }
 
@@ -81,7 +81,7 @@ void Behaviour::CancelInvoke() { world().CancelInvokesOf(this); }
 
 bool Behaviour::IsInvoking(std::string_view name) const { return world().IsInvoking(this, name); }
 
-void Behaviour::DelayedCall(float seconds, std::function<void()> fn) {
+void Behaviour::DelayedCall(float seconds, Callback fn) {
   world().DelayedCall(this, seconds, std::move(fn));
 }
 

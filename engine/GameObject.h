@@ -13,6 +13,7 @@
 
 #include <nlohmann/json_fwd.hpp>
 
+#include "engine/Callback.h"
 #include "engine/Math.h"
 #include "engine/Ref.h"
 #include "engine/Routine.h"
@@ -84,12 +85,12 @@ class Behaviour : public Component {
   void StopAllCoroutines();
 
   // Delayed calls. A named call replaces an earlier one of the same name on this behaviour.
-  void Invoke(std::string_view name, float seconds, std::function<void()> fn);
+  void Invoke(std::string_view name, float seconds, Callback fn);
   void CancelInvoke(std::string_view name);
   void CancelInvoke();  // every delayed call of this behaviour, named and plain
   bool IsInvoking(std::string_view name) const;
   // A plain delayed call: never replaces another one.
-  void DelayedCall(float seconds, std::function<void()> fn);
+  void DelayedCall(float seconds, Callback fn);
   // Some routine or delayed call of this behaviour is still to run.
   bool HasRoutinesOrDelayedCalls() const { return routineCount_ > 0 || invokeCount_ > 0; }
 

@@ -1,5 +1,9 @@
+#include <algorithm>
 #include <chrono>
+#include <iterator>
+#include <string>
 #include <thread>
+#include <vector>
 
 #include "engine/Audio.h"
 #include "engine/Draw.h"
@@ -24,9 +28,25 @@ void Audio::StopMusic() { currentMusic.clear(); }
 void Audio::SetMusicVolume(float volume) { musicVolume = volume; }
 
 void Audio::PlaySound(const std::string& name, float /*volume*/) {
-  if (soundsPlayed.size() >= kMaxSoundsKept)
-    soundsPlayed.erase(soundsPlayed.begin(), soundsPlayed.begin() + kMaxSoundsKept / 2);
-  soundsPlayed.push_back(name);
+  // The names dropped from the list keep their memory for the names to come, so a long headless
+  // run stops allocating once the list is full.
+  thread_local std::vector<std::string> spare;
+  if (soundsPlayed.capacity() < kMaxSoundsKept) soundsPlayed.reserve(kMaxSoundsKept);
+  if (soundsPlayed.size() >= kMaxSoundsKept) {
+    const auto half = soundsPlayed.begin() + kMaxSoundsKept / 2;
+    spare.insert(spare.end(), std::make_move_iterator(soundsPlayed.begin()), std::make_move_iterator(half));
+    soundsPlayed.erase(soundsPlayed.begin(), half);
+  }
+  if (spare.empty()) {
+    std::string kept;
+    kept.reserve(std::max<std::size_t>(name.size(), 48));  // room for any clip name when reused
+    kept.assign(name);
+    soundsPlayed.push_back(std::move(kept));
+    return;
+  }
+  soundsPlayed.push_back(std::move(spare.back()));
+  spare.pop_back();
+  soundsPlayed.back().assign(name);
 }
 
 // --- Platform defaults ---

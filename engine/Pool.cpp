@@ -164,8 +164,11 @@ void Pool::ClearAll() {
     }
   }
   std::vector<GameObject*> copies;
-  for (auto& [name, list] : free_) copies.insert(copies.end(), list.begin(), list.end());
-  free_.clear();
+  // The lists stay (empty): the next game fills them again without growing them anew.
+  for (auto& [name, list] : free_) {
+    copies.insert(copies.end(), list.begin(), list.end());
+    list.clear();
+  }
   // In creation order, so OnDestroy hooks run in the same order on every run.
   std::sort(copies.begin(), copies.end(),
             [](const GameObject* a, const GameObject* b) { return a->instanceId() < b->instanceId(); });

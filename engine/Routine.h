@@ -19,6 +19,8 @@
 #include <type_traits>
 #include <utility>
 
+#include "engine/SmallBlocks.h"
+
 namespace eng {
 
 class World;
@@ -47,6 +49,9 @@ class Routine {
     std::suspend_always final_suspend() noexcept { return {}; }
     void return_void() {}
     void unhandled_exception() { std::terminate(); }
+    // Frames come and go with every fall and clear: they live in the thread's small blocks.
+    static void* operator new(std::size_t bytes) { return AllocateSmall(bytes); }
+    static void operator delete(void* p, std::size_t bytes) noexcept { FreeSmall(p, bytes); }
   };
   using Handle = std::coroutine_handle<promise_type>;
 

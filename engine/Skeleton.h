@@ -18,6 +18,7 @@
 
 #include "engine/Components.h"
 #include "engine/Event.h"
+#include "engine/SmallBlocks.h"
 
 namespace eng {
 
@@ -32,6 +33,9 @@ struct TrackEntry {
   float delay = 0;     // queued entries wait this long after the previous one ends
   bool unknown = false;
   float timeScale = 1;
+  // Every clip played makes one: they live in the thread's small blocks.
+  static void* operator new(std::size_t bytes) { return AllocateSmall(bytes); }
+  static void operator delete(void* p, std::size_t bytes) noexcept { FreeSmall(p, bytes); }
 };
 
 class SkeletonAnimation : public Component, public SortingInfo {

@@ -11,6 +11,7 @@
 #include "engine/GameObject.h"
 #include "engine/Log.h"
 #include "engine/Random.h"
+#include "engine/SmallBlocks.h"
 #include "engine/World.h"
 
 namespace eng {
@@ -48,6 +49,21 @@ float EaseValue(Ease ease, float t) {
 
 // --- Tween ---
 
+namespace {
+
+// Runs a callback held in a member without copying it (a copy of a big capture allocates): it is
+// moved out while it runs, so it may replace itself, and put back afterwards unless the call set a
+// new one. `keep` holds the tween while the call may drop its last other reference.
+void CallKept(Callback& slot, const TweenPtr& keep) {
+  (void)keep;
+  Callback fn = std::move(slot);
+  slot = nullptr;
+  fn();
+  if (!slot) slot = std::move(fn);
+}
+
+}  // namespace
+
 TweenPtr Tween::SetEase(Ease e) {
   ease_ = e;
   return shared_from_this();
@@ -82,17 +98,17 @@ TweenPtr Tween::SetTarget(const void* target) {
   return shared_from_this();
 }
 
-TweenPtr Tween::OnStart(std::function<void()> fn) {
+TweenPtr Tween::OnStart(Callback fn) {
   onStart_ = std::move(fn);
   return shared_from_this();
 }
 
-TweenPtr Tween::OnUpdate(std::function<void()> fn) {
+TweenPtr Tween::OnUpdate(Callback fn) {
   onUpdate_ = std::move(fn);
   return shared_from_this();
 }
 
-TweenPtr Tween::OnComplete(std::function<void()> fn) {
+TweenPtr Tween::OnComplete(Callback fn) {
   onComplete_ = std::move(fn);
   return shared_from_this();
 }
@@ -140,10 +156,7 @@ void Tween::Capture() {
 void Tween::StartNow() {
   started_ = true;
   Capture();
-  if (onStart_) {
-    auto fn = onStart_;
-    fn();
-  }
+  if (onStart_) CallKept(onStart_, weak_from_this().lock());
 }
 
 bool Tween::Advance(float dt) {
@@ -188,26 +201,17 @@ bool Tween::Run() {
   const float t = elapsed_ / duration_;
   Apply(EaseValue(ease_, Backwards() ? 1 - t : t));
   if (killed_) return true;
-  if (onUpdate_) {
-    auto fn = onUpdate_;
-    fn();
-  }
+  if (onUpdate_) CallKept(onUpdate_, weak_from_this().lock());
   return killed_;
 }
 
 void Tween::Finish() {
   Apply(EaseValue(ease_, Backwards() ? 0.f : 1.f));
   if (killed_) return;  // a callback inside killed or completed it already
-  if (onUpdate_) {
-    auto fn = onUpdate_;
-    fn();
-  }
+  if (onUpdate_) CallKept(onUpdate_, weak_from_this().lock());
   if (killed_) return;
   killed_ = true;
-  if (onComplete_) {
-    auto fn = onComplete_;
-    fn();
-  }
+  if (onComplete_) CallKept(onComplete_, weak_from_this().lock());
 }
 
 void Tween::ForceEnd() {
@@ -320,7 +324,7 @@ SequencePtr TweenSequence::PrependInterval(float seconds) {
   return std::static_pointer_cast<TweenSequence>(shared_from_this());
 }
 
-SequencePtr TweenSequence::AppendCallback(std::function<void()> fn) {
+SequencePtr TweenSequence::AppendCallback(Callback fn) {
   items_.push_back({cursor_, nullptr, std::move(fn)});
   orderStale_ = true;
   return std::static_pointer_cast<TweenSequence>(shared_from_this());
@@ -335,15 +339,15 @@ float TweenSequence::Duration() const {
 
 void TweenSequence::Begin() { duration_ = Duration(); }
 
-std::vector<std::size_t> TweenSequence::Order() const {
-  std::vector<std::size_t> order(items_.size());
+TweenSequence::IndexList TweenSequence::Order() const {
+  IndexList order(items_.size());
   std::iota(order.begin(), order.end(), std::size_t{0});
   std::stable_sort(order.begin(), order.end(),
                    [this](std::size_t a, std::size_t b) { return items_[a].start < items_[b].start; });
   return order;
 }
 
-const std::vector<std::size_t>& TweenSequence::SortedOrder(std::vector<std::size_t>& spare) {
+const TweenSequence::IndexList& TweenSequence::SortedOrder(IndexList& spare) {
   if (!orderStale_) return order_;
   if (seeking_ > 0) {  // rare: a step added from a callback, and a nested walk of this sequence
     spare = Order();
@@ -362,8 +366,8 @@ const std::vector<std::size_t>& TweenSequence::SortedOrder(std::vector<std::size
 void TweenSequence::Apply(float eased) { Seek(std::clamp(eased, 0.f, 1.f) * duration_); }
 
 void TweenSequence::Seek(float t) {
-  std::vector<std::size_t> spare;
-  const std::vector<std::size_t>& order = SortedOrder(spare);
+  IndexList spare;
+  const IndexList& order = SortedOrder(spare);
   struct Walk {  // the order stays as it is while any walk of this sequence is on the stack
     int& depth;
     explicit Walk(int& d) : depth(d) { ++depth; }
@@ -379,7 +383,14 @@ void TweenSequence::Seek(float t) {
       if (!items_[idx].tween) {
         if (items_[idx].done) continue;
         items_[idx].begun = items_[idx].done = true;
-        if (auto fn = items_[idx].callback) fn();
+        if (items_[idx].callback) {
+          // By index: the call may add steps (and move the list).
+          const TweenPtr keep = weak_from_this().lock();
+          Callback fn = std::move(items_[idx].callback);
+          items_[idx].callback = nullptr;
+          fn();
+          if (!items_[idx].callback) items_[idx].callback = std::move(fn);
+        }
         continue;
       }
       TweenPtr tw = items_[idx].tween;
@@ -415,8 +426,8 @@ void TweenSequence::Seek(float t) {
 
 void TweenSequence::ResetItems(bool rewind) {
   if (rewind) {
-    std::vector<std::size_t> spare;
-    const std::vector<std::size_t>& order = SortedOrder(spare);
+    IndexList spare;
+    const IndexList& order = SortedOrder(spare);
     ++seeking_;
     for (std::size_t k = order.size(); k-- > 0;) {
       const std::size_t idx = order[k];
@@ -707,10 +718,16 @@ class JumpTween : public Tween {
 
 World* WorldOf(const GameObject* go) { return go ? &go->world() : World::current(); }
 
+// Tweens are made by the dozen every move: their memory comes from the thread's small blocks.
+template <class T>
+std::shared_ptr<T> MakeTween() {
+  return std::allocate_shared<T>(SmallBlockAllocator<T>{});
+}
+
 // A tween that does nothing, so a call chain on a bad request goes on without a check.
 TweenPtr Inert(const char* what, const char* why) {
   LogWarning(what, ": ", why);
-  auto t = std::make_shared<DelayTween>();
+  auto t = MakeTween<DelayTween>();
   t->Kill();
   return t;
 }
@@ -728,7 +745,7 @@ template <class V>
 TweenPtr MakeValue(const char* what, GameObject* owner, const void* target, V to, float duration,
                    std::function<V()> get, std::function<void(V)> set) {
   if (!owner) return Inert(what, "no object");
-  auto t = std::make_shared<ValueTween<V>>();
+  auto t = MakeTween<ValueTween<V>>();
   t->to = to;
   t->get = std::move(get);
   t->set = std::move(set);
@@ -834,7 +851,7 @@ TweenPtr DOFade(TextRenderer* t, float toAlpha, float duration) {
 TweenPtr DOFloat(GameObject* owner, float from, float to, float duration, std::function<void(float)> setter) {
   if (!setter) return Inert("DOFloat", "no setter");
   if (!WorldOf(owner)) return Inert("DOFloat", "no world");
-  auto t = std::make_shared<FloatTween>();
+  auto t = MakeTween<FloatTween>();
   t->from = from;
   t->to = to;
   t->setter = std::move(setter);
@@ -844,7 +861,7 @@ TweenPtr DOFloat(GameObject* owner, float from, float to, float duration, std::f
 TweenPtr DOShakePosition(GameObject* go, float duration, float strength, int vibrato, float randomness,
                          bool fadeOut) {
   if (!go) return Inert("DOShakePosition", "no object");
-  auto t = std::make_shared<ShakeTween>();
+  auto t = MakeTween<ShakeTween>();
   t->strength = strength;
   t->vibrato = vibrato;
   t->randomness = randomness;
@@ -858,7 +875,7 @@ TweenPtr DOShakePosition(GameObject* go, float duration, float strength, int vib
 
 TweenPtr DOPunchScale(GameObject* go, Vec3 punch, float duration, int vibrato, float elasticity) {
   if (!go) return Inert("DOPunchScale", "no object");
-  auto t = std::make_shared<PunchTween>();
+  auto t = MakeTween<PunchTween>();
   t->punch = punch;
   t->vibrato = vibrato;
   t->elasticity = elasticity;
@@ -870,7 +887,7 @@ TweenPtr DOPunchScale(GameObject* go, Vec3 punch, float duration, int vibrato, f
 
 TweenPtr DOPunchPosition(GameObject* go, Vec3 punch, float duration, int vibrato, float elasticity) {
   if (!go) return Inert("DOPunchPosition", "no object");
-  auto t = std::make_shared<PunchTween>();
+  auto t = MakeTween<PunchTween>();
   t->punch = punch;
   t->vibrato = vibrato;
   t->elasticity = elasticity;
@@ -882,7 +899,7 @@ TweenPtr DOPunchPosition(GameObject* go, Vec3 punch, float duration, int vibrato
 
 TweenPtr DOJump(GameObject* go, Vec3 to, float jumpPower, int numJumps, float duration) {
   if (!go) return Inert("DOJump", "no object");
-  auto t = std::make_shared<JumpTween>();
+  auto t = MakeTween<JumpTween>();
   t->go = go;
   t->to = to;
   t->power = jumpPower;
@@ -893,11 +910,11 @@ TweenPtr DOJump(GameObject* go, Vec3 to, float jumpPower, int numJumps, float du
 
 TweenPtr DODelay(GameObject* owner, float seconds) {
   if (!WorldOf(owner)) return Inert("DODelay", "no world");
-  return Launch(std::make_shared<DelayTween>(), owner, nullptr, seconds);
+  return Launch(MakeTween<DelayTween>(), owner, nullptr, seconds);
 }
 
 SequencePtr Sequence(GameObject* owner) {
-  auto s = std::make_shared<TweenSequence>();
+  auto s = MakeTween<TweenSequence>();
   s->SetEase(Ease::Linear);
   if (!WorldOf(owner)) {
     LogWarning("Sequence: no world");

@@ -24,8 +24,10 @@
 #include <memory>
 #include <vector>
 
+#include "engine/Callback.h"
 #include "engine/Math.h"
 #include "engine/Ref.h"
+#include "engine/SmallBlocks.h"
 #include "engine/TweenFwd.h"
 
 namespace eng {
@@ -55,9 +57,9 @@ class Tween : public std::enable_shared_from_this<Tween> {
   TweenPtr SetSpeedBased(bool on = true);  // the duration given was a speed (units per second)
   TweenPtr SetUpdate(bool unscaledTime);   // run on real time (popups while the game is paused)
   TweenPtr SetTarget(const void* target);
-  TweenPtr OnStart(std::function<void()> fn);
-  TweenPtr OnUpdate(std::function<void()> fn);
-  TweenPtr OnComplete(std::function<void()> fn);
+  TweenPtr OnStart(Callback fn);
+  TweenPtr OnUpdate(Callback fn);
+  TweenPtr OnComplete(Callback fn);
 
   // Kill: stops it; with complete, it first jumps to its end and runs its completion.
   void Kill(bool complete = false);
@@ -113,7 +115,7 @@ class Tween : public std::enable_shared_from_this<Tween> {
   bool managed_ = false;        // handed to the tween manager
   bool speedResolved_ = false;
   float speed_ = 0;             // the duration argument, read as a speed when speed-based
-  std::function<void()> onStart_, onUpdate_, onComplete_;
+  Callback onStart_, onUpdate_, onComplete_;
   friend class TweenManager;
   friend class TweenSequence;
 };
@@ -125,7 +127,7 @@ class TweenSequence : public Tween {
   SequencePtr Insert(float atTime, TweenPtr t);
   SequencePtr AppendInterval(float seconds);
   SequencePtr PrependInterval(float seconds);
-  SequencePtr AppendCallback(std::function<void()> fn);
+  SequencePtr AppendCallback(Callback fn);
   float Duration() const override;
 
  protected:
@@ -140,21 +142,22 @@ class TweenSequence : public Tween {
   struct Item {
     float start;
     TweenPtr tween;                // null for a callback
-    std::function<void()> callback;
+    Callback callback;
     bool begun = false, done = false;
     bool rewound = false;  // shown again by a backward seek (an ease that overshoots)
   };
-  std::vector<Item> items_;
+  std::vector<Item, SmallBlockAllocator<Item>> items_;
   float lastStepStart_ = 0;
   float cursor_ = 0;   // end of the sequence so far
   float lastTime_ = -1;
   void Seek(float t);
   bool AddMember(const TweenPtr& t, const char* how);
-  std::vector<std::size_t> Order() const;  // items by start time, then by insertion
+  using IndexList = std::vector<std::size_t, SmallBlockAllocator<std::size_t>>;
+  IndexList Order() const;  // items by start time, then by insertion
   // Order(), kept from frame to frame; a walk in progress (seeking_) keeps the one it started with.
-  const std::vector<std::size_t>& SortedOrder(std::vector<std::size_t>& spare);
+  const IndexList& SortedOrder(IndexList& spare);
   void ResetItems(bool rewind);
-  std::vector<std::size_t> order_;
+  IndexList order_;
   bool orderStale_ = true;
   int seeking_ = 0;
   friend class TweenManager;

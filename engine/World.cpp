@@ -363,10 +363,10 @@ bool World::IsRoutineRunning(RoutineHandle handle) const { return routines_->IsR
 int World::RoutineCount() const { return routines_->Count(); }
 bool World::AwaitChild(Routine::Handle parent, Routine::Handle child) { return routines_->AwaitChild(parent, child); }
 
-void World::Invoke(Behaviour* owner, std::string_view name, float seconds, std::function<void()> fn) {
+void World::Invoke(Behaviour* owner, std::string_view name, float seconds, Callback fn) {
   calls_->Schedule(owner, name, seconds, std::move(fn));
 }
-void World::DelayedCall(Behaviour* owner, float seconds, std::function<void()> fn) {
+void World::DelayedCall(Behaviour* owner, float seconds, Callback fn) {
   calls_->Schedule(owner, {}, seconds, std::move(fn));
 }
 void World::CancelInvoke(Behaviour* owner, std::string_view name) { calls_->Cancel(owner, name); }

@@ -38,6 +38,7 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/Callback.h"
 #include "engine/Camera.h"
 #include "engine/Clock.h"
 #include "engine/GameObject.h"
@@ -105,8 +106,8 @@ class World {
 
   // Delayed calls (usually through Behaviour::Invoke / DelayedCall; engine/DelayedCalls.h). owner
   // may be null.
-  void Invoke(Behaviour* owner, std::string_view name, float seconds, std::function<void()> fn);
-  void DelayedCall(Behaviour* owner, float seconds, std::function<void()> fn);
+  void Invoke(Behaviour* owner, std::string_view name, float seconds, Callback fn);
+  void DelayedCall(Behaviour* owner, float seconds, Callback fn);
   void CancelInvoke(Behaviour* owner, std::string_view name);
   void CancelInvokesOf(Behaviour* owner);
   bool IsInvoking(const Behaviour* owner, std::string_view name) const;

@@ -328,8 +328,11 @@ GameResult PolicyPlayer::PlayGame(Harness& h, const LevelSource& level, std::uin
   g.level = &level;
   g.seed = seed;
   g.rng.Seed(MixSeeds(seed, kRandomPolicyStream));
+  g.taps.swap(taps_);
+  g.taps.clear();
   GameResult r = Run(h, g, maxFrames);
-  if (taps) *taps = std::move(g.taps);
+  if (taps) *taps = g.taps;
+  taps_.swap(g.taps);
   return r;
 }
 
@@ -337,7 +340,11 @@ GameResult PolicyPlayer::PlayOn(Harness& h, std::uint64_t seed, int maxFrames) {
   Game g;
   g.seed = seed;
   g.rng.Seed(MixSeeds(seed, kRandomPolicyStream));
-  return Run(h, g, maxFrames);
+  g.taps.swap(taps_);
+  g.taps.clear();
+  const GameResult r = Run(h, g, maxFrames);
+  taps_.swap(g.taps);
+  return r;
 }
 
 GameResult PolicyPlayer::Run(Harness& h, Game& g, int maxFrames) {

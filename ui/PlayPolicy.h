@@ -107,6 +107,7 @@ class PolicyPlayer {
   LookaheadOptions lookahead_;
   std::unique_ptr<Harness> scratch_;  // the lookahead's play-outs
   std::vector<TapOption> options_;    // reused between decisions
+  std::vector<TimedTap> taps_;        // a game's taps, reused between games
 };
 
 // Empties h's pool and reseeds its world's generator: the world then starts a level as a fresh
