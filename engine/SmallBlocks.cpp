@@ -17,6 +17,13 @@
 
 namespace eng {
 
+#ifdef BURSTWOOD_SMALL_BLOCKS_OFF
+
+void* AllocateSmall(std::size_t bytes) { return ::operator new(bytes); }
+void FreeSmall(void* p, std::size_t /*bytes*/) noexcept { ::operator delete(p); }
+
+#else
+
 namespace {
 
 constexpr std::size_t kGrain = 16;
@@ -127,9 +134,6 @@ ThreadBlocks* Mine() {
 }  // namespace
 
 void* AllocateSmall(std::size_t bytes) {
-#ifdef BURSTWOOD_SMALL_BLOCKS_OFF
-  return ::operator new(bytes);
-#else
   if (bytes == 0) bytes = 1;
   if (bytes > kLargest) return ::operator new(bytes);
   const std::size_t cls = ClassOf(bytes);
@@ -144,15 +148,10 @@ void* AllocateSmall(std::size_t bytes) {
     }
   }
   return ::operator new(kLargest);  // large enough for any size: once freed it joins its size's blocks
-#endif
 }
 
 void FreeSmall(void* p, std::size_t bytes) noexcept {
   if (!p) return;
-#ifdef BURSTWOOD_SMALL_BLOCKS_OFF
-  (void)bytes;
-  ::operator delete(p);
-#else
   if (bytes == 0) bytes = 1;
   if (bytes > kLargest) {
     ::operator delete(p);
@@ -166,7 +165,8 @@ void FreeSmall(void* p, std::size_t bytes) noexcept {
     return;
   }
   PushShared(p, cls);
-#endif
 }
+
+#endif
 
 }  // namespace eng
