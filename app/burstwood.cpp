@@ -14,7 +14,7 @@
 //   --data-dir DIR         where the player's record, settings and analytics live (default: the
 //                          user's data folder; for a single level, a fresh temporary one, so that
 //                          trying a level never touches the player's own)
-//   --dev-keys             developer keys: F2 completes the level's goals, F3 loses it
+//   --dev-keys             developer keys: F2 completes the level's goals, F3 loses it, A: bosses attack
 //   --give-booster SLOT,TYPE  with --level or --level-file: booster TYPE (a name such as HAMMER, or
 //                          0 to 6) in booster slot SLOT (0 or 1) at the start
 //

@@ -10,6 +10,11 @@
 
 void AttackBossEffect::Awake() { render = gameObject->GetComponent<eng::SpriteRenderer>(); }
 
+float AttackBossEffect::FlightSpeed(float d) {
+  // 7 - 0.5 d falls to 0 at 14 units: a far launch would never arrive.
+  return std::max(7 - 0.5f * std::max(d, 5.f), kMinSpeed);
+}
+
 void AttackBossEffect::MoveToTarget(CellItemBase* target, float /*speed*/) {
   if (!target) {
     world().pool().Despawn(gameObject);
@@ -18,7 +23,7 @@ void AttackBossEffect::MoveToTarget(CellItemBase* target, float /*speed*/) {
   const eng::Vec3 s = gameObject->position();
   const eng::Vec3 p = target->gameObject->position() + eng::Vec3(0, 0.5f, 0);
   const float d = eng::Distance(s, p);
-  const float speed = 7 - 0.5f * std::max(d, 5.f);
+  const float speed = FlightSpeed(d);
   if (render) {
     eng::DOKill(static_cast<const void*>(render), false);
     render->color.a = 1;

@@ -8,7 +8,11 @@ class CellItemBase;
 // The projectile effect a cleared block throws at a boss.
 class AttackBossEffect : public eng::Behaviour {
  public:
+  static constexpr float kMinSpeed = 1;  // world units per second
   eng::SpriteRenderer* render = nullptr;
+  // Rises, flies to the boss and hits it (the speed given is replaced by FlightSpeed).
   void MoveToTarget(CellItemBase* target, float speed);
+  // The flight speed over a distance d, never below kMinSpeed.
+  static float FlightSpeed(float d);
   void Awake() override;
 };

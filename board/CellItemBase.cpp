@@ -47,8 +47,13 @@ void CellItemBase::Start() {
 }
 
 void CellItemBase::OnSpawned() {
-  isEffecting = false;
+  ResetToTemplate();
   timeFromEnable = 0;
+  Invoke("SetCanDecreaseLevel", 1, [this] { SetCanDecreaseLevel(); });
+}
+
+void CellItemBase::ResetToTemplate() {
+  isEffecting = false;
   // A new life starts as the template made it: its kind, a level that can be cleared, its flags.
   _cellBase = nullptr;
   _cellType = templateType_;
@@ -57,7 +62,6 @@ void CellItemBase::OnSpawned() {
   _cellID = 0;
   isSolid = templateSolid_;
   placed_ = false;
-  Invoke("SetCanDecreaseLevel", 1, [this] { SetCanDecreaseLevel(); });
 }
 
 void CellItemBase::SetCellLevel(int v) {

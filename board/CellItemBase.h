@@ -107,6 +107,11 @@ class CellItemBase : public eng::Behaviour {
   void Start() override;
   void OnSpawned() override;
 
+ protected:
+  // The part of the spawn set-up every kind keeps, also those with their own (no one-second
+  // guard): a reused copy is the template's kind at the template's level, not busy, unplaced.
+  void ResetToTemplate();
+
  private:
   bool startDone_ = false;
   bool placed_ = false;  // the level was written in this life

@@ -14,7 +14,7 @@ constexpr std::array kBlocksNotBuilt = {
     BlockType::EGG, BlockType::ANIMAL, BlockType::ANIMAL_BIG, BlockType::CAKE, BlockType::JELLY_BIRD,
 };
 constexpr std::array kCellsNotBuilt = {
-    CellType::PUMPKIN,   CellType::BOSS,      CellType::MUSHROOM, CellType::ICE,     CellType::PUMPKIN_HOUSE,
+    CellType::PUMPKIN,   CellType::MUSHROOM,  CellType::ICE,     CellType::PUMPKIN_HOUSE,
     CellType::CANDY_BOX, CellType::CAKE_3,    CellType::WIND_WHEEL, CellType::EGG_NEST,
 };
 

@@ -7,6 +7,7 @@
 #include "obstacles/BigFlower.h"
 #include "obstacles/Biscuit.h"
 #include "obstacles/BombTime.h"
+#include "obstacles/BossBig.h"
 #include "obstacles/Box.h"
 #include "obstacles/Cage.h"
 #include "obstacles/CandyWithShield.h"
@@ -48,5 +49,6 @@ void RegisterObstacleComponents() {
     eng::RegisterComponent<Hive>("Hive");
     eng::RegisterComponent<JellyBox>("JellyBox");
     eng::RegisterComponent<MiniBoss>("MiniBoss");
+    eng::RegisterComponent<BossBig>("BossBig");
   });
 }

@@ -1,10 +1,12 @@
 #include "app/lib/DevKeys.h"
 
+#include "board/Cell.h"
 #include "board/GameplayControl.h"
 #include "board/Target.h"
 #include "core/GameManager.h"
 #include "engine/Input.h"
 #include "engine/World.h"
+#include "obstacles/BossBig.h"
 
 void DevKeys::Update() {
   auto& in = world().input();
@@ -18,5 +20,9 @@ void DevKeys::Update() {
     }
   } else if (in.GetKeyDown(eng::Key::F3)) {
     gc->ForceLose();
+  } else if (in.GetKeyDown(eng::Key::A)) {
+    // Each big boss on the board attacks at once (one that is attacking already ignores it).
+    for (Cell* c : gc->listAllCells)
+      if (auto* boss = dynamic_cast<BossBig*>(c->cellItemBase); boss && boss->cellBase() == c) boss->DevAttack();
   }
 }
