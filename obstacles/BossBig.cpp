@@ -133,6 +133,12 @@ void BossBig::OnSpawned() {
   listBlockAttackTo.clear();
 }
 
+void BossBig::OnDespawned() {
+  // Its attack stops with it (the attack's hold on taps lets go as its routine ends).
+  isAttacking = false;
+  isEffecting = false;
+}
+
 void BossBig::OnSetCellID(int oldValue, int newValue) {
   if (dieEffect) dieEffect->SetActive(false);
   SetCellLevel(kHitPoints);  // the boss's own hit points win over the file's level

@@ -47,8 +47,11 @@ class BossBig : public CellItemBase {
   // The developer key: an attack at once; false (nothing done) while one runs.
   bool DevAttack();
   void SetAnimation(const std::string& name, bool loop);
-  // Throws one piece from the catalogue at `target`, whose block `b` it replaces on landing.
+  // Throws one piece from the catalogue at `target`, whose block `b` it replaces on landing: a
+  // block (20 in 100) or a cell item. A kind this build cannot make throws nothing.
   void CreateAttackItem(Cell* target, BlockBase* b);
+  void ThrowBlock(Cell* target, BlockBase* b);
+  void ThrowCellItem(Cell* target, BlockBase* b);
 
   // The clips of a kind at hit points hp (after the hit, for hits). random: a draw from 0 to 99.
   // Empty: the kind has no such clip.
@@ -63,6 +66,7 @@ class BossBig : public CellItemBase {
   void Configure(const nlohmann::json& fields) override;
   void Awake() override;
   void OnSpawned() override;
+  void OnDespawned() override;
 
  private:
   class TapHold;
@@ -70,7 +74,5 @@ class BossBig : public CellItemBase {
   eng::Routine DefeatCrt();
   void PlayIdle();
   bool BoardBusy() const;
-  void ThrowBlock(Cell* target, BlockBase* b);
-  void ThrowCellItem(Cell* target, BlockBase* b);
   eng::RoutineHandle attackCrt_;
 };

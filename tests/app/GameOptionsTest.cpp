@@ -7,6 +7,9 @@
 #include <vector>
 
 #include "app/lib/DevKeys.h"
+#include "board/Cell.h"
+#include "board/GameplayControl.h"
+#include "obstacles/BossBig.h"
 #include "app/lib/GameOptions.h"
 #include "core/GameManager.h"
 #include "engine/Input.h"
@@ -150,6 +153,25 @@ TEST(DevKeys, F2WinsAndF3LosesTheLevelOnItsOwnScreen) {
     h.world().input().KeyDown(c.key);
     h.StepFrames(2);
     EXPECT_EQ(GameManager::state(), c.after) << GameStateName(GameManager::state());
+  }
+}
+
+TEST(DevKeys, AMakesTheBigBossAttackOnlyWithTheDeveloperKeys) {
+  for (bool devKeys : {false, true}) {
+    SCOPED_TRACE(devKeys ? "--dev-keys" : "without");
+    Harness h;
+    if (devKeys) h.world().Create("DevKeys")->AddComponent<DevKeys>();
+    ASSERT_TRUE(h.LoadLevel(72));
+    ASSERT_TRUE(h.Start());
+    h.RunUntilQuiet();
+    BossBig* boss = nullptr;
+    for (Cell* c : h.control().listAllCells)
+      if (auto* b = dynamic_cast<BossBig*>(c->cellItemBase)) boss = b;
+    ASSERT_NE(boss, nullptr);
+    h.world().input().KeyDown(eng::Key::A);
+    h.StepFrames(2);
+    EXPECT_EQ(boss->isAttacking, devKeys);
+    EXPECT_EQ(h.control().canClick, !devKeys);
   }
 }
 

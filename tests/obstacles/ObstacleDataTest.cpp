@@ -12,6 +12,7 @@
 #include "core/LevelCheck.h"
 #include "engine/Templates.h"
 #include "obstacles/BigFlower.h"
+#include "obstacles/BossBig.h"
 
 using namespace boardtest;
 namespace fs = std::filesystem;
@@ -47,7 +48,7 @@ void TemplateSprites(const nlohmann::json& node, std::vector<std::string>& out) 
 
 const std::vector<CellType> kLayered = {CellType::BOX,  CellType::CAGE_BIG, CellType::CHAIN,
                                         CellType::CHOCOLATE, CellType::LEAF, CellType::FLOWER,
-                                        CellType::HIVE, CellType::JELLY_BOX, CellType::BOSS_MINI};
+                                        CellType::HIVE, CellType::JELLY_BOX, CellType::BOSS_MINI, CellType::BOSS};
 
 TEST(ObstacleData, CatalogueFlagsEqualTheTemplatesAndEveryNamedSpriteExists) {
   Game g;
@@ -79,6 +80,7 @@ TEST(ObstacleData, CatalogueFlagsEqualTheTemplatesAndEveryNamedSpriteExists) {
   }
   EXPECT_TRUE(g.h->world().templates().Has("Cell_BUBBLE"));
   EXPECT_TRUE(g.h->world().templates().Has("BreakBubbleEffect"));
+  for (const char* effect : {"AttackBossEffect", "BossThrowEffect"}) EXPECT_TRUE(g.h->world().templates().Has(effect)) << effect;
   // A mushroom has no template: a base-only item would free its cell and never go back.
   EXPECT_FALSE(g.h->world().templates().Has("Cell_MUSHROOM"));
 }
@@ -102,6 +104,22 @@ std::vector<std::string> FlowerClips(int id) {
   for (const char* p : {"idling-", "being-attacked-", "interact-"})
     for (const std::string& c : Numbered(p, 1, stages - 1)) out.push_back(c);
   return out;
+}
+
+// Every clip a big boss of `kind` can play, by its hit points.
+std::vector<std::string> BossClips(int kind) {
+  std::set<std::string> out;
+  for (int hp = -1; hp <= BossBig::kHitPoints; ++hp) {
+    for (int random : {0, 99}) out.insert(BossBig::IdleClip(kind, hp, random));
+    for (bool even : {false, true}) out.insert(BossBig::HitClip(kind, hp, even));
+    out.insert(BossBig::InteractClip(kind, hp));
+    out.insert(BossBig::AttackClip(kind, hp));
+  }
+  out.erase("");
+  for (const char* pose : kind == 0 ? std::vector<const char*>{"defeat-pose-1", "defeat-pose-2"}
+                                    : std::vector<const char*>{"defeat-pose"})
+    out.insert(pose);
+  return {out.begin(), out.end()};
 }
 
 class ObstacleClips : public ::testing::TestWithParam<ClipCase> {};
@@ -137,7 +155,9 @@ INSTANTIATE_TEST_SUITE_P(
                  }()},
         ClipCase{"miniboss", {"idling", "interact", "being attacked", "pose", "attack-R", "attack-L"}},
         ClipCase{"flower_0", FlowerClips(0)},
-        ClipCase{"flower_1", FlowerClips(1)}, ClipCase{"flower_2", FlowerClips(2)}),
+        ClipCase{"flower_1", FlowerClips(1)}, ClipCase{"flower_2", FlowerClips(2)},
+        // The kinds' own spellings: "being attacked-1" with a blank, "interact-1" against "interact-01".
+        ClipCase{"boss_0", BossClips(0)}, ClipCase{"boss_1", BossClips(1)}),
     [](const auto& info) { return std::string(info.param.data); });
 
 TEST(ObstacleData, EveryTutorialHasItsClipsAndItsLevelIntroducesAnObstacle) {
@@ -153,7 +173,7 @@ TEST(ObstacleData, EveryTutorialHasItsClipsAndItsLevelIntroducesAnObstacle) {
       for (const std::string& clip : Numbered("animation-", 1, count)) EXPECT_TRUE(data["clips"].contains(clip)) << name;
     levels.insert(t["level"].get<int>());
   }
-  for (int level : {31, 34, 35, 36, 37, 38, 39, 68, 69, 75}) EXPECT_TRUE(levels.count(level)) << level;
+  for (int level : {31, 34, 35, 36, 37, 38, 39, 68, 69, 72, 75}) EXPECT_TRUE(levels.count(level)) << level;
 }
 
 // ---- The level check ----
@@ -216,7 +236,9 @@ INSTANTIATE_TEST_SUITE_P(
                       CheckCase{"NestOfFourAtTwo", CellType::NEST_BALLOON, 2, 1, false, true, "differs"},
                       CheckCase{"GhostHouseAtFour", CellType::GHOST_HOUSE, 4, 0, false, true, ""},
                       CheckCase{"GhostHouseAtFive", CellType::GHOST_HOUSE, 5, 0, false, true, "outside 1 to 4"},
-                      CheckCase{"GhostHouseAtZero", CellType::GHOST_HOUSE, 0, 0, false, true, "outside 1 to 4"}),
+                      CheckCase{"GhostHouseAtZero", CellType::GHOST_HOUSE, 0, 0, false, true, "outside 1 to 4"},
+                      CheckCase{"BossOfEachKind", CellType::BOSS, 1, 1, true, true, ""},
+                      CheckCase{"BossOfAKindWithoutAnimationData", CellType::BOSS, 1, 2, true, true, "no animation data"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(LevelCheckOfItems, EveryBuiltInLevelSetsUpPlayably) {
