@@ -297,11 +297,9 @@ eng::Routine BossBig::AttackCrt() {
   }
   eng::ShuffleList::Shuffle(listBlockAttackTo, world().random());
   const std::size_t throws = std::min<std::size_t>(kThrowsPerAttack, listBlockAttackTo.size());
-  for (std::size_t i = 0; i < throws; ++i) {
-    BlockBase* b = listBlockAttackTo[i];
-    b->isEffecting = true;
-    CreateAttackItem(b->cellBase(), b);
-  }
+  // A throw marks its block effecting once its piece is made: one that makes nothing (a kind this
+  // build has no piece for) leaves the block free instead of stuck in an effect.
+  for (std::size_t i = 0; i < throws; ++i) CreateAttackItem(listBlockAttackTo[i]->cellBase(), listBlockAttackTo[i]);
   listBlockAttackTo.clear();
   co_await eng::WaitForSeconds(kAfterThrow);
   isAttacking = false;
@@ -339,16 +337,12 @@ void BossBig::ThrowBlock(Cell* target, BlockBase* b) {
   auto it = gc->itemDatabase.blockDict.find(k);
   if (it == gc->itemDatabase.blockDict.end() || it->second.Items.empty()) {
     eng::LogDebug("BossBig: no catalogue entry for block kind ", ToInt(k), ", nothing thrown");
-    b->isEffecting = false;
     return;
   }
   const auto& items = it->second.Items;
   const ItemDatabaseModule& e = items[static_cast<std::size_t>(rng.Range(0, static_cast<int>(items.size()) - 1))];
   BlockBase* nb = gc->CreateBlock(gameObject->position(), k);
-  if (!nb) {  // a kind this build cannot make yet
-    b->isEffecting = false;
-    return;
-  }
+  if (!nb) return;  // a kind this build cannot make yet
   b->isEffecting = true;
   nb->SetCellBase(target);
   nb->SetBlockID(e.blockID);
@@ -382,16 +376,12 @@ void BossBig::ThrowCellItem(Cell* target, BlockBase* b) {
   auto it = gc->itemDatabase.cellDict.find(k);
   if (it == gc->itemDatabase.cellDict.end() || it->second.Items.empty()) {
     eng::LogDebug("BossBig: no catalogue entry for cell kind ", ToInt(k), ", nothing thrown");
-    b->isEffecting = false;
     return;
   }
   const auto& items = it->second.Items;
   const ItemDatabaseModule& e = items[static_cast<std::size_t>(rng.Range(0, static_cast<int>(items.size()) - 1))];
   CellItemBase* item = gc->CreateCellItem(gameObject->position(), k);
-  if (!item) {  // a kind this build cannot make yet
-    b->isEffecting = false;
-    return;
-  }
+  if (!item) return;  // a kind this build cannot make yet
   b->isEffecting = true;
   item->setOrderInStart = false;
   item->SetCellBase(target);

@@ -7,6 +7,7 @@
 
 #include "board/AttackBossEffect.h"
 #include "board/BoardTestUtil.h"
+#include "board/ItemDatabase.h"
 #include "engine/Pool.h"
 #include "engine/Skeleton.h"
 #include "obstacles/BossBig.h"
@@ -294,6 +295,44 @@ TEST(BossAttack, AThrownBlockReplacesWhateverStandsInItsCellWhenItLands) {
   });
 }
 
+TEST(BossAttack, AKindThisBuildCannotMakeIsNotThrownUntilItsPieceExists) {
+  struct Case {
+    const char* name;
+    bool templateAdded, catalogueAdded;
+    bool placed;
+  };
+  for (const Case& c : {Case{"neither", false, false, false}, Case{"catalogue only", false, true, false},
+                        Case{"template only", true, false, false}, Case{"both", true, true, true}}) {
+    SCOPED_TRACE(c.name);
+    Game g;
+    ASSERT_TRUE(g.Start(BossBoard()));
+    ASSERT_GE(g.Settle(), 0);
+    if (c.templateAdded) AddCellItemTemplate(*g.h, CellType::HIVE, true);
+    if (c.catalogueAdded) {
+      ItemDatabaseModule e;
+      e.isCellData = true;
+      e.cellType = CellType::HIVE;
+      e.cellLevel = 3;
+      e.isSolid = true;
+      g.gc().itemDatabase.cellDict[CellType::HIVE].Items = {e};
+    }
+    g.gc().listCellTypeForHatEffect = {CellType::HIVE};
+    Cell* target = g.cell(7, 6);
+    BlockBase* aimedAt = target->block;
+    BossOf(g)->ThrowCellItem(target, aimedAt);
+    g.Step(90);
+    const CellItemBase* item = target->cellItemBase;
+    EXPECT_EQ(item != nullptr && item->CellType() == CellType::HIVE, c.placed);
+    if (c.placed) {
+      EXPECT_EQ(item->CellLevel(), 3);  // the catalogue's level
+      EXPECT_EQ(target->block, nullptr);
+    } else {
+      EXPECT_EQ(target->block, aimedAt);
+      EXPECT_FALSE(aimedAt->isEffecting);  // left free, never stuck waiting for a piece
+    }
+  }
+}
+
 TEST(BossAttack, TheDeveloperKeyIsIgnoredWhileAnAttackRuns) {
   // The same game twice: the second press during the attack must not restart or double it.
   auto attackFrames = [](bool pressAgain) {
@@ -397,9 +436,12 @@ TEST_P(BossTaps, ComeBackWhileTheLevelIsPlayedAndNeverAfterItEnds) {
   BossBig* boss = BossOf(g);
   ASSERT_TRUE(boss->DevAttack());
   EXPECT_FALSE(g.gc().canClick);
+  const eng::Ref<CellItemBase> alive(boss);  // a won level empties the pool
   c.during(g, boss);
   g.Step(60 * 8);  // longer than any attack, its bounded wait included
-  EXPECT_FALSE(boss->isAttacking);
+  if (alive.Get()) {
+    EXPECT_FALSE(boss->isAttacking);
+  }
   EXPECT_EQ(g.gc().canClick, c.tapsBack);
 }
 
