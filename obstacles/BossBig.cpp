@@ -7,9 +7,8 @@
 
 #include "board/BlockBase.h"
 #include "board/Cell.h"
-#include "board/GameLink.h"
 #include "board/GameplayControl.h"
-#include "board/Target.h"
+#include "board/TapLock.h"
 #include "engine/Log.h"
 #include "engine/Pool.h"
 #include "engine/Random.h"
@@ -30,38 +29,7 @@ constexpr float kHitShake = 0.2f;
 
 bool Above50(int random) { return random > 50; }
 
-// Some goal still waits for something to be cleared.
-bool GoalsOpen(GameplayControl& gc) {
-  for (const Target* t : gc.Targets())
-    if (t->realTimeAmount > 0) return true;
-  return false;
-}
-
 }  // namespace
-
-// Keeps taps off while an attack runs, and hands them back however the attack ends (its end, an
-// early end, its routine stopped with the boss going back to the pool), but only to a level still
-// being played with goals to go: never after a win or a loss began.
-class BossBig::TapHold {
- public:
-  TapHold() = default;
-  TapHold(const TapHold&) = delete;
-  TapHold& operator=(const TapHold&) = delete;
-  ~TapHold() { Release(); }
-  void Take() {
-    if (auto* gc = GameplayControl::instance()) gc->canClick = false;
-    held_ = true;
-  }
-  void Release() {
-    if (!held_) return;
-    held_ = false;
-    auto* gc = GameplayControl::instance();
-    if (gc && gamelink::State() == GameState::Playing && GoalsOpen(*gc)) gc->canClick = true;
-  }
-
- private:
-  bool held_ = false;
-};
 
 // ---- Clips by kind and hit points ----
 
@@ -265,25 +233,25 @@ bool BossBig::BoardBusy() const {
     if (c != cellBase() && item && item->isEffecting && item->CellType() != ::CellType::BOSS) return true;
     if (c->block && (c->block->isMoving || c->block->isEffecting)) return true;
   }
-  // A paced skill sweep hands taps back when it ends: it must not end inside the attack.
+  // A paced skill sweep still hits the board's blocks: nothing is thrown into it.
   return gc->runningSkillSweeps > 0;
 }
 
 eng::Routine BossBig::AttackCrt() {
-  TapHold taps;
   auto* gc = GameplayControl::instance();
   if (!gc) co_return;
+  // Held as a local: however the attack ends (its end, an early end, its routine stopped with the
+  // boss going back to the pool) the lock goes with it, and taps never come back to an ended level.
+  TapLock taps = gc->HoldTaps();
   isAttacking = true;
   isEffecting = true;
   PlayIdle();
-  taps.Take();
   for (int looks = 0; looks < kStillBoardLooks && BoardBusy(); ++looks) co_await eng::WaitForSeconds(kStillBoardPoll);
   if (realTimeCellLevel <= 0) {  // defeated meanwhile: nothing to throw
     isAttacking = false;
     isEffecting = false;
     co_return;
   }
-  taps.Take();
   PlaySound(AudioClipType::S_BOSS_CRAZY);
   SetAnimation(InteractClip(CellID(), CellLevel()), false);
   co_await eng::WaitForSeconds(kBeforeThrow);

@@ -69,7 +69,6 @@ class BossBig : public CellItemBase {
   void OnDespawned() override;
 
  private:
-  class TapHold;
   eng::Routine AttackCrt();
   eng::Routine DefeatCrt();
   void PlayIdle();

@@ -171,7 +171,7 @@ TEST(DevKeys, AMakesTheBigBossAttackOnlyWithTheDeveloperKeys) {
     h.world().input().KeyDown(eng::Key::A);
     h.StepFrames(2);
     EXPECT_EQ(boss->isAttacking, devKeys);
-    EXPECT_EQ(h.control().canClick, !devKeys);
+    EXPECT_EQ(h.control().canClick(), !devKeys);
   }
 }
 

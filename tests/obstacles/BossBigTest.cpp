@@ -212,9 +212,9 @@ TEST(BossAttack, StrikesBackAt59AndAt29AndNeverAThirdTime) {
     HitTo(boss, s.hp);
     EXPECT_EQ(AttackStarts(g, boss), s.attacks);  // the hit clip and a loop of the idle end meanwhile
     if (s.attacks) {
-      EXPECT_FALSE(g.gc().canClick);
+      EXPECT_FALSE(g.gc().canClick());
       EXPECT_GE(AttackEnds(g, boss), 0);
-      EXPECT_TRUE(g.gc().canClick);
+      EXPECT_TRUE(g.gc().canClick());
     }
   }
   EXPECT_EQ(boss->attackCount, 0);
@@ -426,7 +426,7 @@ struct TapsCase {
 
 class BossTaps : public ::testing::TestWithParam<TapsCase> {};
 
-TEST_P(BossTaps, ComeBackWhileTheLevelIsPlayedAndNeverAfterItEnds) {
+TEST_P(BossTaps, TheAttackGivesItsLockBackHoweverItEndsAndTapsReturnOnlyToALevelInPlay) {
   const TapsCase& c = GetParam();
   Game g;
   LevelSketch s = BossBoard();
@@ -435,14 +435,15 @@ TEST_P(BossTaps, ComeBackWhileTheLevelIsPlayedAndNeverAfterItEnds) {
   ASSERT_GE(g.Settle(), 0);
   BossBig* boss = BossOf(g);
   ASSERT_TRUE(boss->DevAttack());
-  EXPECT_FALSE(g.gc().canClick);
+  EXPECT_FALSE(g.gc().canClick());
   const eng::Ref<CellItemBase> alive(boss);  // a won level empties the pool
   c.during(g, boss);
   g.Step(60 * 8);  // longer than any attack, its bounded wait included
   if (alive.Get()) {
     EXPECT_FALSE(boss->isAttacking);
   }
-  EXPECT_EQ(g.gc().canClick, c.tapsBack);
+  EXPECT_EQ(g.gc().TapLocksHeld(), 0) << "the attack kept its lock on taps";
+  EXPECT_EQ(g.gc().canClick(), c.tapsBack);
 }
 
 INSTANTIATE_TEST_SUITE_P(
