@@ -26,11 +26,11 @@ LEVELS = {
          0, {}, [BLUE, GREEN, RED, YELLOW], 24, [60, 110, 170]),
     73: (["#########", "#########", "#########", "#########", "#########", "#########", "##A###A##",
           "A##BB##A#", "A##BB##A#"],
-         1, {"A": ("BOX", 1, 6, False)}, [BLUE, GREEN, PINK, RED], 21, [60, 110, 160]),
+         1, {"A": ("BOX", 1, 6, False)}, [BLUE, GREEN, PINK, RED], 20, [60, 110, 160]),
     74: (["#########", "#########", "#########", "#########", "#########", "##K###K##", "#########",
-          "C##BB##CC", "CC#BB#CCC"],
+          "C##BB###C", "CC#BB##CC"],
          0, {"C": ("CHOCOLATE", 1, 0, False), "K": ("CHAIN", 1, 0, True)},
-         [BLUE, GREEN, VIOLET, RED], 40, [70, 130, 200]),
+         [BLUE, GREEN, VIOLET, RED], 46, [80, 150, 230]),
 }
 
 def cell(x, y, kind=1, block=0, colour=0, item=(0, 0, 0, 0)):
