@@ -119,7 +119,7 @@ void BossBig::OnSetCellID(int oldValue, int newValue) {
       eng::LogWarning("BossBig: no animation data for kind ", newValue);
     ani->ClearTracks();
     if (newValue == 0) ani->SetToSetupPose();
-    ani->SetAnimation(0, IdleClip(newValue, CellLevel(), world().random().Range(0, 99)), true);
+    ani->SetAnimation(0, IdleClip(newValue, CellLevel(), world().effectsRandom().Range(0, 99)), true);
   }
   // Placed where it stays: its drawing order follows its row from now on.
   OnSetOrderLayer();
@@ -150,7 +150,8 @@ void BossBig::SetAnimation(const std::string& name, bool loop) {
   ani->SetAnimation(0, name, loop);
 }
 
-void BossBig::PlayIdle() { SetAnimation(IdleClip(CellID(), CellLevel(), world().random().Range(0, 99)), true); }
+// Which idle plays is a look: it draws from the effects generator, never shifting the game's own.
+void BossBig::PlayIdle() { SetAnimation(IdleClip(CellID(), CellLevel(), world().effectsRandom().Range(0, 99)), true); }
 
 void BossBig::HandleAnimationStateEvent(eng::TrackEntry& e) {
   if (e.animationName == "defeat-pose" || e.animationName == "defeat-pose-2") return;
