@@ -30,6 +30,7 @@ void AttackBossEffect::MoveToTarget(CellItemBase* target, float /*speed*/) {
   }
   target->realTimeCellLevel -= 1;
   gameObject->localRotation = 0;
+  gameObject->localScale = eng::Vec3::One();  // a copy returned mid-flight comes back shrunk
   eng::DOScale(gameObject, eng::Vec3(0.6f, 0.6f, 1), 0.3f)->SetEase(eng::Ease::InBack);
   // The tweens are this effect's own (`this` is safe); the boss is held by Ref, since it can go
   // back to the pool before the projectile lands.

@@ -8,6 +8,7 @@
 #include "board/AttackBossEffect.h"
 #include "board/BoardTestUtil.h"
 #include "board/ItemDatabase.h"
+#include "engine/Audio.h"
 #include "engine/Pool.h"
 #include "engine/Skeleton.h"
 #include "obstacles/BossBig.h"
@@ -36,6 +37,11 @@ int SpawnedOf(Game& g, const std::string& templateName) {
   int n = 0;
   g.h->world().pool().ForEachSpawned([&](eng::GameObject* go) { n += go->templateName() == templateName; });
   return n;
+}
+
+bool Played(Game& g, const std::string& sound) {
+  const auto& s = g.h->world().audio().soundsPlayed;
+  return std::find(s.begin(), s.end(), sound) != s.end();
 }
 
 std::string ClipOf(CellItemBase* item) {
@@ -85,6 +91,12 @@ TEST_P(BossProjectiles, EveryBlockOfTheGroupFiresOncePerCellOfTheBossItTouches) 
   g.Tap(c.group.front().x, c.group.front().y);
   EXPECT_EQ(SpawnedOf(g, "AttackBossEffect"), c.projectiles);
   EXPECT_EQ(boss->realTimeCellLevel, BossBig::kHitPoints - c.projectiles);  // spoken for at launch
+  // A projectile is never a skill: the odd clip, even from the boss's own row.
+  for (int i = 0; i < 60 * 5 && c.projectiles > 0 && boss->CellLevel() == BossBig::kHitPoints; ++i) g.Step();
+  if (c.projectiles > 0) {
+    EXPECT_EQ(ClipOf(boss), "being attacked-1");
+    EXPECT_TRUE(Played(g, "S_BOSS_HIT"));
+  }
   // Taps come back before the last projectiles land.
   for (int i = 0; i < 60 * 5 && SpawnedOf(g, "AttackBossEffect") > 0; ++i) g.Step();
   EXPECT_EQ(SpawnedOf(g, "AttackBossEffect"), 0);
@@ -192,6 +204,31 @@ TEST(BossClips, IdleInteractAndAttackFollowTheKindsOwnSpellings) {
     EXPECT_EQ(BossBig::IdleClip(c.kind, c.hp, c.random), c.idle);
     EXPECT_EQ(BossBig::InteractClip(c.kind, c.hp), c.interact);
     EXPECT_EQ(BossBig::AttackClip(c.kind, c.hp), c.attack);
+  }
+}
+
+TEST(BossTap, AnswersWithItsInteractClipUntilItsLastHitPointIsSpokenFor) {
+  struct Case {
+    int kind, hp;
+    const char* clip;  // "" : the tap changes nothing
+  };
+  for (const Case& c : {Case{0, 80, "interact-1"}, Case{0, 25, "interact-2"}, Case{1, 60, "interact-01"},
+                        Case{1, 40, "interact-02"}, Case{1, 10, "interact-03"}, Case{0, 0, ""}}) {
+    SCOPED_TRACE(std::to_string(c.kind) + " at " + std::to_string(c.hp));
+    Game g;
+    LevelSketch s = BossBoard(c.kind);
+    s.targets[1] = kManyBlueBlocks;  // the level goes on after the boss is down
+    ASSERT_TRUE(g.Start(s));
+    ASSERT_GE(g.Settle(), 0);
+    BossBig* boss = BossOf(g);
+    if (c.hp < BossBig::kHitPoints) HitTo(boss, c.hp);
+    g.Step(10);
+    ASSERT_TRUE(g.gc().canClick());
+    const std::string before = ClipOf(boss);
+    g.h->world().audio().soundsPlayed.clear();
+    g.Tap(4, 1);
+    EXPECT_EQ(ClipOf(boss), *c.clip ? std::string(c.clip) : before);
+    EXPECT_EQ(Played(g, "S_BOSS_CRAZY"), *c.clip != 0);
   }
 }
 
@@ -368,8 +405,10 @@ TEST_P(BossDefeat, StaysInItsCellsAndCountsItsGoalATenthOfASecondLater) {
   ASSERT_GE(g.Settle(), 0);
   BossBig* boss = BossOf(g);
   Target* goal = g.gc().Targets()[0];
+  EXPECT_TRUE(Played(g, "S_BOSS_APPEAR"));
   HitTo(boss, 0);
   EXPECT_EQ(ClipOf(boss), c.pose);
+  EXPECT_TRUE(Played(g, "S_BOSS_DIE"));
   g.Step(5);
   EXPECT_EQ(goal->Amount(), 1);
   g.Step(2);
