@@ -332,7 +332,6 @@ void BossBig::ThrowBlock(Cell* target, BlockBase* b) {
     n->OnSetSortingLayer();
     auto* g = GameplayControl::instance();
     if (!landEffect.empty()) n->world().pool().Spawn(landEffect, target->position(), g ? g->board : nullptr);
-    if (g) g->PlaySound(AudioClipType::S_BLOCK_NORMAL_DROP);
   });
 }
 
