@@ -30,7 +30,7 @@ LEVELS = {
     74: (["#########", "#########", "#########", "#########", "K#######K", "#########", "#########",
           "C##BB###C", "CC#BB##CC"],
          0, {"C": ("CHOCOLATE", 1, 0, False), "K": ("CHAIN", 1, 0, True)},
-         [BLUE, GREEN, VIOLET, RED], 27, [70, 120, 180]),
+         [BLUE, GREEN, VIOLET, RED], 29, [70, 120, 180]),
 }
 
 def cell(x, y, kind=1, block=0, colour=0, item=(0, 0, 0, 0)):
