@@ -381,6 +381,7 @@ TEST(BossAttack, TheDeveloperKeyIsIgnoredWhileAnAttackRuns) {
     g.Step(30);
     if (pressAgain) {
       EXPECT_FALSE(boss->DevAttack());
+      EXPECT_EQ(g.gc().TapLocksHeld(), 1) << "a second attack runs beside the first";
     }
     return 30 + AttackEnds(g, boss);
   };
