@@ -239,7 +239,7 @@ TEST(BossAttack, StrikesBackAt59AndAt29AndNeverAThirdTime) {
     int hp;
     bool attacks;
   };
-  const Step steps[] = {{61, false}, {59, true}, {31, false}, {29, true}, {10, false}};
+  const Step steps[] = {{61, false}, {60, false}, {59, true}, {31, false}, {30, false}, {29, true}, {10, false}};
   Game g;
   ASSERT_TRUE(g.Start(BossBoard()));
   ASSERT_GE(g.Settle(), 0);
