@@ -3,12 +3,33 @@
 #include <algorithm>
 
 #include "board/CellItemBase.h"
+#include "board/GameplayControl.h"
 #include "engine/Pool.h"
 #include "engine/Random.h"
 #include "engine/Tween.h"
 #include "engine/World.h"
 
+namespace {
+// After the last projectile lands, the boss's defeat counts (0.1 s) before a last move's end is
+// looked at again.
+constexpr float kRecheckAfterLastHit = 0.2f;
+}  // namespace
+
 void AttackBossEffect::Awake() { render = gameObject->GetComponent<eng::SpriteRenderer>(); }
+
+void AttackBossEffect::OnSpawned() { counted_ = false; }
+
+void AttackBossEffect::OnDespawned() { Arrived(); }
+
+void AttackBossEffect::Arrived() {
+  if (!counted_) return;
+  counted_ = false;
+  auto* gc = GameplayControl::instance();
+  if (!gc) return;
+  --gc->bossAttacksInFlight;
+  // The end of the level waited for the projectiles of its last move: it is decided now.
+  if (gc->bossAttacksInFlight == 0 && gc->MoveCount() <= 0 && !world().tearingDown()) gc->MoveDown(kRecheckAfterLastHit);
+}
 
 float AttackBossEffect::FlightSpeed(float d) {
   // 7 - 0.5 d falls to 0 at 14 units: a far launch would never arrive.
@@ -29,6 +50,10 @@ void AttackBossEffect::MoveToTarget(CellItemBase* target, float /*speed*/) {
     render->color.a = 1;
   }
   target->realTimeCellLevel -= 1;
+  if (auto* gc = GameplayControl::instance(); gc && !counted_) {
+    ++gc->bossAttacksInFlight;
+    counted_ = true;
+  }
   gameObject->localRotation = 0;
   gameObject->localScale = eng::Vec3::One();  // a copy returned mid-flight comes back shrunk
   eng::DOScale(gameObject, eng::Vec3(0.6f, 0.6f, 1), 0.3f)->SetEase(eng::Ease::InBack);
@@ -38,6 +63,7 @@ void AttackBossEffect::MoveToTarget(CellItemBase* target, float /*speed*/) {
   eng::DOMoveY(gameObject, s.y + 1, 0.5f)->SetEase(eng::Ease::InOutBack)->OnComplete([this, boss, s, p, speed] {
     eng::DOMove(gameObject, p, speed)->SetSpeedBased()->SetEase(eng::Ease::InBack)->OnComplete([this, boss, s] {
       if (CellItemBase* b = boss.Get()) b->OnBeingAttack(s, 1, false);
+      Arrived();
       auto& rng = world().random();
       const float angle = static_cast<float>(rng.Range(-360, 359));
       eng::DORotate(gameObject, angle, rng.Range(0.4f, 0.8f));

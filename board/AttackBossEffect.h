@@ -15,4 +15,10 @@ class AttackBossEffect : public eng::Behaviour {
   // The flight speed over a distance d, never below kMinSpeed.
   static float FlightSpeed(float d);
   void Awake() override;
+  void OnSpawned() override;
+  void OnDespawned() override;
+
+ private:
+  void Arrived();  // no longer in flight (landed, or back in the pool)
+  bool counted_ = false;  // counted in GameplayControl::bossAttacksInFlight
 };

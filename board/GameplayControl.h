@@ -225,6 +225,8 @@ class GameplayControl : public eng::Behaviour, public eng::GameInstance<Gameplay
   int pendingRefills = 0;   // refill routines not yet ended
   int pendingClears = 0;    // clear routines not yet ended
   int flyingEffects = 0;    // goal icons and merge sprites in the air
+  // Boss projectiles on their way: a last move's may still win the level, so its loss waits.
+  int bossAttacksInFlight = 0;
   int loseCalls = 0;        // Lose() calls in this level
   bool winStarted = false;  // the win sequence ran in this level
   // Nothing moves, waits or flies, and no settle, match check or shuffle is pending.

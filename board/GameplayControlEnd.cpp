@@ -170,6 +170,7 @@ void GameplayControl::ShowWinPopup() {
 
 void GameplayControl::CheckLose() {
   if (EveryGoalReserved(Targets())) return;
+  if (bossAttacksInFlight > 0) return;  // the last of them looks again when it lands
   if (gamelink::State() != GameState::Playing) return;
   if (canShowContinuePopupUp) {
     gamelink::SetState(GameState::MoreMove);

@@ -283,7 +283,8 @@ bool GameplayControl::BoardSettled() const {
   if (w.IsRoutineRunning(moveDownCrt) || w.IsRoutineRunning(checkHaveMatchCrt) || shuffling_ ||
       w.IsRoutineRunning(winCrt_))
     return false;
-  if (pendingRefills > 0 || pendingClears > 0 || flyingEffects > 0 || runningSkillSweeps > 0) return false;
+  if (pendingRefills > 0 || pendingClears > 0 || flyingEffects > 0 || runningSkillSweeps > 0 || bossAttacksInFlight > 0)
+    return false;
   if (IsInvoking("OnAllBlockMoveCompleted") || IsInvoking("ShuffleBoard") || IsInvoking("SetCanClick") ||
       IsInvoking("CheckHaveMatch"))
     return false;

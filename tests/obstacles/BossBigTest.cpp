@@ -456,6 +456,30 @@ TEST(BossPool, AReusedBossIsTheTemplatesBossAgain) {
   EXPECT_FALSE(again->isEffecting || again->isAttacking);
 }
 
+TEST(BossLastMove, TheLevelEndsOnlyOnceTheLastMovesProjectilesHaveLanded) {
+  struct Case {
+    int hp;  // before the last move, which launches 6
+    GameState end;
+  };
+  for (const Case& c : {Case{4, GameState::Win}, Case{6, GameState::Win}, Case{10, GameState::MoreMove}}) {
+    SCOPED_TRACE(c.hp);
+    Game g;
+    LevelSketch s = BossBoard().Put({{2, 0, "0"}, {2, 1, "0"}, {1, 1, "0"}});
+    s.moves = 1;
+    ASSERT_TRUE(g.Start(s));
+    ASSERT_GE(g.Settle(), 0);
+    BossBig* boss = BossOf(g);
+    boss->attackCount = 0;  // its attacks are behind it
+    HitTo(boss, c.hp);
+    g.Step(40);
+    ASSERT_TRUE(g.h->AcceptsTaps());
+    g.Tap(2, 0);
+    g.Step(60 * 4);
+    EXPECT_EQ(GameManager::state(), c.end) << GameStateName(GameManager::state());
+    EXPECT_EQ(g.gc().bossAttacksInFlight, 0);
+  }
+}
+
 // ---- Taps during and after an attack ----
 
 struct TapsCase {
@@ -517,3 +541,4 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
+
