@@ -338,28 +338,29 @@ TEST(BossAttack, AKindThisBuildCannotMakeIsNotThrownUntilItsPieceExists) {
     bool templateAdded, catalogueAdded;
     bool placed;
   };
+  // The mushroom stands in for a kind still to come: it has no piece of its own.
   for (const Case& c : {Case{"neither", false, false, false}, Case{"catalogue only", false, true, false},
                         Case{"template only", true, false, false}, Case{"both", true, true, true}}) {
     SCOPED_TRACE(c.name);
     Game g;
     ASSERT_TRUE(g.Start(BossBoard()));
     ASSERT_GE(g.Settle(), 0);
-    if (c.templateAdded) AddCellItemTemplate(*g.h, CellType::HIVE, true);
+    if (c.templateAdded) AddCellItemTemplate(*g.h, CellType::MUSHROOM, true);
     if (c.catalogueAdded) {
       ItemDatabaseModule e;
       e.isCellData = true;
-      e.cellType = CellType::HIVE;
+      e.cellType = CellType::MUSHROOM;
       e.cellLevel = 3;
       e.isSolid = true;
-      g.gc().itemDatabase.cellDict[CellType::HIVE].Items = {e};
+      g.gc().itemDatabase.cellDict[CellType::MUSHROOM].Items = {e};
     }
-    g.gc().listCellTypeForHatEffect = {CellType::HIVE};
+    g.gc().listCellTypeForHatEffect = {CellType::MUSHROOM};
     Cell* target = g.cell(7, 6);
     BlockBase* aimedAt = target->block;
     BossOf(g)->ThrowCellItem(target, aimedAt);
     g.Step(90);
     const CellItemBase* item = target->cellItemBase;
-    EXPECT_EQ(item != nullptr && item->CellType() == CellType::HIVE, c.placed);
+    EXPECT_EQ(item != nullptr && item->CellType() == CellType::MUSHROOM, c.placed);
     if (c.placed) {
       EXPECT_EQ(item->CellLevel(), 3);  // the catalogue's level
       EXPECT_EQ(target->block, nullptr);
