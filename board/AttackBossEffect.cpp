@@ -50,7 +50,8 @@ void AttackBossEffect::MoveToTarget(CellItemBase* target, float /*speed*/) {
     render->color.a = 1;
   }
   target->realTimeCellLevel -= 1;
-  if (auto* gc = GameplayControl::instance(); gc && !counted_) {
+  // A big boss counts its goal only once the hits have landed (the mini boss reserves its own).
+  if (auto* gc = GameplayControl::instance(); gc && !counted_ && target->CellType() == CellType::BOSS) {
     ++gc->bossAttacksInFlight;
     counted_ = true;
   }

@@ -20,5 +20,5 @@ class AttackBossEffect : public eng::Behaviour {
 
  private:
   void Arrived();  // no longer in flight (landed, or back in the pool)
-  bool counted_ = false;  // counted in GameplayControl::bossAttacksInFlight
+  bool counted_ = false;  // counted in GameplayControl::bossAttacksInFlight (a big boss's)
 };

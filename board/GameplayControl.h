@@ -225,7 +225,8 @@ class GameplayControl : public eng::Behaviour, public eng::GameInstance<Gameplay
   int pendingRefills = 0;   // refill routines not yet ended
   int pendingClears = 0;    // clear routines not yet ended
   int flyingEffects = 0;    // goal icons and merge sprites in the air
-  // Boss projectiles on their way: a last move's may still win the level, so its loss waits.
+  // Projectiles on their way to a big boss: a last move's may still win the level, so its loss
+  // waits for them.
   int bossAttacksInFlight = 0;
   int loseCalls = 0;        // Lose() calls in this level
   bool winStarted = false;  // the win sequence ran in this level
