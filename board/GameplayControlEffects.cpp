@@ -79,7 +79,9 @@ void GameplayControl::PumpkinEffect() {
   eng::ShuffleList::Shuffle(listPumpkinCells, world().random());
   for (Cell* p : listPumpkinCells)
     for (Cell* n : p->listAroundCells)
-      if (n->block && n->block->IsNormalOrSpecial() && !n->cellItemBase) {
+      // A block on its way somewhere (a producer's hand-out aims at it) is left alone.
+      if (n->block && n->block->IsNormalOrSpecial() && !n->block->isMoving && !n->block->isEffecting &&
+          !n->cellItemBase) {
         InstantiateNewPumpkin(p, n);
         return;
       }

@@ -2,10 +2,12 @@
 
 #include <set>
 
+#include "board/BlockBase.h"
 #include "board/Cell.h"
 #include "board/CellItemBase.h"
 #include "board/GameplayControl.h"
 #include "board/LevelSetup.h"
+#include "board/Target.h"
 #include "core/Vocabulary.h"
 
 std::string FindItemSetUpProblem(const GameplayControl& gc, const LevelSetup& level) {
@@ -25,7 +27,8 @@ std::string FindItemSetUpProblem(const GameplayControl& gc, const LevelSetup& le
     if (!seen.insert(item).second) continue;
     if (std::string p = item->SetUpProblem(); !p.empty()) return where + kind + " " + p;
   }
-  return FindGoalItemProblem(level);
+  if (std::string p = FindGoalItemProblem(level); !p.empty()) return p;
+  return FindGoalSupplyProblem(gc);
 }
 
 std::string FindGoalItemProblem(const LevelSetup& level) {
@@ -42,4 +45,74 @@ std::string FindGoalItemProblem(const LevelSetup& level) {
              " of that id";
   }
   return {};
+}
+
+namespace {
+
+// What the set-up board holds and can be given of one block kind.
+struct Supply {
+  int onBoard = 0;        // blocks of the kind and the goal's ID
+  int handOuts = 0;       // what the producers still hold (ID 0)
+  int producers = 0;      // producer items of the kind
+  bool refillMakes = false;  // a spawn rule or a hat can bring more
+};
+
+bool IsCandy(BlockType t) { return t == BlockType::CANDY || t == BlockType::CANDY_SHIELD; }
+
+Supply SupplyOf(const GameplayControl& gc, BlockType kind, int id) {
+  Supply s;
+  const CellType producer = kind == BlockType::CAKE ? CellType::CAKE_3 : CellType::CANDY_BOX;
+  for (const Cell* c : gc.listAllCells) {
+    if (const BlockBase* b = c->block) {
+      const bool same = kind == BlockType::CANDY ? IsCandy(b->BlockType()) : b->BlockType() == kind;
+      if (same && b->BlockID() == id) ++s.onBoard;
+      if (b->BlockType() == BlockType::HAT) s.refillMakes = true;
+    }
+    if (c->instTypePercent > 0 && (c->instType == kind || c->instType == BlockType::HAT)) s.refillMakes = true;
+    const CellItemBase* item = c->cellItemBase;
+    if (item && item->CellType() == producer && item->cellBase() == c) {
+      ++s.producers;
+      s.handOuts += item->CellLevel();
+    }
+  }
+  return s;
+}
+
+std::string GoalName(int k) { return "goal " + std::to_string(k) + ": "; }
+
+}  // namespace
+
+std::string FindGoalSupplyProblem(const GameplayControl& gc) {
+  const auto& goals = gc.Targets();
+  for (std::size_t k = 0; k < goals.size(); ++k) {
+    const Target* t = goals[k];
+    if (!t || !t->isBlockData || t->blockType != BlockType::CANDY || t->Amount() <= 0) continue;
+    const Supply s = SupplyOf(gc, BlockType::CANDY, t->id);
+    if (s.refillMakes) continue;
+    // Without candy boxes every candy cleared short of the goal asks the refill for another (ID 0).
+    if (s.producers == 0 && t->id == 0 && s.onBoard > 0) continue;
+    const int most = s.onBoard + (t->id == 0 ? s.handOuts : 0);
+    if (t->Amount() > most)
+      return GoalName(static_cast<int>(k)) + "wants " + std::to_string(t->Amount()) + " candies of ID " +
+             std::to_string(t->id) + ", but the board holds " + std::to_string(s.onBoard) +
+             " and its candy boxes hand out " + std::to_string(t->id == 0 ? s.handOuts : 0) +
+             ", and nothing else brings candies: no play can finish it";
+  }
+  return {};
+}
+
+std::vector<std::string> GoalSupplyWarnings(const GameplayControl& gc) {
+  std::vector<std::string> out;
+  const auto& goals = gc.Targets();
+  for (std::size_t k = 0; k < goals.size(); ++k) {
+    const Target* t = goals[k];
+    if (!t || !t->isBlockData || t->Amount() <= 0 || t->id == 0) continue;
+    if (t->blockType != BlockType::CANDY && t->blockType != BlockType::CAKE) continue;
+    const Supply s = SupplyOf(gc, t->blockType, t->id);
+    if (t->Amount() <= s.onBoard) continue;
+    out.push_back(GoalName(static_cast<int>(k)) + std::string(Name(t->blockType)) + " goal of ID " +
+                  std::to_string(t->id) + " wants " + std::to_string(t->Amount()) + ", the board holds " +
+                  std::to_string(s.onBoard) + " of that ID, and the hand-outs and the refill's requests only give ID 0");
+  }
+  return out;
 }

@@ -11,11 +11,10 @@ namespace {
 // Not built yet. This is the only list of them: a new kind's package removes its entries here
 // when it adds the kind's template.
 constexpr std::array kBlocksNotBuilt = {
-    BlockType::EGG, BlockType::ANIMAL, BlockType::ANIMAL_BIG, BlockType::CAKE, BlockType::JELLY_BIRD,
+    BlockType::EGG, BlockType::ANIMAL, BlockType::ANIMAL_BIG, BlockType::JELLY_BIRD,
 };
 constexpr std::array kCellsNotBuilt = {
-    CellType::PUMPKIN,   CellType::MUSHROOM,  CellType::ICE,     CellType::PUMPKIN_HOUSE,
-    CellType::CANDY_BOX, CellType::CAKE_3,    CellType::WIND_WHEEL, CellType::EGG_NEST,
+    CellType::MUSHROOM, CellType::ICE, CellType::EGG_NEST,
 };
 
 template <class List, class E>

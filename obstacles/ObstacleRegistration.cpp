@@ -10,6 +10,9 @@
 #include "obstacles/BossBig.h"
 #include "obstacles/Box.h"
 #include "obstacles/Cage.h"
+#include "obstacles/Cake.h"
+#include "obstacles/Cake_3.h"
+#include "obstacles/CandyBox.h"
 #include "obstacles/CandyWithShield.h"
 #include "obstacles/Chain.h"
 #include "obstacles/ChangeColor.h"
@@ -24,6 +27,9 @@
 #include "obstacles/Leaf.h"
 #include "obstacles/MiniBoss.h"
 #include "obstacles/NestBalloon.h"
+#include "obstacles/Pumpkin.h"
+#include "obstacles/PumpkinHouse.h"
+#include "obstacles/WindWheel.h"
 
 // The cell item base and the bubble overlay, which the board reads, are registered with the board.
 void RegisterObstacleComponents() {
@@ -50,5 +56,11 @@ void RegisterObstacleComponents() {
     eng::RegisterComponent<JellyBox>("JellyBox");
     eng::RegisterComponent<MiniBoss>("MiniBoss");
     eng::RegisterComponent<BossBig>("BossBig");
+    eng::RegisterComponent<CandyBox>("CandyBox");
+    eng::RegisterComponent<Cake_3>("Cake_3");
+    eng::RegisterComponent<Cake>("Cake");
+    eng::RegisterComponent<WindWheel>("WindWheel");
+    eng::RegisterComponent<PumpkinHouse>("PumpkinHouse");
+    eng::RegisterComponent<Pumpkin>("Pumpkin");
   });
 }

@@ -292,5 +292,6 @@ std::vector<std::string> LevelSetUpWarnings(const LevelDataModule& level) {
     warnings.push_back("cells " + cells +
                        " (column,row from the bottom) can never be fed: no spawn cell or teleport leads to them,"
                        " so they stay empty once cleared");
+  for (std::string& w : GoalSupplyWarnings(h.control())) warnings.push_back(std::move(w));
   return warnings;
 }

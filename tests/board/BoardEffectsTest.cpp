@@ -123,6 +123,7 @@ TEST(PumpkinSpread, OnePumpkinPerQuietMoveNoneAfterAMoveThatBrokeOne) {
 TEST(PumpkinSpread, WithoutAPumpkinTemplateNothingIsCreated) {
   Board board(SpecialsLevel({{0, 0, "4"}, {0, 1, "4"}}));
   ASSERT_TRUE(board.ok);
+  board.gc().prefabDatabase.cellPrefabDict.erase(CellType::PUMPKIN);  // a build without pumpkins
   board.gc().InstantiateNewPumpkin(board.cell(3, 3), board.cell(4, 4));
   EXPECT_EQ(board.cell(4, 4)->cellItemBase, nullptr);
   EXPECT_FALSE(board.Cleared(4, 4));
