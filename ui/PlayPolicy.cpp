@@ -118,7 +118,7 @@ int ColourCreatureUnits(std::array<GoalLeft, kGoalSlotCount>& goals, const std::
 }
 
 // Goal units of the blocks beside a group that its clear wears down. A block is hit once for each
-// group block beside it; a hit on a biscuit brings its goal nearer, a shielded candy with its
+// group block beside it; a hit on a biscuit or a cake brings its goal nearer, a shielded candy with its
 // shield down and a plain candy are finished (the shielded one counts as a candy).
 int NeighbourBlockUnits(std::array<GoalLeft, kGoalSlotCount>& goals, const std::vector<BlockBase*>& group) {
   std::array<const BlockBase*, 4 * kBoardSize * kBoardSize> seen{};
@@ -134,6 +134,7 @@ int NeighbourBlockUnits(std::array<GoalLeft, kGoalSlotCount>& goals, const std::
       seen[count++] = nb;
       switch (nb->BlockType()) {
         case BlockType::BISCUIT: gain += SpendBlock(goals, BlockType::BISCUIT, nb->BlockID()); break;
+        case BlockType::CAKE: gain += SpendBlock(goals, BlockType::CAKE, nb->BlockID()); break;  // a level nearer
         case BlockType::CANDY_SHIELD:
         case BlockType::CANDY:
           if (nb->BlockLevel() == 1) gain += SpendBlock(goals, BlockType::CANDY, nb->BlockID());
@@ -145,9 +146,26 @@ int NeighbourBlockUnits(std::array<GoalLeft, kGoalSlotCount>& goals, const std::
   return gain;
 }
 
+// A producer beside the group hands out what a goal may ask for: one unit of that goal.
+int ProducerUnits(std::array<GoalLeft, kGoalSlotCount>& goals, const CellItemBase* item) {
+  if (item->realTimeCellLevel <= 0) return 0;
+  switch (item->CellType()) {
+    case CellType::CANDY_BOX: return SpendBlock(goals, BlockType::CANDY, 0);
+    case CellType::CAKE_3: return SpendBlock(goals, BlockType::CAKE, 0);
+    case CellType::WIND_WHEEL:
+      for (GoalLeft& g : goals)
+        if (g.left > 0 && !g.target->isBlockData && g.target->cellType == CellType::BUBBLE) {
+          --g.left;
+          return 1;
+        }
+      return 0;
+    default: return 0;
+  }
+}
+
 // Goal units a tapped group clears: its blocks with the bubbles over them, the cell items beside
-// it that its clear hits (each once), the blocks beside it that its clear wears down, and the
-// special it leaves when a goal asks for that kind.
+// it that its clear hits (each once) and what the producers among them hand out, the blocks
+// beside it that its clear wears down, and the special it leaves when a goal asks for that kind.
 int GroupGoalGain(const GameplayControl& gc, const std::vector<BlockBase*>& group) {
   auto goals = GoalsLeft(gc);
   int gain = 0;
@@ -169,7 +187,7 @@ int GroupGoalGain(const GameplayControl& gc, const std::vector<BlockBase*>& grou
       }
       if (std::find(hit.begin(), hit.begin() + hits, item) != hit.begin() + hits) continue;
       hit[hits++] = item;
-      gain += SpendItem(goals, item) + ItemBlockUnits(goals, item, b->BlockID());
+      gain += SpendItem(goals, item) + ItemBlockUnits(goals, item, b->BlockID()) + ProducerUnits(goals, item);
     }
   }
   gain += NeighbourBlockUnits(goals, group);
