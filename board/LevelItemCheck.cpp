@@ -101,6 +101,29 @@ std::string FindGoalSupplyProblem(const GameplayControl& gc) {
   return {};
 }
 
+std::vector<std::string> CellsStarvedByLastingItems(const GameplayControl& gc) {
+  auto lasting = [](const Cell* c) {
+    const CellItemBase* item = c->cellItemBase;
+    return item && item->isSolid && (item->CellType() == CellType::CANDY_BOX || item->CellType() == CellType::WIND_WHEEL);
+  };
+  // The feeding walk of the board (spawn cells, then down the links), stopped at lasting items.
+  std::set<const Cell*> fed;
+  std::vector<const Cell*> open;
+  for (const Cell* c : gc.listAllCells)
+    if (c->isInstCell && c->TeleportOutID() < 0) open.push_back(c);
+  while (!open.empty()) {
+    const Cell* c = open.back();
+    open.pop_back();
+    if (lasting(c) || !fed.insert(c).second) continue;
+    if (c->cellDown) open.push_back(c->cellDown);
+  }
+  std::vector<std::string> out;
+  for (const Cell* c : gc.listAllCells)
+    if (!c->neverFed && c->CellType() != CellType::NOONE && !lasting(c) && !fed.count(c))
+      out.push_back(std::to_string(c->x) + "," + std::to_string(c->y));
+  return out;
+}
+
 std::vector<std::string> GoalSupplyWarnings(const GameplayControl& gc) {
   std::vector<std::string> out;
   const auto& goals = gc.Targets();

@@ -24,3 +24,7 @@ std::string FindGoalSupplyProblem(const GameplayControl& gc);
 // Goals a level designer should look at: candy and cake goals of an ID other than 0, which the
 // hand-outs and the refill's requests (always ID 0) cannot meet, when the board alone is short.
 std::vector<std::string> GoalSupplyWarnings(const GameplayControl& gc);
+
+// The playable cells that only a path through an item that never leaves its cell (a candy box,
+// a wind wheel) feeds: once cleared they stay empty for the rest of the level. "x,y" each.
+std::vector<std::string> CellsStarvedByLastingItems(const GameplayControl& gc);

@@ -292,6 +292,12 @@ std::vector<std::string> LevelSetUpWarnings(const LevelDataModule& level) {
     warnings.push_back("cells " + cells +
                        " (column,row from the bottom) can never be fed: no spawn cell or teleport leads to them,"
                        " so they stay empty once cleared");
+  std::string starved;
+  for (const std::string& c : CellsStarvedByLastingItems(h.control())) starved += (starved.empty() ? "" : " ") + c;
+  if (!starved.empty())
+    warnings.push_back("cells " + starved +
+                       " (column,row from the bottom) are fed only through a candy box or wind wheel, which never"
+                       " leaves: once cleared they stay empty");
   for (std::string& w : GoalSupplyWarnings(h.control())) warnings.push_back(std::move(w));
   return warnings;
 }

@@ -347,4 +347,27 @@ TEST(ProducerLevelCheck, RefusesWhatNoPlayCanFinishAndWarnsOfUnreachableIds) {
   }
 }
 
+TEST(ProducerLevelCheck, NamesTheCellsThatOnlyALastingProducerFeeds) {
+  struct Case {
+    const char* name;
+    CellType kind;
+    int y;
+    std::vector<std::string> starved;
+  };
+  const Case cases[] = {
+      {"candy box above the bottom row", CellType::CANDY_BOX, 2, {"4,0", "4,1"}},
+      {"wind wheel above the bottom row", CellType::WIND_WHEEL, 1, {"4,0"}},
+      {"candy box on the bottom row", CellType::CANDY_BOX, 0, {}},
+      {"cake plate, which leaves", CellType::CAKE_3, 2, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Game g;
+    ASSERT_TRUE(g.Start(WithItem(c.kind, 4, c.y, 3)));
+    std::vector<std::string> got = CellsStarvedByLastingItems(g.gc());
+    std::sort(got.begin(), got.end());
+    EXPECT_EQ(got, c.starved);
+  }
+}
+
 }  // namespace
