@@ -34,23 +34,24 @@ def colour_goal(colour, amount):
 
 # number: (board, legend, colours, goals, moves, catalogue type)
 LEVELS = {
-    # The candy box: two boxes of four candies each, and four candies on the board.
-    58: (["#########", "#########", "#########", "##c###c##", "#########", "#A#####A#", "#########", "##c###c##", "#########"],
-         {"A": ("CANDY_BOX", 4)}, [BLUE, GREEN, RED, YELLOW], [block_goal(CANDY, 10)], 22, CANDY_TYPE),
+    # The candy box: two boxes of four candies each, and four candies on the board. The boxes, which
+    # never leave, stand on the bottom row, so no cell is fed only through one.
+    58: (["#########", "#########", "#########", "##c###c##", "#########", "#########", "##c###c##", "#########", "#A#####A#"],
+         {"A": ("CANDY_BOX", 4)}, [BLUE, GREEN, RED, YELLOW], [block_goal(CANDY, 10)], 25, CANDY_TYPE),
     # The cake plate: two plates of three cakes; each cake takes three clears beside it.
     59: (["#########", "#########", "#########", "#########", "#########", "#########", "##A###A##", "#########", "#########"],
          {"A": ("CAKE_3", 3)}, [BLUE, GREEN, PINK], [block_goal(CAKE, 4)], 26, ANIMAL_TYPE),
     # The wind wheel: a few bubbles to start with, the wheels blow the rest.
-    60: (["#########", "#########", "o#######o", "#########", "###A#A###", "#########", "o#######o", "#########", "#########"],
-         {"A": ("WIND_WHEEL", 5)}, [BLUE, GREEN, RED, YELLOW], [item_goal("BUBBLE", 12)], 24, ANIMAL_TYPE),
+    60: (["#########", "#########", "o#######o", "#########", "###o#o###", "#########", "o#######o", "#########", "###A#A###"],
+         {"A": ("WIND_WHEEL", 5)}, [BLUE, GREEN, RED, YELLOW], [item_goal("BUBBLE", 12)], 27, ANIMAL_TYPE),
     # Pumpkins: a house grows them at every rest, and they spread after a move that breaks none.
     61: (["#########", "#########", "#########", "#########", "#########", "#########", "####A####", "#########", "#########"],
          {"A": ("PUMPKIN_HOUSE", 3)}, [BLUE, GREEN, PINK, YELLOW], [item_goal("PUMPKIN", 14), colour_goal(PINK, 24)], 20,
          ANIMAL_TYPE),
     # Everything together: candies from a box, cakes from a plate, a pumpkin house in the corner.
-    62: (["#########", "#########", "###c#c###", "#########", "#c#####c#", "#########", "#A##H##B#", "#########", "#########"],
+    62: (["#########", "#########", "###c#c###", "#########", "#c#####c#", "#########", "####H##B#", "#########", "#A#######"],
          {"A": ("CANDY_BOX", 5), "B": ("CAKE_3", 3), "H": ("PUMPKIN_HOUSE", 2)}, [BLUE, GREEN, VIOLET, RED],
-         [block_goal(CANDY, 6), block_goal(CAKE, 2), item_goal("PUMPKIN", 4)], 40, CANDY_TYPE),
+         [block_goal(CANDY, 6), block_goal(CAKE, 2), item_goal("PUMPKIN", 4)], 30, CANDY_TYPE),
 }
 
 
