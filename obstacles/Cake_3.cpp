@@ -46,6 +46,7 @@ void Cake_3::HandOutCake() {
   if (!cake) return;
   SharedTapLock taps = gc->HoldTapsShared();
   if (cake->render) cake->render->sortingOrder = kRaisedOrder;
+  cake->SetBlockID(0);  // a pooled copy keeps its last ID
   cake->SetBlockLevel(3);
   handout::Launch(*cake, *destination);
   // The flight is the cake's own tween: it outlives the plate and carries the lock.

@@ -45,6 +45,7 @@ eng::Routine CandyBox::HandOutCrt() {
   if (!candy) co_return;
   handout::Launch(*candy, *destination);
   if (candy->render) candy->render->sortingOrder = kRaisedOrder;
+  candy->SetBlockID(0);  // a pooled copy keeps its last ID
   candy->SetBlockLevel(1);
   PlaySound(AudioClipType::S_CANDY_BOX_CREATE_CANDY);
 

@@ -328,6 +328,7 @@ TEST(HatRelease, TheListsReleaseTheBuiltKindsWithCatalogueValuesAndAKindWhenItsT
   Game g;
   StartAged(g, LevelSketch::Filled());
   GameplayControl& gc = g.gc();
+  gc.prefabDatabase.cellPrefabDict.erase(CellType::PUMPKIN);  // a build whose pumpkin is still to come
   std::map<std::string, int> released;
   int nothing = 0;
   auto releaseMany = [&](int n) {
