@@ -55,6 +55,9 @@ LEVELS = {
 }
 
 
+# Pumpkins take blocks off the board without a score: level 61's wins score far less than its goals.
+STARS = {61: [40, 60, 80]}
+
 # The tutorial shown at each producer's first level.
 TUTORIALS = {
     58: ("tutorial_candy_box", "Clear blocks beside the candy box: it hands out candies!"),
@@ -87,7 +90,7 @@ def build(number, shape, legend, colours, goals, moves):
                 cells.append(cell(x, y, KIND[kind], 0, 0, (0, level, 0, 0)))
     targets = goals + ["1_0_0_0_0"] * (GOAL_SLOTS - len(goals))
     total = sum(int(g.split("_")[3]) for g in goals)
-    stars = [total * 20, total * 30 + moves * 10, total * 40 + moves * 20]
+    stars = STARS.get(number, [total * 3, total * 5 + moves * 2, total * 6 + moves * 4])
     return {"limitMove": moves, "starsScore": stars, "level": 0, "cellsData": cells, "targets": targets}
 
 
