@@ -278,10 +278,10 @@ void ClearBlockBySpecialSkill(BlockBase& self) {
   auto& blocks = self.listBlockToClearWithSpecialSkill;
   auto& marks = self.listBlockMarksForSpecialSkill;
   for (std::size_t i = 0; i < blocks.size() && i < marks.size(); ++i) {
-    bool repeated = false;  // a 2 by 2 block covering several cells of the pattern is hit once
-    for (std::size_t j = 0; j < i && !repeated; ++j) repeated = blocks[j].block == blocks[i].block;
+    // Not de-duplicated: a 2 by 2 block takes one hit per covered cell of the pattern (one that
+    // began its clear at the first is skipped by Get at the others).
     BlockBase* b = blocks[i].Get();  // null once it went back to the pool or began its clear
-    if (repeated || !StillToHit(b, marks[i])) continue;
+    if (!StillToHit(b, marks[i])) continue;
     b->OnHitSpecialEffect(c);
   }
   auto& items = self.listCellItemsToClearWithSpecialSkill;

@@ -99,6 +99,9 @@ class BlockBase : public eng::Behaviour {
   // settles.
   virtual bool LosesLevelAtRest() const { return false; }
   // This block's skill holds b until it ends (a rainbow pulled into a special waits for it).
+  // Why the block, as set up, cannot be played (empty when it can): read by the level check
+  // after a level's set-up.
+  virtual std::string SetUpProblem() const { return {}; }
   virtual bool Holds(const BlockBase& b) const {
     (void)b;
     return false;

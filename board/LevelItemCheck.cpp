@@ -27,6 +27,14 @@ std::string FindItemSetUpProblem(const GameplayControl& gc, const LevelSetup& le
     if (!seen.insert(item).second) continue;
     if (std::string p = item->SetUpProblem(); !p.empty()) return where + kind + " " + p;
   }
+  for (const LevelCellSetup& cd : level.cells) {
+    const Cell* cell = gc.GetCell(cd.x, cd.y);
+    const BlockBase* block = cell ? cell->block : nullptr;
+    // A 2 by 2 block answers for its anchor cell only.
+    if (!block || block->cellBase() != cell) continue;
+    if (std::string p = block->SetUpProblem(); !p.empty())
+      return "cell " + std::to_string(cd.x) + "_" + std::to_string(cd.y) + ": " + std::string(Name(block->BlockType())) + " " + p;
+  }
   if (std::string p = FindGoalItemProblem(level); !p.empty()) return p;
   return FindGoalSupplyProblem(gc);
 }

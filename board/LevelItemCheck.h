@@ -1,7 +1,8 @@
 #pragma once
 // What the level check asks of a level after its set-up: every cell item the file places was
 // made (its kind has a template, a 2 by 2 item has its anchor cell) and can be played as placed
-// (CellItemBase::SetUpProblem), and its item goals can be met.
+// (CellItemBase::SetUpProblem), so can every block it places (BlockBase::SetUpProblem), and its
+// item goals can be met.
 #include <string>
 #include <vector>
 

@@ -10,11 +10,9 @@ namespace {
 
 // Not built yet. This is the only list of them: a new kind's package removes its entries here
 // when it adds the kind's template.
-constexpr std::array kBlocksNotBuilt = {
-    BlockType::EGG, BlockType::ANIMAL, BlockType::ANIMAL_BIG, BlockType::JELLY_BIRD,
-};
+constexpr std::array<BlockType, 0> kBlocksNotBuilt = {};
 constexpr std::array kCellsNotBuilt = {
-    CellType::MUSHROOM, CellType::ICE, CellType::EGG_NEST,
+    CellType::MUSHROOM, CellType::EGG_NEST,
 };
 
 template <class List, class E>

@@ -6,6 +6,8 @@
 #include "obstacles/Balloon.h"
 #include "obstacles/BigFlower.h"
 #include "obstacles/Biscuit.h"
+#include "obstacles/BlockAnimalBig.h"
+#include "obstacles/BlockAnimalSmall.h"
 #include "obstacles/BombTime.h"
 #include "obstacles/BossBig.h"
 #include "obstacles/Box.h"
@@ -18,11 +20,14 @@
 #include "obstacles/ChangeColor.h"
 #include "obstacles/Chocolate.h"
 #include "obstacles/Cloud.h"
+#include "obstacles/Egg.h"
 #include "obstacles/Ghost.h"
 #include "obstacles/GhostGreen.h"
 #include "obstacles/GhostHouse.h"
 #include "obstacles/Hat.h"
 #include "obstacles/Hive.h"
+#include "obstacles/Ice.h"
+#include "obstacles/JellyBird.h"
 #include "obstacles/JellyBox.h"
 #include "obstacles/Leaf.h"
 #include "obstacles/MiniBoss.h"
@@ -62,5 +67,10 @@ void RegisterObstacleComponents() {
     eng::RegisterComponent<WindWheel>("WindWheel");
     eng::RegisterComponent<PumpkinHouse>("PumpkinHouse");
     eng::RegisterComponent<Pumpkin>("Pumpkin");
+    eng::RegisterComponent<Ice>("Ice");
+    eng::RegisterComponent<BlockAnimalSmall>("BlockAnimalSmall");
+    eng::RegisterComponent<BlockAnimalBig>("BlockAnimalBig");
+    eng::RegisterComponent<Egg>("Egg");
+    eng::RegisterComponent<JellyBird>("JellyBird");
   });
 }

@@ -91,7 +91,7 @@ int ItemBlockUnits(std::array<GoalLeft, kGoalSlotCount>& goals, const CellItemBa
   return 0;
 }
 
-// Goal units of the coloured creatures (balloons, hats, eggs) beside a group of 2 to 4 that its
+// Goal units of the coloured creatures (balloons, hats) beside a group of 2 to 4 that its
 // clear finishes: each block of the group beside one of its colour takes a level off it.
 int ColourCreatureUnits(std::array<GoalLeft, kGoalSlotCount>& goals, const std::vector<BlockBase*>& group) {
   if (group.empty()) return 0;
@@ -103,7 +103,8 @@ int ColourCreatureUnits(std::array<GoalLeft, kGoalSlotCount>& goals, const std::
     if (!c) continue;
     for (const Cell* side : std::array<const Cell*, 4>{c->gUp, c->gDown, c->gLeft, c->gRight}) {
       const BlockBase* k = side ? side->block : nullptr;
-      if (!k || !k->IsColorBlock() || IsTapGroupKind(k->BlockType())) continue;
+      // Eggs are counted by CreatureUnits, a crack already being a step.
+      if (!k || !k->IsColorBlock() || IsTapGroupKind(k->BlockType()) || k->BlockType() == BlockType::EGG) continue;
       if (k->BlockID() != colour && !(k->BlockID() >= kColorCount && k->BlockID() % kColorCount == 0)) continue;
       auto* seen = std::find_if(touched.begin(), touched.begin() + n, [k](const auto& e) { return e.first == k; });
       if (seen != touched.begin() + n) ++seen->second;
@@ -163,19 +164,58 @@ int ProducerUnits(std::array<GoalLeft, kGoalSlotCount>& goals, const CellItemBas
   }
 }
 
+// The creature a clear brings closer to its goal, counted once: the first animal above a cleared
+// block in its column (it falls), and, for a group that hits its neighbours (2 to 4), an egg of
+// the group's colour beside it (cracked or hatched) and an ice beside it (the animal inside is
+// freed).
+struct CreatureSeen {
+  std::array<const void*, 4 * kBoardSize * kBoardSize> seen{};
+  std::size_t n = 0;
+  bool First(const void* p) {
+    if (std::find(seen.begin(), seen.begin() + n, p) != seen.begin() + n) return false;
+    seen[n++] = p;
+    return true;
+  }
+};
+
+int CreatureUnits(std::array<GoalLeft, kGoalSlotCount>& goals, const Cell* c, const BlockBase& cleared,
+                  bool hitsNeighbours, CreatureSeen& seen) {
+  int gain = 0;
+  for (const Cell* n : std::array<const Cell*, 4>{c->gUp, c->gDown, c->gLeft, c->gRight}) {
+    if (!n || !hitsNeighbours) continue;
+    if (const BlockBase* e = n->block; e && e->BlockType() == BlockType::EGG) {
+      const bool colour = e->BlockID() == cleared.BlockID() || (e->BlockID() >= 6 && e->BlockID() % 6 == 0);
+      if (colour && seen.First(e)) gain += SpendBlock(goals, BlockType::EGG, 0);
+    }
+    if (const CellItemBase* i = n->cellItemBase; i && i->CellType() == CellType::ICE && seen.First(i))
+      gain += SpendBlock(goals, BlockType::ANIMAL, i->CellID());
+  }
+  for (const Cell* u = c->cellUp; u; u = u->cellUp) {
+    const BlockBase* a = u->block;
+    if (!a) continue;
+    const BlockType k = a->BlockType();
+    if ((k == BlockType::ANIMAL || k == BlockType::ANIMAL_BIG) && seen.First(a)) gain += SpendBlock(goals, k, a->BlockID());
+    break;
+  }
+  return gain;
+}
+
 // Goal units a tapped group clears: its blocks with the bubbles over them, the cell items beside
 // it that its clear hits (each once) and what the producers among them hand out, the blocks
-// beside it that its clear wears down, and the special it leaves when a goal asks for that kind.
+// beside it that its clear wears down, the creatures it moves on, and the special it leaves when a goal asks for that kind.
 int GroupGoalGain(const GameplayControl& gc, const std::vector<BlockBase*>& group) {
   auto goals = GoalsLeft(gc);
   int gain = 0;
   std::array<const CellItemBase*, 4 * kBoardSize * kBoardSize> hit{};
   std::size_t hits = 0;
   const bool merges = group.size() >= 5;  // a merging group hits no neighbours
+  CreatureSeen creatures;
+  const bool hitsNeighbours = !merges;
   for (const BlockBase* b : group) {
     gain += BlockUnits(goals, b);
     const Cell* c = b->cellBase();
     if (!c) continue;
+    gain += CreatureUnits(goals, c, *b, hitsNeighbours, creatures);
     for (const Cell* n : std::array<const Cell*, 5>{c, c->gUp, c->gDown, c->gLeft, c->gRight}) {
       if (!n || !n->cellItemBase) continue;
       const CellItemBase* item = n->cellItemBase;
@@ -289,6 +329,16 @@ void ListTapOptions(const Harness& h, std::vector<TapOption>& out, bool onePerGr
     const Harness::Move at{c->x, c->y};
     if (b->IsSpecial()) {
       out.push_back(TapOption{at, SpecialGoalGain(gc, *c), 0, true});
+      continue;
+    }
+    if (b->BlockType() == BlockType::JELLY_BIRD) {
+      // A merge spends no move and takes the tapped bird a level towards its goal.
+      group.clear();
+      group.push_back(b);
+      c->GetNormalBlockAround(group);
+      if (group.size() < 2) continue;
+      auto goals = GoalsLeft(gc);
+      out.push_back(TapOption{at, SpendBlock(goals, BlockType::JELLY_BIRD, b->BlockID()), static_cast<int>(group.size()), false});
       continue;
     }
     if (!IsGroupClearKind(b->BlockType()) || (onePerGroup && listed[index(c)])) continue;

@@ -82,7 +82,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 namespace {
 
-// A 2 by 2 block and a 2 by 2 item that count the skill hits they get.
+// A 2 by 2 block and a 2 by 2 item that count the skill hits they get (the block stays).
 class CountingBigBlock : public BlockBase {
  public:
   static inline int hits = 0;
@@ -106,7 +106,7 @@ void AddBigTemplates(Harness& h) {
   h.control().prefabDatabase.Load(h.world().templates());
 }
 
-TEST(AreaSkillHits, ABigBlockAndABigItemInTheBlastAreHitOnce) {
+TEST(AreaSkillHits, ABigBlockIsHitOncePerCoveredCellAndABigItemOnce) {
   LevelSketch sketch = SpecialsLevel({{4, 4, "X"}, {4, 5, "X"}});
   sketch.BigBlock(1, 1, BlockType::ANIMAL_BIG);  // inside the 7 by 7 square, all four cells
   // Inside it too, all four cells, without blocks of their own.
@@ -120,7 +120,7 @@ TEST(AreaSkillHits, ABigBlockAndABigItemInTheBlastAreHitOnce) {
   ASSERT_NE(board.cell(7, 7)->cellItemBase, nullptr);
   board.Tap(4, 4);
   board.StepSeconds(2.5);
-  EXPECT_EQ(CountingBigBlock::hits, 1);
+  EXPECT_EQ(CountingBigBlock::hits, 4);
   EXPECT_EQ(CountingBigItem::hits, 1);
 }
 

@@ -123,7 +123,7 @@ TEST(GoalIcon, AGoalWithoutACatalogueIconShowsNothingRatherThanASquare) {
   EXPECT_EQ(shown, "block_pink");
   // A cell-item goal the catalogue has no entry for (and a block kind it lacks).
   for (auto [isBlock, cell, block] : {std::tuple{false, CellType::MUSHROOM, BlockType::NOONE},
-                                      std::tuple{true, CellType::NORMAL, BlockType::EGG}}) {
+                                      std::tuple{true, CellType::NORMAL, BlockType::CAKE}}) {
     t->Clear();
     t->InitTargets(isBlock, cell, block, 0, 3);
     shown.clear();

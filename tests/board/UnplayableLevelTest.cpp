@@ -36,9 +36,9 @@ TEST(UnplayableLevel, DoesNotStartAndTheLogNamesItsKinds) {
     const char* kinds;
   };
   const std::vector<Case> cases = {
-      {"a block kind", LevelSketch::Filled().Block(4, 4, BlockType::EGG, 1), "block EGG (7)"},
-      {"a cell item", LevelSketch::Filled().Item(2, 3, CellType::ICE), "cell ICE (11)"},
-      {"a spawn rule", LevelSketch::Filled().Spawn(1, BlockType::JELLY_BIRD, 20), "block JELLY_BIRD (18)"},
+      {"a block kind", LevelSketch::Filled().Block(4, 4, BlockType::CAKE, 1), "block CAKE (16)"},
+      {"a cell item", LevelSketch::Filled().Item(2, 3, CellType::BOSS), "cell BOSS (6)"},
+      {"a spawn rule", LevelSketch::Filled().Spawn(1, BlockType::CAKE, 20), "block CAKE (16)"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
