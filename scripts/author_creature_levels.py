@@ -40,29 +40,29 @@ LEVELS = {
     # Cats fall as the blocks under them are cleared; each is rescued on the bottom row.
     45: (["#########", "#########", "#########", "#C#####C#", "####C####", "#########", "#########",
           "#########", "#########"],
-         {"C": ("block", "ANIMAL", CAT, 1)}, [BLUE, GREEN, RED], [block_goal("ANIMAL", 3, CAT)], 22,
+         {"C": ("block", "ANIMAL", CAT, 1)}, [BLUE, GREEN, RED, YELLOW], [block_goal("ANIMAL", 3, CAT)], 40,
          ("tutorial_animal", "Clear the blocks below the cats to bring them down!")),
     # A bear and a hippo need both columns under them cleared.
-    46: (["#BB###HH#", "#BB###HH#", "#########", "#########", "#########", "#########", "#########",
+    46: (["#########", "#########", "##BB#HH##", "##BB#HH##", "#########", "#########", "#########",
           "#########", "#########"],
          {"B": ("block", "ANIMAL_BIG", BEAR, 1), "H": ("block", "ANIMAL_BIG", HIPPO, 1)},
-         [BLUE, GREEN, PINK, YELLOW], [block_goal("ANIMAL_BIG", 1, BEAR), block_goal("ANIMAL_BIG", 1, HIPPO)], 28,
+         [BLUE, GREEN, PINK, YELLOW], [block_goal("ANIMAL_BIG", 1, BEAR), block_goal("ANIMAL_BIG", 1, HIPPO)], 17,
          ("tutorial_big_animal", "Big animals need two columns cleared below them!")),
     # Owls frozen in ice along the bottom: break the ice, then bring each owl down.
     47: (["#########", "#########", "#########", "#########", "#########", "#########", "#########",
           "#########", "##I#I#I##"],
-         {"I": ("item", "ICE", 1, OWL, False)}, [BLUE, GREEN, VIOLET, RED], [block_goal("ANIMAL", 3, OWL)], 28,
+         {"I": ("item", "ICE", 1, OWL, False)}, [BLUE, GREEN, VIOLET, RED], [block_goal("ANIMAL", 3, OWL)], 29,
          ("tutorial_ice", "Clear blocks beside the ice to free the owl!")),
     # Eggs crack beside a clear of their colour; the basic eggs crack beside any clear.
     48: (["#########", "#########", "#########", "##E#B#E##", "#########", "#B#####B#", "#########",
           "##E#B#E##", "#########"],
          {"E": ("block", "EGG", PINK, 2), "B": ("block", "EGG", BASIC_EGG, 2)}, [BLUE, GREEN, PINK, RED],
-         [block_goal("EGG", 8)], 27,
+         [block_goal("EGG", 8)], 38,
          ("tutorial_egg", "Clear blocks beside an egg twice to hatch its bird!")),
     # Jelly birds merge with touching birds of their level: tap them to lose a level.
     49: (["#########", "#########", "##JJ#JJ##", "#########", "#########", "###JJJ###", "#########",
           "#########", "#########"],
-         {"J": ("block", "JELLY_BIRD", 0, 2)}, [BLUE, GREEN, RED, YELLOW], [block_goal("JELLY_BIRD", 3)], 22,
+         {"J": ("block", "JELLY_BIRD", 0, 2)}, [BLUE, GREEN, RED, YELLOW], [block_goal("JELLY_BIRD", 3)], 25,
          ("tutorial_jelly_bird", "Tap touching jelly birds to merge them!")),
     # All together, over the first obstacles: a chained dog, a cat in ice, eggs beside boxes.
     50: (["#C#####D#", "#########", "###E#E###", "#########", "#########", "#########", "#########",
@@ -71,7 +71,7 @@ LEVELS = {
           "I": ("item", "ICE", 1, CAT, False), "A": ("item", "BOX", 1, 6, False), "K": ("item", "CHAIN", 1, 0, True)},
          [BLUE, GREEN, PINK, RED],
          [block_goal("ANIMAL", 2, CAT), block_goal("ANIMAL", 1, DOG), block_goal("EGG", 2), item_goal("BOX", 6, 6)],
-         36, None),
+         46, None),
 }
 
 def cell(x, y, kind=1, block=0, block_data=(0, 0, 0, 0), item=(0, 0, 0, 0), cage=0):
@@ -108,7 +108,7 @@ def build(number, shape, legend, colours, goals, moves):
                               (id_, level, 0, a), cage=1 if kind == "CAGE_BIG" else 0))
     targets = goals + ["1_0_0_0_0"] * (GOAL_SLOTS - len(goals))
     total = sum(int(g.split("_")[3]) for g in goals)
-    stars = [total * 20, total * 30 + moves * 4, total * 40 + moves * 8]
+    stars = [moves * 3, moves * 5 + total * 2, moves * 7 + total * 4]
     return {"limitMove": moves, "starsScore": stars, "level": 0, "cellsData": cells, "targets": targets}
 
 def write_tutorials():

@@ -178,6 +178,16 @@ struct CreatureSeen {
   }
 };
 
+int AnimalAbove(std::array<GoalLeft, kGoalSlotCount>& goals, const Cell* c, CreatureSeen& seen) {
+  for (const Cell* u = c->cellUp; u; u = u->cellUp) {
+    const BlockBase* a = u->block;
+    const BlockType k = a ? a->BlockType() : BlockType::NOONE;
+    if (k != BlockType::ANIMAL && k != BlockType::ANIMAL_BIG) continue;
+    return seen.First(a) ? SpendBlock(goals, k, a->BlockID()) : 0;
+  }
+  return 0;
+}
+
 int CreatureUnits(std::array<GoalLeft, kGoalSlotCount>& goals, const Cell* c, const BlockBase& cleared,
                   bool hitsNeighbours, CreatureSeen& seen) {
   int gain = 0;
@@ -190,14 +200,7 @@ int CreatureUnits(std::array<GoalLeft, kGoalSlotCount>& goals, const Cell* c, co
     if (const CellItemBase* i = n->cellItemBase; i && i->CellType() == CellType::ICE && seen.First(i))
       gain += SpendBlock(goals, BlockType::ANIMAL, i->CellID());
   }
-  for (const Cell* u = c->cellUp; u; u = u->cellUp) {
-    const BlockBase* a = u->block;
-    if (!a) continue;
-    const BlockType k = a->BlockType();
-    if ((k == BlockType::ANIMAL || k == BlockType::ANIMAL_BIG) && seen.First(a)) gain += SpendBlock(goals, k, a->BlockID());
-    break;
-  }
-  return gain;
+  return gain + AnimalAbove(goals, c, seen);
 }
 
 // Goal units a tapped group clears: its blocks with the bubbles over them, the cell items beside
@@ -256,6 +259,8 @@ int SpecialGoalGain(const GameplayControl& gc, const Cell& at) {
   }
   auto goals = GoalsLeft(gc);
   int gain = BlockUnits(goals, self);
+  CreatureSeen creatures;
+  gain += AnimalAbove(goals, &at, creatures);
   for (const Cell* c : gc.listAllCells) {
     if (c == &at) continue;
     const int dx = std::abs(c->x - at.x), dy = std::abs(c->y - at.y);
@@ -265,6 +270,7 @@ int SpecialGoalGain(const GameplayControl& gc, const Cell& at) {
     if (!reached) continue;
     gain += BlockUnits(goals, c->block);
     gain += SpendItem(goals, c->cellItemBase) + ItemBlockUnits(goals, c->cellItemBase, -1);
+    if (c->block) gain += AnimalAbove(goals, c, creatures);
   }
   return gain;
 }

@@ -7,6 +7,9 @@
 #include <gtest/gtest.h>
 
 #include "LevelSketch.h"
+#include "board/BlockBase.h"
+#include "board/Cell.h"
+#include "board/GameplayControl.h"
 #include "engine/Log.h"
 #include "ui/Harness.h"
 #include "ui/PlayPolicy.h"
@@ -86,6 +89,62 @@ INSTANTIATE_TEST_SUITE_P(
         if (ch == ' ') ch = '_';
       return n;
     });
+
+// Creatures the greedy policy moves on: a group under an animal or beside an egg of its colour,
+// and a jelly-bird merge, beat a larger group that no goal wants.
+struct CreatureCase {
+  const char* name;
+  std::string goal;
+  void (*place)(LevelSketch&);
+  BlockType tappedKind;  // what stands in the picked cell
+  int tappedX;           // -1: any
+};
+
+class GreedyCreaturePick : public ::testing::TestWithParam<CreatureCase> {};
+
+TEST_P(GreedyCreaturePick, PrefersTheTapThatMovesACreatureOn) {
+  const CreatureCase& c = GetParam();
+  eng::SetLogLevel(eng::LogLevel::Error);
+  LevelSketch sketch = LevelSketch::Filled(3);
+  sketch.Put({{5, 5, "4"}, {6, 5, "4"}, {7, 5, "4"}, {8, 5, "4"}});
+  c.place(sketch);
+  sketch.targets = {c.goal, "1_0_0_0_0", "1_0_0_0_0", "1_0_0_0_0"};
+  Harness h;
+  ASSERT_TRUE(h.LoadLevelText(sketch.Text(), "fixture.json", 1));
+  ASSERT_TRUE(h.Start());
+  ASSERT_GE(h.RunUntilQuiet(), 0);
+  std::vector<TapOption> options;
+  ListTapOptions(h, options, true);
+  ASSERT_FALSE(options.empty());
+  const TapOption* best = &options.front();
+  for (const TapOption& o : options)
+    if (GreedyPrefers(o, *best)) best = &o;
+  const BlockBase* tapped = h.control().GetCell(best->move.x, best->move.y)->block;
+  ASSERT_NE(tapped, nullptr);
+  EXPECT_EQ(tapped->BlockType(), c.tappedKind);
+  if (c.tappedX >= 0) {
+    EXPECT_EQ(best->move.x, c.tappedX);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Boards, GreedyCreaturePick,
+    ::testing::Values(
+        CreatureCase{"PairUnderACat", "1_1_8_1_0",
+                     [](LevelSketch& s) { s.Put({{0, 0, "0"}, {1, 0, "0"}}).Block(0, 3, BlockType::ANIMAL, 0); },
+                     BlockType::NORMAL, 0},
+        CreatureCase{"PairBesideABlueEgg", "1_1_7_1_0",
+                     [](LevelSketch& s) { s.Put({{0, 0, "0"}, {1, 0, "0"}}).Block(2, 0, BlockType::EGG, 0, 2); },
+                     BlockType::NORMAL, 0},
+        CreatureCase{"PairBesideAnIceWithItsAnimal", "1_1_8_1_2",
+                     [](LevelSketch& s) { s.Put({{0, 0, "0"}, {1, 0, "0"}, {2, 0, "."}}).Item(2, 0, CellType::ICE, 1, 2); },
+                     BlockType::NORMAL, 0},
+        CreatureCase{"JellyBirdMerge", "1_1_18_1_0",
+                     [](LevelSketch& s) {
+                       s.Block(3, 3, BlockType::JELLY_BIRD, 0, 1).Block(3, 4, BlockType::JELLY_BIRD, 0, 1);
+                     },
+                     BlockType::JELLY_BIRD, 3}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST(TapOptions, EveryCellOrOnePerGroup) {
   eng::SetLogLevel(eng::LogLevel::Error);
