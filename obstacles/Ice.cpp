@@ -4,7 +4,6 @@
 
 #include "board/BlockBase.h"
 #include "board/Cell.h"
-#include "board/GameLink.h"
 #include "board/GameplayControl.h"
 #include "engine/Pool.h"
 #include "engine/Random.h"
@@ -91,14 +90,14 @@ void Ice::Break() {
   eng::ShuffleList::Shuffle(listCells, world().random());
   Cell* dest = listCells.front();
   listCells.clear();
-  gc->canClick = false;
+  // No taps while it jumps; the lock goes with the move, also when the move is killed.
+  SharedTapLock lock = gc->HoldTapsShared();
   animal->SetSortingLayerValue(kJumpOrder);
   animal->isEffecting = true;
   dest->block->isEffecting = true;
   BlockRef ref(animal);
-  eng::DOMove(animal->gameObject, dest->position(), kJumpTime)->SetEase(eng::Ease::InOutQuad)->OnComplete([ref, dest] {
-    auto* gc = GameplayControl::instance();
-    if (gc && gamelink::State() == GameState::Playing) gc->canClick = true;
+  eng::DOMove(animal->gameObject, dest->position(), kJumpTime)->SetEase(eng::Ease::InOutQuad)->OnComplete([ref, dest, lock] {
+    lock->Release();
     BlockBase* a = ref.Get();
     if (!a) return;
     a->isEffecting = false;

@@ -238,12 +238,16 @@ TEST(IceBreak, TheOwlJumpsAtLeastThreeRowsUpAndTakesTheCellOfABlockWithoutScore)
     const int scoreAfterPair = 2;
     BlockAnimalSmall* owl = nullptr;
     Cell* landed = nullptr;
+    bool tapsRefusedInTheJump = false;
     for (int f = 0; f < 4 * kFps && !landed; ++f) {
       g.Step();
       if (!owl) owl = FlyingAnimal(g);
+      if (owl && !owl->cellBase()) tapsRefusedInTheJump = !g.gc().canClick();
       if (owl && owl->cellBase() && !owl->isEffecting) landed = owl->cellBase();
     }
     ASSERT_NE(landed, nullptr) << "seed " << seed;
+    EXPECT_TRUE(tapsRefusedInTheJump) << "seed " << seed;
+    EXPECT_TRUE(g.gc().canClick()) << "taps come back when it lands, seed " << seed;
     EXPECT_EQ(owl->BlockID(), BlockAnimalSmall::Owl);
     EXPECT_GE(landed->y - landed->lastCell->y, 3) << "seed " << seed;
     EXPECT_EQ(g.gc().Score(), scoreAfterPair) << "the block it replaced scored nothing, seed " << seed;
