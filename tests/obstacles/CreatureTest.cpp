@@ -174,6 +174,52 @@ TEST(AnimalRescue, AChainThatBreaksOverAnAnimalOnItsBottomCellRescuesIt) {
   EXPECT_EQ(goal->Amount(), 0);
 }
 
+struct BigCase {
+  const char* name;
+  int animal;
+  bool goal;
+};
+
+class BigAnimalRescue : public ::testing::TestWithParam<BigCase> {};
+
+TEST_P(BigAnimalRescue, FliesWhenAGoalTakesItAndStaysOtherwise) {
+  const BigCase& c = GetParam();
+  Game g;
+  // The goal is for this animal or for another one.
+  const int goalId = c.goal ? c.animal : (c.animal + 1) % 3;
+  LevelSketch s = WithGoals({BlockGoal(BlockType::ANIMAL_BIG, 1, goalId)});
+  s.Put({{3, 0, "0"}, {4, 0, "0"}, {2, 0, "1"}, {5, 0, "1"}}).BigBlock(3, 1, BlockType::ANIMAL_BIG, c.animal);
+  ASSERT_TRUE(g.Start(s));
+  ASSERT_GE(g.Settle(), 0);
+  BlockBase* big = g.block(3, 1);
+  ASSERT_NE(big, nullptr);
+  ASSERT_EQ(g.block(4, 2), big);
+  Target* goal = GoalFor(g, BlockType::ANIMAL_BIG);
+  g.Tap(3, 0);
+  if (!c.goal) {
+    ASSERT_GE(g.Settle(), 0);
+    EXPECT_EQ(big->cellBase(), g.cell(3, 0)) << "it stays on the bottom row";
+    for (auto [x, y] : {std::pair{3, 0}, {4, 0}, {3, 1}, {4, 1}}) EXPECT_EQ(g.block(x, y), big);
+    EXPECT_EQ(goal->realTimeAmount, 1);
+    return;
+  }
+  // Its base cell takes the square it falls to at once; the rescue begins when it lands there.
+  for (int f = 0; f < 3 * kFps && big->cellBase(); ++f) g.Step();
+  ASSERT_EQ(big->cellBase(), nullptr) << "rescued on landing";
+  EXPECT_EQ(goal->realTimeAmount, 0);
+  for (auto [x, y] : {std::pair{3, 0}, {4, 0}, {3, 1}, {4, 1}}) EXPECT_NE(g.block(x, y), big);
+  StepSeconds(g, 1.3 - 0.05);
+  EXPECT_EQ(goal->Amount(), 1) << "still in the air";
+  StepSeconds(g, 0.1);
+  EXPECT_EQ(goal->Amount(), 0);
+  EXPECT_FALSE(big->gameObject->isSpawned());
+}
+
+INSTANTIATE_TEST_SUITE_P(Creatures, BigAnimalRescue,
+                         ::testing::Values(BigCase{"Bear", 0, true}, BigCase{"Elephant", 2, true},
+                                           BigCase{"HippoWithoutAGoal", 1, false}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 // ---- Replacements ----
 
 struct ReplacementCase {
