@@ -12,7 +12,7 @@ namespace {
 // when it adds the kind's template.
 constexpr std::array<BlockType, 0> kBlocksNotBuilt = {};
 constexpr std::array kCellsNotBuilt = {
-    CellType::MUSHROOM, CellType::EGG_NEST,
+    CellType::MUSHROOM,
 };
 
 template <class List, class E>

@@ -21,6 +21,7 @@
 #include "obstacles/Chocolate.h"
 #include "obstacles/Cloud.h"
 #include "obstacles/Egg.h"
+#include "obstacles/EggNest.h"
 #include "obstacles/Ghost.h"
 #include "obstacles/GhostGreen.h"
 #include "obstacles/GhostHouse.h"
@@ -71,6 +72,7 @@ void RegisterObstacleComponents() {
     eng::RegisterComponent<BlockAnimalSmall>("BlockAnimalSmall");
     eng::RegisterComponent<BlockAnimalBig>("BlockAnimalBig");
     eng::RegisterComponent<Egg>("Egg");
+    eng::RegisterComponent<EggNest>("EggNest");
     eng::RegisterComponent<JellyBird>("JellyBird");
   });
 }

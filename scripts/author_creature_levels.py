@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
 """Writes the built-in levels that bring in the creatures (assets/Levels/Level_45.json to
-Level_50.json), their tutorials in assets/databases/TutorialDatabase.json, and pads the level
+Level_51.json), their tutorials in assets/databases/TutorialDatabase.json, and pads the level
 catalogue to cover them. Only these levels and their entries are touched, so it can be run again
 after merges.
 
@@ -19,13 +19,13 @@ sys.path.insert(0, str(Path(__file__).resolve().parent))
 from author_obstacle_levels import GOAL_SLOTS, KIND as OBSTACLE_KIND, colour_goal  # noqa: E402
 
 ROOT = Path(__file__).resolve().parent.parent
-FIRST, LAST = 45, 50
+FIRST, LAST = 45, 51
 BLUE, GREEN, PINK, VIOLET, RED, YELLOW = range(6)
 CAT, DOG, OWL = range(3)
 BEAR, HIPPO, ELEPHANT = range(3)
 BASIC_EGG = 6
 BLOCK = {"NORMAL": 1, "EGG": 7, "ANIMAL": 8, "ANIMAL_BIG": 9, "JELLY_BIRD": 18}
-CELL = dict(OBSTACLE_KIND, ICE=11)
+CELL = dict(OBSTACLE_KIND, ICE=11, EGG_NEST=23)
 BIG_BLOCKS = {"ANIMAL_BIG"}
 BIG_ITEMS = {"CAGE_BIG", "FLOWER"}
 
@@ -72,6 +72,11 @@ LEVELS = {
          [BLUE, GREEN, PINK, RED],
          [block_goal("ANIMAL", 2, CAT), block_goal("ANIMAL", 1, DOG), block_goal("EGG", 2), item_goal("BOX", 6, 6)],
          46, None),
+    # Egg nests hand out a basic egg for every clear beside them.
+    51: (["#########", "#########", "#########", "#########", "#########", "##N###N##", "#########",
+          "#########", "#########"],
+         {"N": ("item", "EGG_NEST", 4, 0, False)}, [BLUE, GREEN, PINK, YELLOW], [block_goal("EGG", 6)], 26,
+         ("tutorial_egg_nest", "Clear blocks beside the nest: each clear sends out an egg!")),
 }
 
 def cell(x, y, kind=1, block=0, block_data=(0, 0, 0, 0), item=(0, 0, 0, 0), cage=0):

@@ -166,8 +166,8 @@ int ProducerUnits(std::array<GoalLeft, kGoalSlotCount>& goals, const CellItemBas
 
 // The creature a clear brings closer to its goal, counted once: the first animal above a cleared
 // block in its column (it falls), and, for a group that hits its neighbours (2 to 4), an egg of
-// the group's colour beside it (cracked or hatched) and an ice beside it (the animal inside is
-// freed).
+// the group's colour beside it (cracked or hatched), an ice beside it (the animal inside is freed)
+// and an egg nest beside it (it hands out an egg).
 struct CreatureSeen {
   std::array<const void*, 4 * kBoardSize * kBoardSize> seen{};
   std::size_t n = 0;
@@ -199,6 +199,8 @@ int CreatureUnits(std::array<GoalLeft, kGoalSlotCount>& goals, const Cell* c, co
     }
     if (const CellItemBase* i = n->cellItemBase; i && i->CellType() == CellType::ICE && seen.First(i))
       gain += SpendBlock(goals, BlockType::ANIMAL, i->CellID());
+    if (const CellItemBase* i = n->cellItemBase; i && i->CellType() == CellType::EGG_NEST && i->CellLevel() > 0 && seen.First(i))
+      gain += SpendBlock(goals, BlockType::EGG, 0);
   }
   return gain + AnimalAbove(goals, c, seen);
 }

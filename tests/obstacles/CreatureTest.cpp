@@ -359,6 +359,14 @@ TEST(IceBreak, WaitsAtMostTenLooksForAQuietBoard) {
 
 // ---- Eggs ----
 
+bool FlyingEgg(Game& g) {
+  bool found = false;
+  g.h->world().pool().ForEachSpawned([&](eng::GameObject* go) {
+    if (go->templateName() == "Block_EGG" && !go->GetComponent<BlockBase>()->cellBase()) found = true;
+  });
+  return found;
+}
+
 struct EggCase {
   const char* name;
   int eggId, eggLevel;
@@ -432,6 +440,64 @@ INSTANTIATE_TEST_SUITE_P(Creatures, EggRequest,
                                            EggRequestCase{"TwoEggsLeftForTwo", 2, false},
                                            EggRequestCase{"NoEggLeft", 0, true}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// ---- Egg nest ----
+
+// A nest at (4, 4) on a board of holes with only the blocks drawn, so every hand-out has just
+// these to choose from.
+LevelSketch NestBoard(std::vector<test::CellToken> blocks, int level) {
+  LevelSketch s = WithGoals({BlockGoal(BlockType::EGG, 2)});
+  for (int x = 0; x < 9; ++x)
+    for (int y = 0; y < 9; ++y) s.Put(x, y, "#");
+  s.Put(blocks).Put(4, 4, ".").Item(4, 4, CellType::EGG_NEST, level);
+  return s;
+}
+
+TEST(EggNest, TwoHandOutsAtOnceLandOnTwoBlocksAndBothEggsStand) {
+  // Three blocks to choose from, two hand-outs: over these seeds two choices at random would
+  // fall on one block more than once.
+  for (std::uint64_t seed = 1; seed <= 16; ++seed) {
+    Game g(seed);
+    ASSERT_TRUE(g.Start(NestBoard({{0, 0, "0"}, {1, 0, "0"}, {3, 4, "2"}}, 3)));
+    g.Step(kOlderThanGuard);
+    ASSERT_GE(g.Settle(), 0);
+    CellItemBase* nest = g.cell(4, 4)->cellItemBase;
+    ASSERT_NE(nest, nullptr);
+    nest->OnHitSpecialEffect(nullptr);
+    nest->OnHitSpecialEffect(nullptr);
+    ASSERT_EQ(nest->CellLevel(), 1);
+    bool tapsRefused = false;
+    for (int f = 0; f < 4 * kFps; ++f) {
+      g.Step();
+      tapsRefused = tapsRefused || !g.gc().canClick();
+    }
+    ASSERT_GE(g.Settle(), 0);
+    EXPECT_TRUE(tapsRefused) << "seed " << seed;
+    EXPECT_TRUE(g.gc().canClick()) << "both hand-outs gave taps back, seed " << seed;
+    EXPECT_EQ(g.CountBlocks(BlockType::EGG), 2) << "seed " << seed;
+    EXPECT_EQ(g.CountBlocks(BlockType::NORMAL), 1) << "each egg took a block of its own, seed " << seed;
+    EXPECT_EQ(g.cell(4, 4)->cellItemBase, nest) << "the nest stays";
+  }
+}
+
+TEST(EggNest, AHandOutWaitsAtMostSixteenLooksForAStillBoard) {
+  Game g;
+  ASSERT_TRUE(g.Start(NestBoard({{0, 0, "0"}, {1, 0, "0"}, {2, 0, "1"}}, 2)));
+  g.Step(kOlderThanGuard);
+  ASSERT_GE(g.Settle(), 0);
+  BlockBase* moving = g.block(2, 0);
+  g.cell(4, 4)->cellItemBase->OnHitSpecialEffect(nullptr);
+  int frames = 0;
+  // A block that never stops moving: the board is never still.
+  for (; frames < 8 * kFps && g.CountBlocks(BlockType::EGG) == 0 && !FlyingEgg(g); ++frames) {
+    moving->isMoving = true;
+    g.Step();
+  }
+  moving->isMoving = false;
+  EXPECT_TRUE(FlyingEgg(g) || g.CountBlocks(BlockType::EGG) == 1) << "the egg was handed out";
+  // 0.6 s, sixteen looks 0.2 s apart, 0.3 s of the nest's shake.
+  EXPECT_LE(frames, static_cast<int>((0.6f + 16 * 0.2f + 0.3f) * kFps) + 3);
+}
 
 // ---- Fly icons without their animation ----
 
