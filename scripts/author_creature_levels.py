@@ -41,24 +41,24 @@ LEVELS = {
     45: (["#########", "#########", "#########", "#C#####C#", "####C####", "#########", "#########",
           "#########", "#########"],
          {"C": ("block", "ANIMAL", CAT, 1)}, [BLUE, GREEN, RED, YELLOW], [block_goal("ANIMAL", 3, CAT)], 40,
-         ("tutorial_animal", "Clear the blocks below the cats to bring them down!")),
+         ("tutorial_animal", "Clear below the cats to bring them down!")),
     # A bear and a hippo need both columns under them cleared.
     46: (["#########", "#########", "##BB#HH##", "##BB#HH##", "#########", "#########", "#########",
           "#########", "#########"],
          {"B": ("block", "ANIMAL_BIG", BEAR, 1), "H": ("block", "ANIMAL_BIG", HIPPO, 1)},
          [BLUE, GREEN, PINK, YELLOW], [block_goal("ANIMAL_BIG", 1, BEAR), block_goal("ANIMAL_BIG", 1, HIPPO)], 17,
-         ("tutorial_big_animal", "Big animals need two columns cleared below them!")),
+         ("tutorial_big_animal", "Big animals need two columns cleared!")),
     # Owls frozen in ice along the bottom: break the ice, then bring each owl down.
     47: (["#########", "#########", "#########", "#########", "#########", "#########", "#########",
           "#########", "##I#I#I##"],
          {"I": ("item", "ICE", 1, OWL, False)}, [BLUE, GREEN, VIOLET, RED], [block_goal("ANIMAL", 3, OWL)], 29,
-         ("tutorial_ice", "Clear blocks beside the ice to free the owl!")),
+         ("tutorial_ice", "Clear beside the ice to free the owl!")),
     # Eggs crack beside a clear of their colour; the basic eggs crack beside any clear.
     48: (["#########", "#########", "#########", "##E#B#E##", "#########", "#B#####B#", "#########",
           "##E#B#E##", "#########"],
          {"E": ("block", "EGG", PINK, 2), "B": ("block", "EGG", BASIC_EGG, 2)}, [BLUE, GREEN, PINK, RED],
          [block_goal("EGG", 8)], 38,
-         ("tutorial_egg", "Clear blocks beside an egg twice to hatch its bird!")),
+         ("tutorial_egg", "Two clears beside an egg hatch it!")),
     # Jelly birds merge with touching birds of their level: tap them to lose a level.
     49: (["#########", "#########", "##JJ#JJ##", "#########", "#########", "###JJJ###", "#########",
           "#########", "#########"],
@@ -76,7 +76,7 @@ LEVELS = {
     51: (["#########", "#########", "#########", "#########", "#########", "##N###N##", "#########",
           "#########", "#########"],
          {"N": ("item", "EGG_NEST", 4, 0, False)}, [BLUE, GREEN, PINK, YELLOW], [block_goal("EGG", 6)], 26,
-         ("tutorial_egg_nest", "Clear blocks beside the nest: each clear sends out an egg!")),
+         ("tutorial_egg_nest", "Each clear beside a nest sends an egg!")),
 }
 
 def cell(x, y, kind=1, block=0, block_data=(0, 0, 0, 0), item=(0, 0, 0, 0), cage=0):
