@@ -118,12 +118,14 @@ def build(number, shape, legend, colours, goals, moves):
 
 def write_tutorials():
     path = ROOT / "assets" / "databases" / "TutorialDatabase.json"
-    db = json.loads(path.read_text(encoding="utf-8"))
+    text = path.read_text(encoding="utf-8")
+    db = json.loads(text)
     kept = [t for t in db["listTutorials"] if not FIRST <= t["level"] <= LAST]
     ours = [{"level": n, "animData": tut[0], "animCount": 2, "text": tut[1]}
             for n, (*_, tut) in LEVELS.items() if tut]
     db["listTutorials"] = sorted(kept + ours, key=lambda t: t["level"])
-    path.write_text(json.dumps(db, indent=1, ensure_ascii=False) + "\n", encoding="utf-8")
+    end = "\n" if text.endswith("\n") else ""  # as the file had it
+    path.write_text(json.dumps(db, indent=1, ensure_ascii=False) + end, encoding="utf-8")
 
 def main():
     out = ROOT / "assets" / "Levels"
