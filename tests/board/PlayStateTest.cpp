@@ -121,11 +121,11 @@ TEST(GoalIcon, AGoalWithoutACatalogueIconShowsNothingRatherThanASquare) {
   std::string shown;
   ASSERT_EQ(drawnAtIcon(&shown), 1);
   EXPECT_EQ(shown, "block_pink");
-  // A cell-item goal the catalogue has no entry for (and a block kind it lacks).
-  for (auto [isBlock, cell, block] : {std::tuple{false, CellType::MUSHROOM, BlockType::NOONE},
-                                      std::tuple{true, CellType::NORMAL, BlockType::CAKE}}) {
+  // A cell-item goal the catalogue has no entry for (and a block colour it lacks).
+  for (auto [isBlock, cell, block, id] : {std::tuple{false, CellType::MUSHROOM, BlockType::NOONE, 0},
+                                          std::tuple{true, CellType::NORMAL, BlockType::NORMAL, 40}}) {
     t->Clear();
-    t->InitTargets(isBlock, cell, block, 0, 3);
+    t->InitTargets(isBlock, cell, block, id, 3);
     shown.clear();
     EXPECT_EQ(drawnAtIcon(&shown), 0) << "drawn: " << shown;
   }

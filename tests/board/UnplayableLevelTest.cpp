@@ -43,6 +43,9 @@ TEST(UnplayableLevel, DoesNotStartAndTheLogNamesItsKinds) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     Game g;
+    // A build whose cake and big boss are still to come.
+    g.gc().prefabDatabase.blockPrefabDict.erase(BlockType::CAKE);
+    g.gc().prefabDatabase.cellPrefabDict.erase(CellType::BOSS);
     test::LogCapture log(eng::LogLevel::Warning);
     eng::SetLogLevel(eng::LogLevel::Warning);
     ASSERT_TRUE(g.h->LoadLevelText(c.level.Text(), "kinds.json", 1));
@@ -58,10 +61,13 @@ TEST(UnplayableLevel, DoesNotStartAndTheLogNamesItsKinds) {
 TEST(UnplayableLevel, AKindTheGameHasIsPlayedEvenIfTheListSaysNot) {
   // The board asks its templates: a test's own template for a listed kind makes it playable.
   Game g;
-  AddBlockTemplate(*g.h, BlockType::CAKE);
-  EXPECT_TRUE(g.Start(LevelSketch::Filled().Block(4, 4, BlockType::CAKE, 1)));
-  ASSERT_NE(g.block(4, 4), nullptr);
-  EXPECT_EQ(g.block(4, 4)->BlockType(), BlockType::CAKE);
+  ASSERT_FALSE(IsPlayableKind(CellType::MUSHROOM));
+  AddCellItemTemplate(*g.h, CellType::MUSHROOM, true);
+  EXPECT_TRUE(g.Start(LevelSketch::Filled().Item(4, 4, CellType::MUSHROOM)));
+  const Cell* cell = g.gc().GetCell(4, 4);
+  ASSERT_NE(cell, nullptr);
+  ASSERT_NE(cell->cellItemBase, nullptr);
+  EXPECT_EQ(cell->cellItemBase->CellType(), CellType::MUSHROOM);
 }
 
 TEST(SetUp, LogsEveryPieceItCouldNotMake) {

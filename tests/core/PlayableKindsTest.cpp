@@ -66,14 +66,14 @@ TEST(PlayableKinds, EveryUseOfAKindWithoutAPieceIsNamedOnce) {
 TEST(PlayableKinds, TheCheckerFailsSuchALevelNamingItsKinds) {
   const test::TempDir dir("kinds");
   LevelSketch box = LevelSketch::Filled(4);
-  box.Item(4, 4, CellType::BOSS).Block(2, 2, BlockType::CAKE);
+  box.Item(4, 4, CellType::MUSHROOM);
   test::WriteFile(dir.path / "box.json", box.Text());
   test::WriteFile(dir.path / "plain.json", LevelSketch::Filled(4).Text());
   std::ostringstream out;
   EXPECT_EQ(CheckLevelFiles({dir.path / "plain.json", dir.path / "box.json"}, out), 1);
   EXPECT_NE(out.str().find((dir.path / "plain.json").string() + ": ok\n"), std::string::npos) << out.str();
   EXPECT_NE(out.str().find((dir.path / "box.json").string() +
-                           ": cannot be played in this version, no template for block CAKE (16), cell BOSS (6)\n"),
+                           ": cannot be played in this version, no template for cell MUSHROOM (7)\n"),
             std::string::npos)
       << out.str();
 }

@@ -171,9 +171,9 @@ TEST(LevelPopup, ALevelWithKindsThisVersionLacksSaysSoAndOffersNoPlay) {
   ASSERT_TRUE(g.ReachLevelPopup());
   PopupManager::HidePopup(PopupName::POPUP_LEVEL, 0);
   g.world.StepFrames(3);
-  // A level from the store that uses a boss and cakes, which this build has no pieces for.
+  // A level from the store that uses mushrooms, which this build has no piece for.
   test::LevelSketch level = test::LevelSketch::Filled(4);
-  level.Item(3, 3, CellType::BOSS).Block(5, 5, BlockType::CAKE);
+  level.Item(3, 3, CellType::MUSHROOM);
   GameManager::levelDataDict()[2] = level.Level();
   GameManager::SetCurrentLevel(2);
   PopupManager::ShowPopup(PopupName::POPUP_LEVEL, 0);
