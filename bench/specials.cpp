@@ -20,20 +20,7 @@
 #include "tests/LevelSketch.h"
 #include "ui/Harness.h"
 
-namespace {
-std::atomic<long long> gAllocations{0};
-}  // namespace
-
-// Counting every allocation of the process; the pair stays malloc/free underneath.
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-
-void* operator new(std::size_t n) {
-  gAllocations.fetch_add(1, std::memory_order_relaxed);
-  if (void* p = std::malloc(n ? n : 1)) return p;
-  throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+#include "CountingNew.h"
 
 namespace {
 
