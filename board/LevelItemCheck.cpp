@@ -88,12 +88,29 @@ Supply SupplyOf(const GameplayControl& gc, BlockType kind, int id) {
 
 std::string GoalName(int k) { return "goal " + std::to_string(k) + ": "; }
 
+bool EggsCanCome(const GameplayControl& gc) {
+  for (const Cell* c : gc.listAllCells) {
+    if (const BlockBase* b = c->block; b && (b->BlockType() == BlockType::EGG || b->BlockType() == BlockType::HAT)) return true;
+    if (c->instTypePercent > 0 && (c->instType == BlockType::EGG || c->instType == BlockType::HAT)) return true;
+    if (const CellItemBase* item = c->cellItemBase; item && item->CellType() == CellType::EGG_NEST) return true;
+  }
+  return false;
+}
+
 }  // namespace
 
 std::string FindGoalSupplyProblem(const GameplayControl& gc) {
   const auto& goals = gc.Targets();
   for (std::size_t k = 0; k < goals.size(); ++k) {
     const Target* t = goals[k];
+    if (t && t->isBlockData && t->blockType == BlockType::EGG && t->Amount() > 0) {
+      // Every egg that leaves short of the goal asks for another, so one egg or one nest is enough;
+      // a board with neither, and nothing that makes eggs, can never start.
+      if (!EggsCanCome(gc))
+        return GoalName(static_cast<int>(k)) + "wants " + std::to_string(t->Amount()) +
+               " eggs, but the board holds no egg and no egg nest, and nothing else brings eggs: no play can finish it";
+      continue;
+    }
     if (!t || !t->isBlockData || t->blockType != BlockType::CANDY || t->Amount() <= 0) continue;
     const Supply s = SupplyOf(gc, BlockType::CANDY, t->id);
     if (s.refillMakes) continue;

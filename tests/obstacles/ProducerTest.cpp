@@ -319,7 +319,22 @@ std::vector<CheckCase> CheckCases() {
   LevelSketch cakeId = LevelSketch::Filled();
   cakeId.targets = {"1_1_16_3_2", "1_0_1_0_0", "1_0_1_0_0", "1_0_1_0_0"};
   cakeId.Put(4, 4, ".").Item(4, 4, CellType::CAKE_3, 3);
+  auto eggGoal = [](int amount) {
+    LevelSketch s = LevelSketch::Filled();
+    s.targets = {"1_1_7_" + std::to_string(amount) + "_0", "1_0_1_0_0", "1_0_1_0_0", "1_0_1_0_0"};
+    return s;
+  };
+  LevelSketch oneEgg = eggGoal(12);
+  oneEgg.Block(2, 8, BlockType::EGG);
+  LevelSketch nest = eggGoal(12);
+  nest.Put(4, 4, ".").Item(4, 4, CellType::EGG_NEST, 3);
+  LevelSketch eggSpawn = eggGoal(12);
+  eggSpawn.Spawn(3, BlockType::EGG, 10);
   return {
+      {"egg goal without eggs, nests or an egg spawn rule", eggGoal(5), true, false},
+      {"egg goal with one egg: each egg asks for the next", oneEgg, false, false},
+      {"egg goal with an egg nest", nest, false, false},
+      {"egg goal a spawn rule can feed", eggSpawn, false, false},
       {"candy goal the box and board can meet", WithBoxAndCandies(CandyGoal(6), 4, 2), false, false},
       {"candy goal just beyond box and board", WithBoxAndCandies(CandyGoal(7), 4, 2), true, false},
       {"candy goal without boxes: the requests refill", WithBoxAndCandies(CandyGoal(30), 0, 1), false, false},
