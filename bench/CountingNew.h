@@ -1,21 +1,26 @@
-// Counts every allocation of the benchmark's process, so a benchmark can report allocations per
+// Counts the allocations of the benchmark's threads, so a benchmark can report allocations per
 // frame. Include it from one file of a benchmark program only: it replaces the global operator new.
 // The replaced operators pair malloc with free; the compiler cannot see that through inlining.
 #pragma once
 
-#include <atomic>
 #include <cstdint>
 #include <cstdlib>
 #include <new>
 
 #pragma GCC diagnostic ignored "-Wmismatched-new-delete"
 
+// Each thread counts its own: a benchmark measures the allocations of the thread that runs it, and
+// worker threads of a threaded benchmark do not fight over one counter's cache line.
 namespace {
-std::atomic<std::int64_t> gAllocations{0};
+thread_local std::int64_t tAllocations = 0;
+struct AllocationCount {
+  std::int64_t load() const { return tAllocations; }
+};
+[[maybe_unused]] const AllocationCount gAllocations;
 }  // namespace
 
 void* operator new(std::size_t n) {
-  gAllocations.fetch_add(1, std::memory_order_relaxed);
+  ++tAllocations;
   if (void* p = std::malloc(n ? n : 1)) return p;
   throw std::bad_alloc();
 }
