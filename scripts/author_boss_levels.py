@@ -7,17 +7,11 @@ A board is drawn top row first, one character a cell: '#' a cell with a random b
 'B' the four cells of the big boss (its lower left cell is its anchor), and the letters of the
 level's legend for cells with an obstacle: (cell kind, level, id, block under it). The blocks are
 drawn from a fixed seed, so running the script again gives the same files.
+The kind numbers, goal strings, cell records, board walk and file writers are levelkit.py's,
+shared by every level script.
 """
-import json
-import random
-from pathlib import Path
-
-ROOT = Path(__file__).resolve().parent.parent
-GOAL_SLOTS = 4
-LEVEL_TYPE_ANIMAL, LEVEL_TYPE_BOSS = 0, 1
-BLUE, GREEN, PINK, VIOLET, RED, YELLOW = range(6)
-KIND = {"BOSS": 6, "CHAIN": 8, "BOX": 9, "CHOCOLATE": 14}
-BOSS_GOAL = "0_6_0_1_0"
+from levelkit import BLUE, BOSS_LEVEL, CELL, GREEN, PINK, RED, VIOLET, YELLOW, build_cells, cell, item_goal, \
+    level, update_catalogue, write_level
 
 # number: (board, boss kind, legend, colours, moves, stars)
 LEVELS = {
@@ -33,45 +27,21 @@ LEVELS = {
          [BLUE, GREEN, VIOLET, RED], 29, [70, 120, 180]),
 }
 
-def cell(x, y, kind=1, block=0, colour=0, item=(0, 0, 0, 0)):
-    return {"p": f"{x}_{y}", "type": f"{kind}_{block}", "c": list(item),
-            "b": [colour, 1 if block else 0, colour, 0], "i": "0_0", "bb": 0, "cage": 0, "tI": -1, "tO": -1}
-
 def build(number, shape, boss_kind, legend, colours, moves, stars):
-    assert len(shape) == 9 and all(len(r) == 9 for r in shape), number
-    rng = random.Random(7200 + number)
-    rows = {8 - k: row for k, row in enumerate(shape)}
-    at = lambda x, y: rows[y][x] if 0 <= y <= 8 and 0 <= x <= 8 else "."
-    cells = []
-    for x in range(9):
-        for y in range(9):
-            ch = at(x, y)
-            if ch == ".":
-                cells.append(cell(x, y, 0))
-            elif ch == "#":
-                cells.append(cell(x, y, 1, 1, rng.choice(colours)))
-            elif ch == "B":
-                anchor = at(x - 1, y) != "B" and at(x, y - 1) != "B"
-                item = (boss_kind, 1, 0, 1) if anchor else (0, 0, 0, 0)
-                cells.append(cell(x, y, KIND["BOSS"], 0, 0, item))
-            else:
-                kind, level, id_, holds_block = legend[ch]
-                colour = rng.choice(colours) if holds_block else 0
-                cells.append(cell(x, y, KIND[kind], 1 if holds_block else 0, colour, (id_, level, 0, 0)))
-    targets = [BOSS_GOAL] + ["1_0_0_0_0"] * (GOAL_SLOTS - 1)
-    return {"limitMove": moves, "starsScore": stars, "level": 0, "cellsData": cells, "targets": targets}
+    def place(x, y, ch, board, rng):
+        if ch == "B":
+            item = (boss_kind, 1, 0, 1) if board.anchor(x, y) else (0, 0, 0, 0)
+            return cell(x, y, CELL["BOSS"], item=item)
+        kind, level_, id_, holds_block = legend[ch]
+        colour = rng.choice(colours) if holds_block else 0
+        return cell(x, y, CELL[kind], 1 if holds_block else 0, colour, item=(id_, level_, 0, 0))
+    cells = build_cells(number, shape, colours, 7200 + number, place, full=True)
+    return level(moves, stars, cells, [item_goal("BOSS", 1)])
 
 def main():
-    out = ROOT / "assets" / "Levels"
     for n, entry in LEVELS.items():
-        text = json.dumps(build(n, *entry), separators=(",", ":"), ensure_ascii=False)
-        (out / f"Level_{n}.json").write_text(text, encoding="utf-8")
-    cat_file = ROOT / "assets" / "LevelsInfo" / "LevelsInfoFile.json"
-    kinds = json.loads(cat_file.read_text(encoding="utf-8"))["listLevelType"]
-    kinds += [LEVEL_TYPE_ANIMAL] * (max(LEVELS) + 1 - len(kinds))
-    for n in LEVELS:
-        kinds[n] = LEVEL_TYPE_BOSS
-    cat_file.write_text(json.dumps({"listLevelType": kinds}, separators=(",", ":")), encoding="utf-8")
+        write_level(n, build(n, *entry))
+    update_catalogue(max(LEVELS), {n: BOSS_LEVEL for n in LEVELS})
     print(f"wrote {len(LEVELS)} levels")
 
 if __name__ == "__main__":

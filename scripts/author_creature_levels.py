@@ -9,31 +9,18 @@ letters of the level's legend. A legend entry is ("block", kind, id, level) for 
 ("item", kind, level, id, block) for a cell item (block True puts a random block under it, as a
 chain holds one). Letters of a 2 by 2 block or item fill its square; the lower left cell is its
 anchor. Blocks are drawn from a fixed seed, so running the script again gives the same files.
+The kind numbers, goal strings, cell records, board walk and file writers are levelkit.py's,
+shared by every level script.
 """
-import json
-import random
-import sys
-from pathlib import Path
+from levelkit import BLOCK, BLUE, CELL, GREEN, PINK, RED, VIOLET, YELLOW, block_goal, build_cells, cell, \
+    goal_amount, item_goal, level, update_catalogue, write_level, write_tutorials
 
-sys.path.insert(0, str(Path(__file__).resolve().parent))
-from author_obstacle_levels import GOAL_SLOTS, KIND as OBSTACLE_KIND, colour_goal  # noqa: E402
-
-ROOT = Path(__file__).resolve().parent.parent
 FIRST, LAST = 45, 51
-BLUE, GREEN, PINK, VIOLET, RED, YELLOW = range(6)
 CAT, DOG, OWL = range(3)
 BEAR, HIPPO, ELEPHANT = range(3)
 BASIC_EGG = 6
-BLOCK = {"NORMAL": 1, "EGG": 7, "ANIMAL": 8, "ANIMAL_BIG": 9, "JELLY_BIRD": 18}
-CELL = dict(OBSTACLE_KIND, ICE=11, EGG_NEST=23)
 BIG_BLOCKS = {"ANIMAL_BIG"}
 BIG_ITEMS = {"CAGE_BIG", "FLOWER"}
-
-def block_goal(kind, amount, id_=0):
-    return f"1_1_{BLOCK[kind]}_{amount}_{id_}"
-
-def item_goal(kind, amount, id_=0):
-    return f"0_{CELL[kind]}_0_{amount}_{id_}"
 
 # number: (board, legend, colours, goals, moves, tutorial or None)
 LEVELS = {
@@ -79,64 +66,29 @@ LEVELS = {
          ("tutorial_egg_nest", "Each clear beside a nest sends an egg!")),
 }
 
-def cell(x, y, kind=1, block=0, block_data=(0, 0, 0, 0), item=(0, 0, 0, 0), cage=0):
-    return {"p": f"{x}_{y}", "type": f"{kind}_{block}", "c": list(item), "b": list(block_data), "i": "0_0",
-            "bb": 0, "cage": cage, "tI": -1, "tO": -1}
-
 def build(number, shape, legend, colours, goals, moves):
-    assert len(shape) == 9 and all(len(r) == 9 for r in shape), number
-    rng = random.Random(4500 + number)
-    rows = {8 - k: row for k, row in enumerate(shape)}
-    at = lambda x, y: rows[y][x] if 0 <= x < 9 and 0 <= y < 9 else "."
-    anchor = lambda x, y, ch: 1 if at(x - 1, y) != ch and at(x, y - 1) != ch else 0
-    cells = []
-    for x in range(9):
-        for y in range(9):
-            ch = at(x, y)
-            if ch == ".":
-                cells.append(cell(x, y, 0))
-                continue
-            if ch == "#":
-                c = rng.choice(colours)
-                cells.append(cell(x, y, 1, 1, (c, 1, c, 0)))
-                continue
-            entry = legend[ch]
-            if entry[0] == "block":
-                _, kind, id_, level = entry
-                a = anchor(x, y, ch) if kind in BIG_BLOCKS else 0
-                cells.append(cell(x, y, 1, BLOCK[kind], (id_, level, id_, a)))
-                continue
-            _, kind, level, id_, holds_block = entry
-            a = anchor(x, y, ch) if kind in BIG_ITEMS else 0
-            c = rng.choice(colours) if holds_block else 0
-            cells.append(cell(x, y, CELL[kind], 1 if holds_block else 0, (c, 1 if holds_block else 0, c, 0),
-                              (id_, level, 0, a), cage=1 if kind == "CAGE_BIG" else 0))
-    targets = goals + ["1_0_0_0_0"] * (GOAL_SLOTS - len(goals))
-    total = sum(int(g.split("_")[3]) for g in goals)
+    def place(x, y, ch, board, rng):
+        entry = legend[ch]
+        if entry[0] == "block":
+            _, kind, id_, level_ = entry
+            anchor = board.anchor(x, y) if kind in BIG_BLOCKS else 0
+            return cell(x, y, 1, BLOCK[kind], id_, level=level_, block_anchor=anchor)
+        _, kind, level_, id_, holds_block = entry
+        anchor = board.anchor(x, y) if kind in BIG_ITEMS else 0
+        colour = rng.choice(colours) if holds_block else 0
+        return cell(x, y, CELL[kind], 1 if holds_block else 0, colour, item=(id_, level_, 0, anchor),
+                    cage=1 if kind == "CAGE_BIG" else 0)
+    cells = build_cells(number, shape, colours, 4500 + number, place, full=True)
+    total = sum(map(goal_amount, goals))
     stars = [moves * 3, moves * 5 + total * 2, moves * 7 + total * 4]
-    return {"limitMove": moves, "starsScore": stars, "level": 0, "cellsData": cells, "targets": targets}
-
-def write_tutorials():
-    path = ROOT / "assets" / "databases" / "TutorialDatabase.json"
-    text = path.read_text(encoding="utf-8")
-    db = json.loads(text)
-    kept = [t for t in db["listTutorials"] if not FIRST <= t["level"] <= LAST]
-    ours = [{"level": n, "animData": tut[0], "animCount": 2, "text": tut[1]}
-            for n, (*_, tut) in LEVELS.items() if tut]
-    db["listTutorials"] = sorted(kept + ours, key=lambda t: t["level"])
-    end = "\n" if text.endswith("\n") else ""  # as the file had it
-    path.write_text(json.dumps(db, indent=1, ensure_ascii=False) + end, encoding="utf-8")
+    return level(moves, stars, cells, goals)
 
 def main():
-    out = ROOT / "assets" / "Levels"
     for n, (shape, legend, colours, goals, moves, _) in LEVELS.items():
-        text = json.dumps(build(n, shape, legend, colours, goals, moves), separators=(",", ":"), ensure_ascii=False)
-        (out / f"Level_{n}.json").write_text(text, encoding="utf-8")
-    cat_file = ROOT / "assets" / "LevelsInfo" / "LevelsInfoFile.json"
-    kinds = json.loads(cat_file.read_text(encoding="utf-8"))["listLevelType"]
-    kinds += [0] * (LAST + 1 - len(kinds))  # only pads: other entries stay as they are
-    cat_file.write_text(json.dumps({"listLevelType": kinds}, separators=(",", ":")), encoding="utf-8")
-    write_tutorials()
+        write_level(n, build(n, shape, legend, colours, goals, moves))
+    update_catalogue(LAST)  # only pads: other entries stay as they are
+    # Every tutorial of these levels is this script's.
+    write_tutorials({n: tut for n, (*_, tut) in LEVELS.items() if tut}, owned=range(FIRST, LAST + 1))
     print(f"wrote levels {FIRST} to {LAST}")
 
 if __name__ == "__main__":

@@ -11,26 +11,13 @@ creature block (colour None: a random level colour; ghosts carry ID 0, which gre
 for) or ("item", kind, level, id, block) for a cell
 item (block True puts a random block under it, as a chain needs). The random blocks are drawn from
 a fixed seed, so running the script again gives the same files.
+The kind numbers, goal strings, cell records, board walk and file writers are levelkit.py's,
+shared by every level script.
 """
-import json
-import random
-from pathlib import Path
+from levelkit import BLOCK, BLUE, CELL, GREEN, PINK, RED, VIOLET, YELLOW, block_goal, build_cells, cell, \
+    goal_amount, item_goal, level, plain_stars, update_catalogue, write_level
 
-ROOT = Path(__file__).resolve().parent.parent
-GOAL_SLOTS = 4
 NUMBERS = list(range(52, 58)) + [70, 71]
-BLUE, GREEN, PINK, VIOLET, RED, YELLOW = range(6)
-BLOCK = {"NORMAL": 1, "BALLOON": 10, "GHOST": 11, "HAT": 12, "GHOST_GREEN": 20}
-CELL = {"LEAF": 3, "CHAIN": 8, "BOX": 9, "NEST_BALLOON": 10, "GHOST_HOUSE": 13, "CHOCOLATE": 14}
-
-def block_goal(kind, amount, id_=0):
-    return f"1_1_{BLOCK[kind]}_{amount}_{id_}"
-
-def item_goal(kind, amount, id_=0):
-    return f"0_{CELL[kind]}_0_{amount}_{id_}"
-
-def colour_goal(colour, amount):
-    return f"1_1_1_{amount}_{colour}"
 
 # number: (board, legend, colours, goals, moves)
 LEVELS = {
@@ -78,10 +65,6 @@ LEVELS = {
          [BLUE, GREEN, PINK, RED], [block_goal("GHOST", 7)], 38),
 }
 
-def cell(x, y, kind=1, block=0, colour=0, level=1, item=(0, 0, 0, 0)):
-    return {"p": f"{x}_{y}", "type": f"{kind}_{block}", "c": list(item), "b": [colour, level if block else 0, colour, 0],
-            "i": "0_0", "bb": 0, "cage": 0, "tI": -1, "tO": -1}
-
 def placed(shape, legend, kind):
     # Ghost houses let out one ghost a level.
     def worth(e):
@@ -91,49 +74,27 @@ def placed(shape, legend, kind):
     return sum(row.count(ch) * worth(e) for row in shape for ch, e in legend.items())
 
 def build(number, shape, legend, colours, goals, moves):
-    assert len(shape) <= 9 and all(len(r) == len(shape[0]) <= 9 for r in shape), number
     # Nothing asks the refill for hats or ghosts: their goals take at most what the board holds
     # (and what its ghost houses let out).
     for kind in ("HAT", "GHOST", "GHOST_GREEN"):
         for g in goals:
             if g.startswith(f"1_1_{BLOCK[kind]}_"):
-                assert int(g.split("_")[3]) <= placed(shape, legend, kind), (number, kind)
-    rng = random.Random(5200 + number)
-    rows = {8 - k: row for k, row in enumerate(shape)}
-    at = lambda x, y: rows.get(y, "")[x] if x < len(rows.get(y, "")) else "."
-    cells = []
-    for x in range(9):
-        for y in range(9):
-            ch = at(x, y)
-            if ch == ".":
-                cells.append(cell(x, y, 0))
-            elif ch == "#":
-                cells.append(cell(x, y, 1, BLOCK["NORMAL"], rng.choice(colours)))
-            elif legend[ch][0] == "block":
-                _, kind, level, colour = legend[ch]
-                cells.append(cell(x, y, 1, BLOCK[kind], rng.choice(colours) if colour is None else colour, level))
-            else:
-                _, kind, level, id_, holds_block = legend[ch]
-                colour = rng.choice(colours) if holds_block else 0
-                cells.append(cell(x, y, CELL[kind], BLOCK["NORMAL"] if holds_block else 0, colour,
-                                  item=(id_, level, 0, 0)))
-    targets = goals + ["1_0_0_0_0"] * (GOAL_SLOTS - len(goals))
-    total = sum(int(g.split("_")[3]) for g in goals)
-    stars = [total * 3, total * 5 + moves * 2, total * 6 + moves * 4]
-    return {"limitMove": moves, "starsScore": stars, "level": 0, "cellsData": cells, "targets": targets}
+                assert goal_amount(g) <= placed(shape, legend, kind), (number, kind)
+    def place(x, y, ch, board, rng):
+        if legend[ch][0] == "block":
+            _, kind, level_, colour = legend[ch]
+            return cell(x, y, 1, BLOCK[kind], rng.choice(colours) if colour is None else colour, level=level_)
+        _, kind, level_, id_, holds_block = legend[ch]
+        colour = rng.choice(colours) if holds_block else 0
+        return cell(x, y, CELL[kind], BLOCK["NORMAL"] if holds_block else 0, colour, item=(id_, level_, 0, 0))
+    cells = build_cells(number, shape, colours, 5200 + number, place)
+    return level(moves, plain_stars(goals, moves), cells, goals)
 
 def main():
     assert sorted(LEVELS) == NUMBERS
-    out = ROOT / "assets" / "Levels"
     for n, entry in LEVELS.items():
-        text = json.dumps(build(n, *entry), separators=(",", ":"), ensure_ascii=False)
-        (out / f"Level_{n}.json").write_text(text, encoding="utf-8")
-    cat_file = ROOT / "assets" / "LevelsInfo" / "LevelsInfoFile.json"
-    catalogue = json.loads(cat_file.read_text(encoding="utf-8"))
-    kinds = catalogue["listLevelType"]
-    kinds += [0] * (max(NUMBERS) + 1 - len(kinds))
-    catalogue["listLevelType"] = kinds
-    cat_file.write_text(json.dumps(catalogue, separators=(",", ":")), encoding="utf-8")
+        write_level(n, build(n, *entry))
+    update_catalogue(max(NUMBERS))
     print("wrote levels " + ", ".join(map(str, NUMBERS)))
 
 if __name__ == "__main__":

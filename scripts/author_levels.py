@@ -5,14 +5,11 @@ Each level is a board shape drawn top row first ('#' a cell, '.' a hole, 'A'..'D
 'a'..'d' its exit), the colours it uses, its goals (colour, amount) and its moves. The starting
 blocks are drawn from a fixed seed, so running the script again gives the same files.
 Shapes start at column 0 and reach the top row: play centres the used columns and rows from there.
+The kind numbers, goal strings, cell records, board walk and file writers are levelkit.py's,
+shared by every level script.
 """
-import json
-import random
-from pathlib import Path
-
-ROOT = Path(__file__).resolve().parent.parent
-GOAL_SLOTS = 4
-BLUE, GREEN, PINK, VIOLET, RED, YELLOW = range(6)
+from levelkit import BLUE, GREEN, LEVELS_DIR, PINK, RED, VIOLET, YELLOW, build_cells, cell, colour_goal, level, \
+    update_catalogue, write_level
 
 LEVELS = [
     # shape, colours, goals, moves
@@ -71,51 +68,25 @@ LEVELS = [
 ]
 
 
-def cell(x, y, kind, block, colour, t_in=-1, t_out=-1):
-    return {"p": f"{x}_{y}", "type": f"{kind}_{block}", "c": [0, 0, 0, 0],
-            "b": [colour, 1 if block else 0, colour, 0], "i": "0_0", "bb": 0, "cage": 0,
-            "tI": t_in, "tO": t_out}
-
-
 def build(number, shape, colours, goals, moves):
-    assert len(shape) <= 9 and all(len(r) == len(shape[0]) <= 9 for r in shape), number
-    rng = random.Random(1000 + number)
-    rows = {8 - k: row for k, row in enumerate(shape)}  # top row first
-    cells = []
-    for x in range(9):  # column by column, as the editor writes its board
-        for y in range(9):
-            ch = rows.get(y, "")[x] if x < len(rows.get(y, "")) else "."
-            if ch == ".":
-                cells.append(cell(x, y, 0, 0, 0))
-                continue
-            t_in = "ABCD".index(ch) if ch in "ABCD" else -1
-            t_out = "abcd".index(ch) if ch in "abcd" else -1
-            cells.append(cell(x, y, 1, 1, rng.choice(colours), t_in, t_out))
+    def place(x, y, ch, board, rng):  # a teleport entry or exit over a random block
+        t_in = "ABCD".index(ch) if ch in "ABCD" else -1
+        t_out = "abcd".index(ch) if ch in "abcd" else -1
+        return cell(x, y, 1, 1, rng.choice(colours), t_in=t_in, t_out=t_out)
+    cells = build_cells(number, shape, colours, 1000 + number, place)
     total = sum(a for _, a in goals)
     # 1 point a cleared block, 10 a move left: one star for reaching the goals, three for
     # reaching them with about a third of the moves to spare.
     stars = [round(total * 1.2), round(total * 1.9 + moves * 1.5), round(total * 2.2 + moves * 3)]
-    targets = [f"1_1_1_{amount}_{colour}" for colour, amount in goals]
-    targets += ["1_0_0_0_0"] * (GOAL_SLOTS - len(targets))
-    # Members in the order the editor writes them.
-    return {"limitMove": moves, "starsScore": stars, "level": 0, "cellsData": cells, "targets": targets}
+    return level(moves, stars, cells, [colour_goal(colour, amount) for colour, amount in goals])
 
 
 def main():
-    out = ROOT / "assets" / "Levels"
-    out.mkdir(parents=True, exist_ok=True)
     for n, entry in enumerate(LEVELS, start=1):
-        text = json.dumps(build(n, *entry), separators=(",", ":"), ensure_ascii=False)
-        (out / f"Level_{n}.json").write_text(text, encoding="utf-8")
+        write_level(n, build(n, *entry))
     # The catalogue covers every level file of the folder (later levels are authored elsewhere) and
     # keeps the kinds already given to them.
-    cat = ROOT / "assets" / "LevelsInfo"
-    cat.mkdir(parents=True, exist_ok=True)
-    cat_file = cat / "LevelsInfoFile.json"
-    kinds = json.loads(cat_file.read_text(encoding="utf-8"))["listLevelType"] if cat_file.exists() else []
-    last = max(int(f.stem.split("_")[1]) for f in out.glob("Level_*.json"))
-    kinds += [0] * (last + 1 - len(kinds))
-    cat_file.write_text(json.dumps({"listLevelType": kinds}, separators=(",", ":")), encoding="utf-8")
+    update_catalogue(max(int(f.stem.split("_")[1]) for f in LEVELS_DIR.glob("Level_*.json")))
     print(f"wrote {len(LEVELS)} levels")
 
 

@@ -8,23 +8,13 @@ and the letters of the level's legend for cells with an obstacle. A legend entry
 'o' marks a bubble over a random block). Letters of a 2 by 2 item fill its square; the lower left
 cell is its anchor. The blocks are drawn from a fixed seed, so running the script again gives the
 same files.
+The kind numbers, goal strings, cell records, board walk and file writers are levelkit.py's,
+shared by every level script.
 """
-import json
-import random
-from pathlib import Path
+from levelkit import BLUE, CELL, GREEN, PINK, RED, VIOLET, YELLOW, build_cells, cell, colour_goal, item_goal, \
+    level, plain_stars, update_catalogue, write_level
 
-ROOT = Path(__file__).resolve().parent.parent
-GOAL_SLOTS = 4
-BLUE, GREEN, PINK, VIOLET, RED, YELLOW = range(6)
-KIND = {"FLOWER": 2, "LEAF": 3, "CHAIN": 8, "BOX": 9, "CAGE_BIG": 12, "CHOCOLATE": 14}
 BIG = {"CAGE_BIG", "FLOWER"}
-BUBBLE = "o"
-
-def item_goal(kind, amount, id_=0):
-    return f"0_{KIND[kind] if kind != 'BUBBLE' else 5}_0_{amount}_{id_}"
-
-def colour_goal(colour, amount):
-    return f"1_1_1_{amount}_{colour}"
 
 # number: (board, legend, colours, goals, moves)
 LEVELS = {
@@ -67,47 +57,20 @@ LEVELS = {
          [BLUE, GREEN, RED, YELLOW], [item_goal("BOX", 3, 6), item_goal("FLOWER", 1), item_goal("CHAIN", 3)], 50),
 }
 
-def cell(x, y, kind=1, block=0, colour=0, item=(0, 0, 0, 0), bubble=0, cage=0):
-    return {"p": f"{x}_{y}", "type": f"{kind}_{block}", "c": list(item),
-            "b": [colour, 1 if block else 0, colour, 0], "i": "0_0", "bb": bubble, "cage": cage, "tI": -1, "tO": -1}
-
 def build(number, shape, legend, colours, goals, moves):
-    assert len(shape) <= 9 and all(len(r) == len(shape[0]) <= 9 for r in shape), number
-    rng = random.Random(3000 + number)
-    rows = {8 - k: row for k, row in enumerate(shape)}
-    at = lambda x, y: rows.get(y, "")[x] if x < len(rows.get(y, "")) else "."
-    cells = []
-    for x in range(9):
-        for y in range(9):
-            ch = at(x, y)
-            if ch == ".":
-                cells.append(cell(x, y, 0))
-                continue
-            if ch in ("#", BUBBLE):
-                cells.append(cell(x, y, 1, 1, rng.choice(colours), bubble=1 if ch == BUBBLE else 0))
-                continue
-            kind, level, id_, holds_block = legend[ch]
-            anchor = 0
-            if kind in BIG:
-                anchor = 1 if (x == 0 or at(x - 1, y) != ch) and (y == 0 or at(x, y - 1) != ch) else 0
-            colour = rng.choice(colours) if holds_block else 0
-            cells.append(cell(x, y, KIND[kind], 1 if holds_block else 0, colour, (id_, level, 0, anchor),
-                              cage=1 if kind == "CAGE_BIG" else 0))
-    targets = goals + ["1_0_0_0_0"] * (GOAL_SLOTS - len(goals))
-    total = sum(int(g.split("_")[3]) for g in goals)
-    stars = [total * 3, total * 5 + moves * 2, total * 6 + moves * 4]
-    return {"limitMove": moves, "starsScore": stars, "level": 0, "cellsData": cells, "targets": targets}
+    def place(x, y, ch, board, rng):
+        kind, level_, id_, holds_block = legend[ch]
+        anchor = board.anchor(x, y) if kind in BIG else 0
+        colour = rng.choice(colours) if holds_block else 0
+        return cell(x, y, CELL[kind], 1 if holds_block else 0, colour, item=(id_, level_, 0, anchor),
+                    cage=1 if kind == "CAGE_BIG" else 0)
+    cells = build_cells(number, shape, colours, 3000 + number, place, bubbles=True)
+    return level(moves, plain_stars(goals, moves), cells, goals)
 
 def main():
-    out = ROOT / "assets" / "Levels"
     for n, entry in LEVELS.items():
-        text = json.dumps(build(n, *entry), separators=(",", ":"), ensure_ascii=False)
-        (out / f"Level_{n}.json").write_text(text, encoding="utf-8")
-    cat_file = ROOT / "assets" / "LevelsInfo" / "LevelsInfoFile.json"
-    kinds = json.loads(cat_file.read_text(encoding="utf-8"))["listLevelType"]
-    last = max(LEVELS)
-    kinds += [0] * (last + 1 - len(kinds))
-    cat_file.write_text(json.dumps({"listLevelType": kinds}, separators=(",", ":")), encoding="utf-8")
+        write_level(n, build(n, *entry))
+    update_catalogue(max(LEVELS))
     print(f"wrote {len(LEVELS)} levels")
 
 if __name__ == "__main__":
