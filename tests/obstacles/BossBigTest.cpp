@@ -11,6 +11,7 @@
 #include "engine/Audio.h"
 #include "engine/Pool.h"
 #include "engine/Skeleton.h"
+#include "obstacles/BlockAnimalBig.h"
 #include "obstacles/BossBig.h"
 
 using namespace boardtest;
@@ -273,28 +274,51 @@ TEST(BossAttack, ADueAttackWaitsWhileAnotherRuns) {
   EXPECT_GE(frames, firstAttack);
 }
 
-TEST(BossAttack, ThrowsOnlyIntoCellsWithoutAnItem) {
+struct FreeCellsCase {
+  const char* name;
+  bool bigAnimal;  // a bear on (6..7, 4..5), its cells left unchained
+};
+
+class BossThrowTargets : public ::testing::TestWithParam<FreeCellsCase> {};
+
+TEST_P(BossThrowTargets, ThrowsOnlyIntoCellsWithoutAnItemOrA2By2Block) {
+  const FreeCellsCase& c = GetParam();
   Game g(5);
   LevelSketch s = BossBoard();
-  // Every block chained but three; a chained pair keeps a move on the board.
+  // Every block chained but three (and the bear's); a chained pair keeps a move on the board.
   const std::vector<std::pair<int, int>> free = {{0, 8}, {4, 8}, {8, 8}};
+  const auto onBear = [&](int x, int y) { return c.bigAnimal && x >= 6 && x <= 7 && y >= 4 && y <= 5; };
   s.Put(0, 2, "0").Put(1, 2, "0");
+  if (c.bigAnimal) s.BigBlock(6, 4, BlockType::ANIMAL_BIG, BlockAnimalBig::Bear);
   for (int x = 0; x < 9; ++x)
     for (int y = 0; y < 9; ++y) {
       const bool boss = x >= 3 && x <= 4 && y <= 1;
-      if (!boss && std::find(free.begin(), free.end(), std::pair{x, y}) == free.end()) s.Item(x, y, CellType::CHAIN, 1);
+      if (!boss && !onBear(x, y) && std::find(free.begin(), free.end(), std::pair{x, y}) == free.end())
+        s.Item(x, y, CellType::CHAIN, 1);
     }
   ASSERT_TRUE(g.Start(s));
   ASSERT_GE(g.Settle(), 0);
   std::vector<std::pair<Cell*, BlockBase*>> chained;
-  for (Cell* c : g.gc().listAllCells)
-    if (c->cellItemBase && c->cellItemBase->CellType() == CellType::CHAIN) chained.push_back({c, c->block});
-  ASSERT_EQ(chained.size(), 81u - 4 - free.size());
+  for (Cell* cell : g.gc().listAllCells)
+    if (cell->cellItemBase && cell->cellItemBase->CellType() == CellType::CHAIN) chained.push_back({cell, cell->block});
+  ASSERT_EQ(chained.size(), 81u - 4 - free.size() - (c.bigAnimal ? 4 : 0));
+  BlockBase* bear = c.bigAnimal ? g.block(6, 4) : nullptr;
+  if (c.bigAnimal) {
+    ASSERT_NE(bear, nullptr);
+    ASSERT_EQ(bear->BlockType(), BlockType::ANIMAL_BIG);
+  }
+  std::vector<std::pair<Cell*, BlockBase*>> freeBlocks;
+  for (auto [x, y] : free) freeBlocks.push_back({g.cell(x, y), g.block(x, y)});
   BossBig* boss = BossOf(g);
   for (int attack = 0; attack < 4; ++attack) {  // the free blocks are thrown at again and again
     ASSERT_TRUE(boss->DevAttack());
     ASSERT_GE(AttackEnds(g, boss), 0);
     ASSERT_GE(g.Settle(), 0);
+    if (attack == 0) {
+      // Three throws, three free blocks: each is taken (a new block or an item in its cell).
+      for (auto [cell, block] : freeBlocks)
+        EXPECT_TRUE(cell->block != block || cell->cellItemBase) << "not thrown at: " << cell->x << "," << cell->y;
+    }
   }
   EXPECT_EQ(g.gc().shuffleBoardCount, 0);
   for (auto [cell, block] : chained) {
@@ -302,7 +326,20 @@ TEST(BossAttack, ThrowsOnlyIntoCellsWithoutAnItem) {
     EXPECT_EQ(cell->cellItemBase->CellType(), CellType::CHAIN) << cell->x << "," << cell->y;
     EXPECT_EQ(cell->block, block) << cell->x << "," << cell->y;
   }
+  if (c.bigAnimal) {
+    EXPECT_TRUE(bear->gameObject->isSpawned() && !bear->isClearing());
+    EXPECT_EQ(bear->cellBase(), g.cell(6, 4));
+    for (auto [x, y] : {std::pair{6, 4}, {7, 4}, {6, 5}, {7, 5}}) {
+      EXPECT_EQ(g.block(x, y), bear) << x << "," << y;
+      EXPECT_EQ(g.cell(x, y)->cellItemBase, nullptr) << x << "," << y;
+    }
+  }
 }
+
+INSTANTIATE_TEST_SUITE_P(BigBoss, BossThrowTargets,
+                         ::testing::Values(FreeCellsCase{"BesideChainedCells", false},
+                                           FreeCellsCase{"BesideChainedCellsAndABigAnimal", true}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(BossAttack, AThrownBlockReplacesWhateverStandsInItsCellWhenItLands) {
   Game g;

@@ -9,6 +9,7 @@
 #include "board/LevelSetup.h"
 #include "core/LevelData.h"
 #include "engine/Pool.h"
+#include "obstacles/BlockAnimalBig.h"
 #include "obstacles/MiniBoss.h"
 
 using namespace boardtest;
@@ -102,6 +103,7 @@ struct SweepCase {
   std::vector<CellType> items;        // items put on the row's cells, by column (NORMAL: none)
   std::vector<int> holes;             // columns that are holes from row 0 up
   std::vector<int> taken;             // the columns it may take, in order
+  int bigAnimal = -1;                 // the left column of a bear on rows 0 and 1 (-1: none)
 };
 
 class MiniBossSweep : public ::testing::TestWithParam<SweepCase> {};
@@ -114,10 +116,16 @@ TEST_P(MiniBossSweep, WalksByItsSideOfTheBoardAndTakesOnlyFreeBlocks) {
     if (c.items[x] != CellType::NORMAL) s.Put(static_cast<int>(x), 0, ".").Item(static_cast<int>(x), 0, c.items[x], 3, 6);
   for (int x : c.holes)
     for (int y = 0; y < 9; ++y) s.Put(x, y, "#");
+  if (c.bigAnimal >= 0) s.BigBlock(c.bigAnimal, 0, BlockType::ANIMAL_BIG, BlockAnimalBig::Bear);
   ASSERT_TRUE(g.Start(s));
   ASSERT_GE(g.Settle(), 0);
   MiniBoss* boss = BossAt(g, c.column, 0);
   ASSERT_NE(boss, nullptr);
+  BlockBase* bear = c.bigAnimal >= 0 ? g.block(c.bigAnimal, 0) : nullptr;
+  if (c.bigAnimal >= 0) {
+    ASSERT_NE(bear, nullptr);
+    ASSERT_EQ(bear->BlockType(), BlockType::ANIMAL_BIG);
+  }
   std::vector<int> cols;
   for (Cell* cell : boss->SweepCells(3)) cols.push_back(cell->x);
   EXPECT_EQ(cols, c.taken);
@@ -136,6 +144,12 @@ TEST_P(MiniBossSweep, WalksByItsSideOfTheBoardAndTakesOnlyFreeBlocks) {
   EXPECT_NEAR(boss->gameObject->position().x, g.cell(end, 0)->position().x, 1e-4f);
   EXPECT_TRUE(BoardFull(g));
   EXPECT_TRUE(g.gc().canClick());
+  if (bear) {  // stepped over, never taken
+    EXPECT_TRUE(bear->gameObject->isSpawned() && !bear->isClearing());
+    EXPECT_EQ(bear->cellBase(), g.cell(c.bigAnimal, 0));
+    for (int x = c.bigAnimal; x <= c.bigAnimal + 1; ++x)
+      for (int y = 0; y <= 1; ++y) EXPECT_EQ(g.block(x, y), bear) << x << "," << y;
+  }
 }
 
 const std::vector<CellType> kBoxesAt56 = {CellType::NORMAL, CellType::NORMAL, CellType::NORMAL, CellType::NORMAL,
@@ -157,7 +171,10 @@ INSTANTIATE_TEST_SUITE_P(
         // board's last column.
         SweepCase{"RightWalkStopsAtTheLastColumn", 3, {},
                   {CellType::NORMAL, CellType::NORMAL, CellType::NORMAL, CellType::NORMAL, CellType::BOX, CellType::BOX},
-                  {7, 8}, {6}}),
+                  {7, 8}, {6}},
+        // A 2 by 2 block is stepped over like an item: the bear on columns 3 and 4.
+        SweepCase{"RightWalkStepsOverABigAnimal", 2, {}, {}, {}, {5, 6, 7}, 3},
+        SweepCase{"LeftWalkStepsOverABigAnimal", 7, {}, {}, {}, {4, 3, 2}, 5}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(MiniBossSweep, NeverTakesACreatureOrAnItemsCell) {
