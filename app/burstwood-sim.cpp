@@ -20,6 +20,8 @@
 #include <string_view>
 #include <vector>
 
+#include "core/LevelLimits.h"
+#include "engine/Files.h"
 #include "engine/Log.h"
 #include "tools/Simulator.h"
 
@@ -50,13 +52,6 @@ struct CliOptions {
   std::string csv, json, plot;
   bool quiet = false;
 };
-
-bool ReadFile(const std::string& path, std::string& text) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return false;
-  text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  return true;
-}
 
 std::optional<CliOptions> Parse(const std::vector<std::string>& args) {
   CliOptions o;
@@ -101,10 +96,12 @@ std::optional<CliOptions> Parse(const std::vector<std::string>& args) {
         const std::string& file = args[++i];
         LevelSource s;
         s.level = kFirstFileLevel + static_cast<int>(o.sim.levels.size());
-        if (!ReadFile(file, s.text) || s.text.empty()) {
-          std::cerr << "cannot read the level file " << file << "\n";
+        eng::FileText read = eng::ReadRegularFile(file, kMaxLevelFileBytes);
+        if (!read.text || read.text->empty()) {
+          std::cerr << "cannot read the level file " << file << (read.text ? "" : " (" + read.error + ")") << "\n";
           return std::nullopt;
         }
+        s.text = std::move(*read.text);
         s.fileName = file;
         o.sim.levels.push_back(std::move(s));
         any = true;

@@ -3,6 +3,8 @@
 // The replaced operators pair malloc with free; the compiler cannot see that through inlining.
 #pragma once
 
+#include <benchmark/benchmark.h>
+
 #include <cstdint>
 #include <cstdlib>
 #include <new>
@@ -26,3 +28,16 @@ void* operator new(std::size_t n) {
 }
 void operator delete(void* p) noexcept { std::free(p); }
 void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+
+// Runs `step` once an iteration and reports the allocations per iteration as `counter`.
+template <class Step>
+void CountAllocationsPerIteration(benchmark::State& state, const char* counter, Step step) {
+  std::int64_t iterations = 0;
+  const std::int64_t before = gAllocations.load();
+  for (auto _ : state) {
+    step();
+    ++iterations;
+  }
+  state.counters[counter] =
+      benchmark::Counter(static_cast<double>(gAllocations.load() - before) / static_cast<double>(iterations));
+}

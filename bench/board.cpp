@@ -5,7 +5,6 @@
 //   second of game time.
 #include <benchmark/benchmark.h>
 
-#include <atomic>
 #include <cstdlib>
 #include <new>
 
@@ -94,14 +93,7 @@ void IdleFrames(benchmark::State& state) {
   h.Start();
   h.RunUntilQuiet();
   h.StepFrames(600);  // past the first hints
-  std::int64_t frames = 0;
-  const std::int64_t before = gAllocations.load();
-  for (auto _ : state) {
-    h.StepFrames(1);
-    ++frames;
-  }
-  state.counters["allocations_per_frame"] =
-      benchmark::Counter(static_cast<double>(gAllocations.load() - before) / static_cast<double>(frames));
+  CountAllocationsPerIteration(state, "allocations_per_frame", [&] { h.StepFrames(1); });
 }
 BENCHMARK(IdleFrames)->Unit(benchmark::kMicrosecond);
 

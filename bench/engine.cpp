@@ -5,7 +5,6 @@
 //   thing started (every allocation of the program is counted).
 #include <benchmark/benchmark.h>
 
-#include <atomic>
 #include <cstdint>
 #include <cstdlib>
 #include <memory>

@@ -8,7 +8,6 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <cstdlib>
 #include <new>
 #include <thread>
@@ -104,14 +103,7 @@ void SimIdleFramesAllocations(benchmark::State& state) {
   h.Start();
   h.RunUntilQuiet();
   h.StepFrames(600);
-  std::int64_t frames = 0;
-  const std::int64_t before = gAllocations.load();
-  for (auto _ : state) {
-    h.StepFrames(1);
-    ++frames;
-  }
-  state.counters["allocations_per_frame"] =
-      benchmark::Counter(static_cast<double>(gAllocations.load() - before) / static_cast<double>(frames));
+  CountAllocationsPerIteration(state, "allocations_per_frame", [&] { h.StepFrames(1); });
 }
 BENCHMARK(SimIdleFramesAllocations)->Unit(benchmark::kMicrosecond);
 
