@@ -162,6 +162,7 @@ int main(int argc, char** argv) {
         "                 [--data-dir DIR] [--dev-keys] [--give-booster SLOT,TYPE]... [--generator]\n");
     return 0;
   }
-  if (opt.generator) return RunGeneratorScreen(opt.seed, opt.frames);
+  if (opt.generator)
+    return RunGeneratorScreen(eng::MakeSdlPlatform("Burstwood level generator", 540, 960), opt.seed, opt.frames);
   return opt.mode() == GameOptions::Mode::Game ? RunGame(opt) : RunLevel(opt);
 }

@@ -38,7 +38,8 @@ class Platform {
 // Draws nothing, plays nothing, costs almost nothing.
 std::unique_ptr<Platform> MakeNullPlatform();
 // A resizable window titled `title` with the logical portrait screen letterboxed in it; null if
-// no display can be opened.
+// no display can be opened. Defined by the SDL back end (engine/sdl/, the engine_sdl library),
+// which only the programs that open a window link.
 std::unique_ptr<Platform> MakeSdlPlatform(const std::string& title, int windowWidth, int windowHeight);
 
 }  // namespace eng

@@ -1,23 +1,17 @@
 #include "engine/Web.h"
 
-#include <curl/curl.h>
-
 #include <algorithm>
 #include <cctype>
 #include <chrono>
 #include <map>
-#include <mutex>
 
+#include "engine/CurlApi.h"
+#include "engine/CurlLibrary.h"
 #include "engine/Log.h"
 
 namespace eng {
 
 namespace {
-
-void GlobalInit() {
-  static std::once_flag once;
-  std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-}
 
 std::string Lower(std::string s) {
   std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
@@ -48,6 +42,9 @@ struct WebClient::Impl {
     std::function<void(const WebResult&)> done;
   };
 
+  // libcurl is opened on the first request that may be sent, not before.
+  const CurlLibrary* library = nullptr;
+  const CurlApi* curl = nullptr;
   CURLM* multi = nullptr;
   std::map<WebRequestId, std::unique_ptr<Transfer>> transfers;
   std::vector<Refused> refused;
@@ -66,28 +63,39 @@ struct WebClient::Impl {
     return n;
   }
 
+  // The library and the multi handle, on first use; the reason when there is no libcurl.
+  std::string Open() {
+    if (!library) library = &CurlLibrary::Process();
+    if (!library->ok()) return "no web requests: " + library->error();
+    if (!multi) {
+      curl = &library->api();
+      multi = curl->multi_init();
+      if (!multi) return "no web requests: libcurl gave no multi handle";
+    }
+    return {};
+  }
+
   void Release(Transfer& t) {
     if (t.easy) {
-      curl_multi_remove_handle(multi, t.easy);
-      curl_easy_cleanup(t.easy);
+      curl->multi_remove_handle(multi, t.easy);
+      curl->easy_cleanup(t.easy);
       t.easy = nullptr;
     }
     if (t.headers) {
-      curl_slist_free_all(t.headers);
+      curl->slist_free_all(t.headers);
       t.headers = nullptr;
     }
   }
 };
 
-WebClient::WebClient() : impl_(std::make_unique<Impl>()) {
-  GlobalInit();
-  impl_->multi = curl_multi_init();
-}
+WebClient::WebClient() : impl_(std::make_unique<Impl>()) {}
+
+WebClient::WebClient(const CurlLibrary& library) : impl_(std::make_unique<Impl>()) { impl_->library = &library; }
 
 WebClient::~WebClient() {
   for (auto& [id, t] : impl_->transfers) impl_->Release(*t);
   impl_->transfers.clear();
-  if (impl_->multi) curl_multi_cleanup(impl_->multi);
+  if (impl_->multi) impl_->curl->multi_cleanup(impl_->multi);
 }
 
 namespace {
@@ -142,43 +150,58 @@ WebRequestId WebClient::Send(WebRequest request, std::function<void(const WebRes
     im.refused.push_back({id, std::move(r), std::move(done)});
     return id;
   }
+  if (std::string why = im.Open(); !why.empty()) {
+    WebResult r;
+    r.error = std::move(why);
+    LogWarning("Web: request to ", ForLog(request.url), " not sent: ", r.error);
+    im.refused.push_back({id, std::move(r), std::move(done)});
+    return id;
+  }
 
+  const CurlApi& curl = *im.curl;
   auto t = std::make_unique<Impl::Transfer>();
   t->done = std::move(done);
   t->maxBody = request.maxBodyBytes;
-  CURL* e = curl_easy_init();
+  CURL* e = curl.easy_init();
+  if (!e) {
+    WebResult r;
+    r.error = "libcurl gave no transfer handle";
+    LogWarning("Web: request to ", ForLog(request.url), " not sent: ", r.error);
+    im.refused.push_back({id, std::move(r), std::move(t->done)});
+    return id;
+  }
   t->easy = e;
-  curl_easy_setopt(e, CURLOPT_URL, request.url.c_str());
-  curl_easy_setopt(e, CURLOPT_PROTOCOLS_STR, "http,https");
-  curl_easy_setopt(e, CURLOPT_FOLLOWLOCATION, 0L);  // a redirect could lead off the allowed hosts
+  curl.easy_setopt(e, CURLOPT_URL, request.url.c_str());
+  curl.easy_setopt(e, CURLOPT_PROTOCOLS_STR, "http,https");
+  curl.easy_setopt(e, CURLOPT_FOLLOWLOCATION, 0L);  // a redirect could lead off the allowed hosts
   {
     std::string scheme, host;
     // A proxy from the environment must not see (or break) requests to this machine.
-    if (SplitUrl(request.url, scheme, host) && IsLoopbackHost(host)) curl_easy_setopt(e, CURLOPT_NOPROXY, "*");
+    if (SplitUrl(request.url, scheme, host) && IsLoopbackHost(host)) curl.easy_setopt(e, CURLOPT_NOPROXY, "*");
   }
-  curl_easy_setopt(e, CURLOPT_SSL_VERIFYPEER, 1L);
-  curl_easy_setopt(e, CURLOPT_SSL_VERIFYHOST, 2L);
-  curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
-  curl_easy_setopt(e, CURLOPT_TIMEOUT_MS, static_cast<long>(std::max(0.001, request.timeoutSeconds) * 1000));
-  curl_easy_setopt(e, CURLOPT_CONNECTTIMEOUT_MS,
+  curl.easy_setopt(e, CURLOPT_SSL_VERIFYPEER, 1L);
+  curl.easy_setopt(e, CURLOPT_SSL_VERIFYHOST, 2L);
+  curl.easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
+  curl.easy_setopt(e, CURLOPT_TIMEOUT_MS, static_cast<long>(std::max(0.001, request.timeoutSeconds) * 1000));
+  curl.easy_setopt(e, CURLOPT_CONNECTTIMEOUT_MS,
                    static_cast<long>(std::max(0.001, request.connectTimeoutSeconds) * 1000));
-  curl_easy_setopt(e, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(request.maxBodyBytes));
-  curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, &Impl::OnData);
-  curl_easy_setopt(e, CURLOPT_WRITEDATA, t.get());
-  curl_easy_setopt(e, CURLOPT_ERRORBUFFER, t->errbuf);
-  curl_easy_setopt(e, CURLOPT_PRIVATE, t.get());
+  curl.easy_setopt(e, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(request.maxBodyBytes));
+  curl.easy_setopt(e, CURLOPT_WRITEFUNCTION, &Impl::OnData);
+  curl.easy_setopt(e, CURLOPT_WRITEDATA, t.get());
+  curl.easy_setopt(e, CURLOPT_ERRORBUFFER, t->errbuf);
+  curl.easy_setopt(e, CURLOPT_PRIVATE, t.get());
 
   const std::string method = request.method.empty() ? "GET" : request.method;
   if (method == "GET") {
-    curl_easy_setopt(e, CURLOPT_HTTPGET, 1L);
+    curl.easy_setopt(e, CURLOPT_HTTPGET, 1L);
   } else if (method == "POST") {
-    curl_easy_setopt(e, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(request.body.size()));
-    curl_easy_setopt(e, CURLOPT_COPYPOSTFIELDS, request.body.c_str());
+    curl.easy_setopt(e, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(request.body.size()));
+    curl.easy_setopt(e, CURLOPT_COPYPOSTFIELDS, request.body.c_str());
   } else {
-    curl_easy_setopt(e, CURLOPT_CUSTOMREQUEST, method.c_str());
+    curl.easy_setopt(e, CURLOPT_CUSTOMREQUEST, method.c_str());
     if (!request.body.empty()) {
-      curl_easy_setopt(e, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(request.body.size()));
-      curl_easy_setopt(e, CURLOPT_COPYPOSTFIELDS, request.body.c_str());
+      curl.easy_setopt(e, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(request.body.size()));
+      curl.easy_setopt(e, CURLOPT_COPYPOSTFIELDS, request.body.c_str());
     }
   }
 
@@ -188,12 +211,12 @@ WebRequestId WebClient::Send(WebRequest request, std::function<void(const WebRes
       LogWarning("Web: dropped malformed header \"", name, "\"");
       continue;
     }
-    t->headers = curl_slist_append(t->headers, (name + ": " + value).c_str());
+    t->headers = curl.slist_append(t->headers, (name + ": " + value).c_str());
   }
-  if (!request.body.empty()) t->headers = curl_slist_append(t->headers, "Expect:");
-  curl_easy_setopt(e, CURLOPT_HTTPHEADER, t->headers);
+  if (!request.body.empty()) t->headers = curl.slist_append(t->headers, "Expect:");
+  curl.easy_setopt(e, CURLOPT_HTTPHEADER, t->headers);
 
-  curl_multi_add_handle(im.multi, e);
+  curl.multi_add_handle(im.multi, e);
   im.transfers.emplace(id, std::move(t));
   return id;
 }
@@ -222,10 +245,11 @@ void WebClient::Poll() {
   im.refused.clear();
 
   if (!im.transfers.empty()) {
+    const CurlApi& curl = *im.curl;
     int running = 0;
-    curl_multi_perform(im.multi, &running);
+    curl.multi_perform(im.multi, &running);
     int left = 0;
-    while (CURLMsg* msg = curl_multi_info_read(im.multi, &left)) {
+    while (CURLMsg* msg = curl.multi_info_read(im.multi, &left)) {
       if (msg->msg != CURLMSG_DONE) continue;
       CURL* e = msg->easy_handle;
       const CURLcode code = msg->data.result;
@@ -234,11 +258,11 @@ void WebClient::Poll() {
       if (it == im.transfers.end()) continue;
       Impl::Transfer& t = *it->second;
       WebResult r;
-      curl_easy_getinfo(e, CURLINFO_RESPONSE_CODE, &r.status);
+      curl.easy_getinfo(e, CURLINFO_RESPONSE_CODE, &r.status);
       if (t.tooLarge || code == CURLE_FILESIZE_EXCEEDED) {
         r.error = "answer larger than " + std::to_string(t.maxBody) + " bytes";
       } else if (code != CURLE_OK) {
-        r.error = t.errbuf[0] ? std::string(t.errbuf) : std::string(curl_easy_strerror(code));
+        r.error = t.errbuf[0] ? std::string(t.errbuf) : std::string(curl.easy_strerror(code));
         if (code == CURLE_OPERATION_TIMEDOUT) r.error = "time-out: " + r.error;
       } else {
         r.body = std::move(t.body);
@@ -268,7 +292,9 @@ bool WebClient::WaitAll(double timeoutSeconds) {
     Poll();
     if (PendingCount() == 0) return true;
     if (std::chrono::steady_clock::now() >= until) return false;
-    curl_multi_poll(impl_->multi, nullptr, 0, 10, nullptr);
+    // Only requests refused by a callback, without any transfer: the next Poll delivers them.
+    if (!impl_->multi) continue;
+    impl_->curl->multi_poll(impl_->multi, nullptr, 0, 10, nullptr);
   }
 }
 

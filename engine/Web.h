@@ -31,9 +31,12 @@ struct WebResult {
 
 using WebRequestId = std::uint64_t;
 
+class CurlLibrary;
+
 class WebClient {
  public:
-  WebClient();
+  WebClient();  // the process's libcurl, opened with the first request
+  explicit WebClient(const CurlLibrary& library);  // tests: a given (or missing) libcurl
   ~WebClient();
   WebClient(const WebClient&) = delete;
   WebClient& operator=(const WebClient&) = delete;

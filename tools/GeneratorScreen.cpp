@@ -1,6 +1,7 @@
 #include "tools/GeneratorScreen.h"
 
 #include <cstdio>
+#include <utility>
 
 #include "engine/Components.h"
 #include "engine/Platform.h"
@@ -11,11 +12,11 @@ namespace {
 constexpr float kCameraSize = 7.5f;  // half the view's height: the grid, the title and the key help
 }
 
-int RunGeneratorScreen(std::uint64_t seed, int frames) {
+int RunGeneratorScreen(std::unique_ptr<eng::Platform> window, std::uint64_t seed, int frames) {
   RegisterToolComponents();
   eng::WorldOptions o;
   o.seed = seed;
-  o.platform = eng::MakeSdlPlatform("Burstwood level generator", 540, 960);
+  o.platform = std::move(window);
   if (!o.platform) {
     std::fprintf(stderr, "burstwood: no display available for the level generator\n");
     return 1;

@@ -127,6 +127,40 @@ TEST(Runner, UsesABoosterBeforeATapWithoutSpendingAMove) {
       << "a type by number or by name";
 }
 
+// What the dynamic loader reports loading (LD_DEBUG=files) while this build's `program` runs.
+std::string LoadedLibraries(const std::string& program, const std::string& args) {
+  const std::string cmd = "LD_DEBUG=files " + std::string(BURSTWOOD_BIN_DIR) + "/" + program + " " + args +
+                          " 2>&1 >/dev/null";
+  std::unique_ptr<FILE, int (*)(FILE*)> p(popen(cmd.c_str(), "r"), pclose);
+  std::string out;
+  if (!p) return out;
+  std::array<char, 4096> buf{};
+  while (std::size_t n = fread(buf.data(), 1, buf.size(), p.get())) out.append(buf.data(), n);
+  return out;
+}
+
+TEST(Runner, HeadlessProgramsLoadNeitherSdlNorLibcurl) {
+  if (!test::HaveRunner()) GTEST_SKIP() << "runner not built";
+  struct Case {
+    const char* program;
+    std::string args;
+  };
+  const std::vector<Case> cases = {
+      {"burstwood-run", "--level 1 --seed 1 --frames 0"},
+      {"burstwood-run", "--level-file " + kFirstLevel + " --seed 3 --policy greedy --state"},
+      {"burstwood-run", "--flow --seed 2"},
+      {"burstwood-run", "--check-level " + kFirstLevel},
+      {"burstwood-sim", "--level 1 --runs 2 --jobs 1 --quiet"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.program) + " " + c.args);
+    const std::string loaded = LoadedLibraries(c.program, c.args);
+    ASSERT_NE(loaded.find("file=libstdc++"), std::string::npos) << "the loader's trace is read:\n" << loaded;
+    EXPECT_EQ(loaded.find("libSDL2"), std::string::npos) << loaded;
+    EXPECT_EQ(loaded.find("libcurl"), std::string::npos) << loaded;
+  }
+}
+
 TEST(Runner, RefusesBadBoosterOptions) {
   if (!test::HaveRunner()) GTEST_SKIP() << "runner not built";
   const std::string level = "--level-file " + kFirstLevel + " ";

@@ -12,6 +12,8 @@
 #include <gtest/gtest.h>
 #include <httplib.h>
 
+#include "TestSupport.h"
+#include "engine/CurlLibrary.h"
 #include "engine/Web.h"
 
 namespace {
@@ -330,4 +332,27 @@ TEST(WebClient, ACallbackMayCancelAnotherFinishedRequest) {
   EXPECT_EQ(firstCalls, 1);
   EXPECT_EQ(second.calls, 0);
   EXPECT_EQ(web.PendingCount(), 0);
+}
+
+TEST(WebClient, WithoutLibcurlEveryRequestFailsWithTheReasonAndALogLine) {
+  const eng::CurlLibrary missing("libburstwood-no-such-curl.so.4");
+  ASSERT_FALSE(missing.ok());
+  EXPECT_NE(missing.error().find("libburstwood-no-such-curl.so.4"), std::string::npos) << missing.error();
+
+  test::LogCapture log(eng::LogLevel::Warning);
+  eng::WebClient web(missing);
+  Outcome first, second, refused;
+  SendTo(web, Req("http://127.0.0.1:9/state?token=secret"), first);
+  SendTo(web, Req("https://example.com/b"), second);
+  SendTo(web, Req("http://example.com/c"), refused);
+  EXPECT_EQ(first.calls, 0) << "done runs from Poll, never inside Send";
+  ASSERT_TRUE(web.WaitAll(1));
+  for (const Outcome* o : {&first, &second}) {
+    EXPECT_EQ(o->calls, 1);
+    EXPECT_EQ(o->result.status, 0);
+    EXPECT_NE(o->result.error.find("libburstwood-no-such-curl.so.4"), std::string::npos) << o->result.error;
+  }
+  EXPECT_NE(refused.result.error.find("refused address"), std::string::npos) << "the address is checked first";
+  EXPECT_TRUE(log.Contains("127.0.0.1:9/state")) << "the failure is logged with the address";
+  EXPECT_FALSE(log.Contains("secret")) << "without its query";
 }
