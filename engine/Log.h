@@ -11,6 +11,7 @@ enum class LogLevel { Debug, Info, Warning, Error };
 // Replaces where log lines go (tests capture them); an empty function restores standard error.
 void SetLogSink(std::function<void(LogLevel, const std::string&)> sink);
 void SetLogLevel(LogLevel minimum);
+LogLevel CurrentLogLevel();
 void LogLine(LogLevel level, const std::string& line);
 
 namespace detail {

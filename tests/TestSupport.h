@@ -4,6 +4,7 @@
 #include <stdio.h>
 #include <stdlib.h>
 
+#include <algorithm>
 #include <array>
 #include <filesystem>
 #include <fstream>
@@ -44,12 +45,26 @@ inline void WriteFile(const std::filesystem::path& p, const std::string& text) {
   std::ofstream(p, std::ios::binary) << text;
 }
 
-// Collects the log lines of `keepFrom` and above that the log's level lets through.
+// The log's level for the scope; the one before comes back at its end, so a quiet test does not
+// silence the tests that run after it in the same process.
+struct ScopedLogLevel {
+  eng::LogLevel before = eng::CurrentLogLevel();
+  explicit ScopedLogLevel(eng::LogLevel level) { eng::SetLogLevel(level); }
+  ~ScopedLogLevel() { eng::SetLogLevel(before); }
+  ScopedLogLevel(const ScopedLogLevel&) = delete;
+  ScopedLogLevel& operator=(const ScopedLogLevel&) = delete;
+};
+
+// Collects the log lines of `keepFrom` and above. While it lives the log lets through what it
+// would by default (information and up), or less when `keepFrom` asks for less, whatever an
+// earlier test left set.
 struct LogCapture {
   std::vector<std::string> lines;
-  explicit LogCapture(eng::LogLevel keepFrom = eng::LogLevel::Debug) {
-    eng::SetLogSink([this, keepFrom](eng::LogLevel level, const std::string& line) {
-      if (level >= keepFrom) lines.push_back(line);
+  ScopedLogLevel level;
+  explicit LogCapture(eng::LogLevel keepFrom = eng::LogLevel::Debug)
+      : level(std::max(keepFrom, eng::LogLevel::Info)) {
+    eng::SetLogSink([this, keepFrom](eng::LogLevel lv, const std::string& line) {
+      if (lv >= keepFrom) lines.push_back(line);
     });
   }
   ~LogCapture() { eng::SetLogSink({}); }
@@ -64,8 +79,7 @@ struct LogCapture {
 
 // The same, with debug lines let through while it lives.
 struct VerboseLogCapture : LogCapture {
-  VerboseLogCapture() { eng::SetLogLevel(eng::LogLevel::Debug); }
-  ~VerboseLogCapture() { eng::SetLogLevel(eng::LogLevel::Info); }
+  ScopedLogLevel verbose{eng::LogLevel::Debug};
 };
 
 #ifdef BURSTWOOD_BIN_DIR

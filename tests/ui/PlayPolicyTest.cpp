@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "LevelSketch.h"
+#include "TestSupport.h"
 #include "board/BlockBase.h"
 #include "board/Cell.h"
 #include "board/GameplayControl.h"
@@ -32,7 +33,7 @@ class GreedyPick : public ::testing::TestWithParam<GreedyCase> {};
 
 TEST_P(GreedyPick, TakesTheTapThatAdvancesTheGoalsMost) {
   const GreedyCase& c = GetParam();
-  eng::SetLogLevel(eng::LogLevel::Error);
+  test::ScopedLogLevel quiet(eng::LogLevel::Error);
   LevelSketch sketch = LevelSketch::Filled(3);
   sketch.Put(c.cells);
   for (const Harness::Move& b : c.bubbles) sketch.Bubble(b.x, b.y);
@@ -104,7 +105,7 @@ class GreedyCreaturePick : public ::testing::TestWithParam<CreatureCase> {};
 
 TEST_P(GreedyCreaturePick, PrefersTheTapThatMovesACreatureOn) {
   const CreatureCase& c = GetParam();
-  eng::SetLogLevel(eng::LogLevel::Error);
+  test::ScopedLogLevel quiet(eng::LogLevel::Error);
   LevelSketch sketch = LevelSketch::Filled(3);
   sketch.Put({{5, 5, "4"}, {6, 5, "4"}, {7, 5, "4"}, {8, 5, "4"}});
   c.place(sketch);
@@ -147,7 +148,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(TapOptions, EveryCellOrOnePerGroup) {
-  eng::SetLogLevel(eng::LogLevel::Error);
+  test::ScopedLogLevel quiet(eng::LogLevel::Error);
   LevelSketch sketch = LevelSketch::Filled(3);
   sketch.Put(kTwoZerosFourFours).Put(4, 8, "H");
   Harness h;
@@ -184,7 +185,7 @@ struct ReuseCase {
 // A game in a world that played other games before gives the same result, the same taps at the
 // same frames and the same final board as the same game in a world built for it.
 TEST(ReusedWorld, PlaysExactlyAsAFreshOne) {
-  eng::SetLogLevel(eng::LogLevel::Error);
+  test::ScopedLogLevel quiet(eng::LogLevel::Error);
   const std::vector<ReuseCase> cases = {
       {PolicyKind::Greedy, 1, 1},  {PolicyKind::Greedy, 12, 7}, {PolicyKind::Random, 5, 3},
       {PolicyKind::Greedy, 25, 2}, {PolicyKind::Random, 30, 9}, {PolicyKind::Greedy, 1, 4},
@@ -220,7 +221,7 @@ TEST(ReusedWorld, PlaysExactlyAsAFreshOne) {
 
 // The game the runner plays from a fresh world (no reseed) is the one PlayGame plays.
 TEST(ReusedWorld, ResetMatchesAWorldBuiltWithTheSeed) {
-  eng::SetLogLevel(eng::LogLevel::Error);
+  test::ScopedLogLevel quiet(eng::LogLevel::Error);
   HarnessOptions o;
   o.seed = 11;
   Harness built(std::move(o));
@@ -236,7 +237,7 @@ TEST(ReusedWorld, ResetMatchesAWorldBuiltWithTheSeed) {
 
 // Two random games of one seed agree; another seed plays another game.
 TEST(RandomPolicy, SeededByTheGame) {
-  eng::SetLogLevel(eng::LogLevel::Error);
+  test::ScopedLogLevel quiet(eng::LogLevel::Error);
   Harness h;
   PolicyPlayer p(PolicyKind::Random);
   std::vector<TimedTap> t1, t2, t3;

@@ -11,6 +11,7 @@
 #include "engine/World.h"
 #include "ui/PopupBase.h"
 #include "ui/PopupManager.h"
+#include "TestSupport.h"
 
 namespace {
 
@@ -152,15 +153,13 @@ TEST_F(PopupManagerTest, ReopenedPopupIsRestoredAfterAFullClose) {
 }
 
 TEST_F(PopupManagerTest, UnknownNameLogsAndDoesNothing) {
-  std::vector<std::string> lines;
-  eng::SetLogSink([&](eng::LogLevel, const std::string& l) { lines.push_back(l); });
+  test::LogCapture log;
   EXPECT_EQ(PopupManager::ShowPopup(PopupName::POPUP_RATE, 0), nullptr);
   world.StepFrames(3);
   PopupManager::HidePopup(PopupName::POPUP_RATE, 0.3f);
-  eng::SetLogSink({});
   EXPECT_TRUE(Open().empty());
-  ASSERT_FALSE(lines.empty());
-  EXPECT_NE(lines[0].find("POPUP_RATE"), std::string::npos);
+  ASSERT_FALSE(log.lines.empty());
+  EXPECT_NE(log.lines[0].find("POPUP_RATE"), std::string::npos);
 }
 
 TEST_F(PopupManagerTest, BackKeyClosesOnlyTheLastPopupOfTheClosableKinds) {

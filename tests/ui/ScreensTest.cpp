@@ -266,14 +266,14 @@ TEST(SoundManagerPlay, AMissingClipIsLoggedAndSkipped) {
   g.world.StepFrames(2);
   SoundManager* sm = SoundManager::instance();
   sm->AudioDic.erase(AudioClipType::S_BUBBLE);
-  std::vector<std::string> lines;
-  eng::SetLogSink([&](eng::LogLevel, const std::string& l) { lines.push_back(l); });
   const auto before = g.world.audio().soundsPlayed.size();
-  SoundManager::PlaySound(AudioClipType::S_BUBBLE);
-  eng::SetLogSink({});
+  {
+    test::LogCapture log;
+    SoundManager::PlaySound(AudioClipType::S_BUBBLE);
+    ASSERT_EQ(log.lines.size(), 1u);
+    EXPECT_NE(log.lines[0].find("S_BUBBLE"), std::string::npos);
+  }
   EXPECT_EQ(g.world.audio().soundsPlayed.size(), before);
-  ASSERT_EQ(lines.size(), 1u);
-  EXPECT_NE(lines[0].find("S_BUBBLE"), std::string::npos);
   // A delayed effect plays when its time comes.
   SoundManager::PlaySound(AudioClipType::S_WIN, -1, 2);
   g.world.StepSeconds(1.9);
