@@ -34,6 +34,7 @@ class SortingInfo {
 
 class SpriteRenderer : public Component, public SortingInfo {
  public:
+  SpriteRenderer() : Component(DrawRole::Sprite) {}
   std::string sprite;          // atlas name (file name of the SVG without extension)
   Color color = Color::White();
   Vec2 size{1, 1};             // drawn size at scale 1 (world units, or pixels under a canvas)
@@ -46,6 +47,7 @@ enum class TextAlign { Left, Center, Right };
 
 class TextRenderer : public Component, public SortingInfo {
  public:
+  TextRenderer() : Component(DrawRole::Text) {}
   std::string text;
   float fontSize = 0.5f;       // height of a line (world units, or pixels under a canvas)
   Color color = Color::White();
@@ -64,6 +66,7 @@ enum class FillMethod { None, Horizontal, Vertical, Radial360 };
 // A user-interface image; also the hit area of a Button on the same object.
 class Image : public Component {
  public:
+  Image() : Component(DrawRole::Image) {}
   std::string sprite;  // empty: a plain rectangle of `color`
   Color color = Color::White();
   Vec2 size{100, 100};
@@ -78,6 +81,7 @@ class Image : public Component {
 // Marks a screen-space subtree; canvases draw over the world, in their sortingOrder.
 class Canvas : public Component {
  public:
+  Canvas() : Component(DrawRole::Canvas) {}
   int sortingOrder = 0;
   void Configure(const nlohmann::json& f) override;
 };
@@ -102,6 +106,7 @@ class BoxCollider : public Component {
 
 class LineRenderer : public Component, public SortingInfo {
  public:
+  LineRenderer() : Component(DrawRole::Line) {}
   std::vector<Vec3> points;  // local to the object
   float width = 0.05f;
   Color color = Color::White();
@@ -113,6 +118,7 @@ class LineRenderer : public Component, public SortingInfo {
 // A small particle burst: sprites thrown out from the object, pulled by gravity, fading out.
 class ParticleBurst : public Component, public SortingInfo {
  public:
+  ParticleBurst() : Component(DrawRole::Particles) {}
   std::string sprite;
   Color color = Color::White();
   int count = 12;

@@ -65,12 +65,18 @@ struct Place {
   int canvasOrder = 0;
 };
 
+const Canvas* CanvasOf(const GameObject* go) {
+  for (const auto& c : go->components())
+    if (c->drawRole() == Component::DrawRole::Canvas) return static_cast<const Canvas*>(c.get());
+  return nullptr;
+}
+
 // Walks the active tree in drawing (tree) order.
 template <class F>
 void Walk(const GameObject* go, const Place& parent, F& f) {
   if (!go->activeSelf() || go->isDestroyed()) return;
   Place here;
-  if (const Canvas* c = go->GetComponent<Canvas>()) {
+  if (const Canvas* c = CanvasOf(go)) {
     here.xf = Child(Xf{}, go);
     here.screen = true;
     here.canvasOrder = c->sortingOrder;
@@ -88,11 +94,11 @@ Place PlaceOf(const GameObject* go) {
   std::vector<const GameObject*> chain;
   for (const GameObject* g = go; g; g = g->parent()) {
     chain.push_back(g);
-    if (g->GetComponent<Canvas>()) break;
+    if (CanvasOf(g)) break;
   }
   Place p;
   const GameObject* top = chain.back();
-  if (const Canvas* c = top->GetComponent<Canvas>()) {
+  if (const Canvas* c = CanvasOf(top)) {
     p.screen = true;
     p.canvasOrder = c->sortingOrder;
   }
@@ -140,6 +146,10 @@ Rect RectOf(const World& world, const Place& p, Vec2 size) {
 // --- Draw list ---
 
 namespace {
+
+// How far past the screen's edge an item may reach and still be left out: filtering and the
+// rounding of the renderer stay within it (logical pixels).
+constexpr float kCullMarginPixels = 4;
 
 // The next slot of the list: an item of the last frame is reused (its strings and points keep
 // their buffers), so a steady frame allocates nothing.
@@ -189,83 +199,146 @@ void CollectDrawList(World& world, std::vector<DrawItem>& out) {
     d.layer = world.SortingLayerIndex(s.sortingLayerName);
     d.order = s.sortingOrder;
   };
+  // What the screen shows, in each space, a little wider for filtering: items wholly outside
+  // it are left out of the list (the map holds far more than one screen of buttons and stones).
+  const float upp = world.camera.UnitsPerPixel();
+  const float reach = kCullMarginPixels * upp;
+  const Rect worldView{world.camera.position.x - kLogicalWidth / 2 * upp - reach,
+                       world.camera.position.y - kLogicalHeight / 2 * upp - reach,
+                       kLogicalWidth * upp + 2 * reach, kLogicalHeight * upp + 2 * reach};
+  const Rect screenView{-kLogicalWidth / 2 - kCullMarginPixels, -kLogicalHeight / 2 - kCullMarginPixels,
+                        kLogicalWidth + 2 * kCullMarginPixels, kLogicalHeight + 2 * kCullMarginPixels};
+  // Whether a disc around `centre` (which holds the item however it is turned) touches the view.
+  auto seen = [&](const Place& p, Vec3 centre, float radius) {
+    const Rect& v = p.screen ? screenView : worldView;
+    return centre.x + radius >= v.x && centre.x - radius <= v.x + v.w && centre.y + radius >= v.y &&
+           centre.y - radius <= v.y + v.h;
+  };
+  auto boxSeen = [&](const Place& p, Vec3 centre, Vec2 size) {
+    return seen(p, centre, 0.5f * std::hypot(size.x, size.y));
+  };
   auto visit = [&](const GameObject* go, const Place& p) {
     const Vec2 s = AbsScale(p.xf);
     const bool flipX = p.xf.scale.x < 0, flipY = p.xf.scale.y < 0;
     for (const auto& comp : go->components()) {
       const Component* c = comp.get();
-      if (c->IsBehaviour()) continue;
-      if (auto* r = dynamic_cast<const SpriteRenderer*>(c)) {
-        if (!r->enabled) continue;
-        DrawItem& d = base(p, r->sprite.empty() ? DrawKind::Rect : DrawKind::Sprite);
-        sorting(d, *r);
-        d.sprite = r->sprite;
-        d.size = {r->size.x * s.x, r->size.y * s.y};
-        d.color = r->color;
-        d.flipX = r->flipX != flipX;
-        d.flipY = r->flipY != flipY;
-      } else if (auto* img = dynamic_cast<const Image*>(c)) {
-        if (!img->enabled) continue;
-        DrawItem& d = base(p, img->sprite.empty() ? DrawKind::Rect : DrawKind::Sprite);
-        d.sprite = img->sprite;
-        d.size = {img->size.x * s.x, img->size.y * s.y};
-        d.color = img->color;
-        d.flipX = flipX;
-        d.flipY = flipY;
-        d.fillMethod = static_cast<int>(img->fillMethod);
-        d.fillAmount = img->fillAmount;
-        d.cornerRadius = img->cornerRadius * std::min(s.x, s.y);
-      } else if (auto* t = dynamic_cast<const TextRenderer*>(c)) {
-        if (!t->enabled || t->text.empty()) continue;
-        DrawItem& d = base(p, DrawKind::Text);
-        sorting(d, *t);
-        d.text = t->text;
-        d.size = {t->fontSize * s.x, t->fontSize * s.y};
-        d.color = t->color;
-        d.outline = t->outlineColor;
-        d.align = static_cast<int>(t->align);
-        d.bold = t->bold;
-        if (t->maxWidth > 0) {
-          d.maxWidth = t->maxWidth * std::fabs(s.x);
-          const float wide = world.platform().renderer().TextWidth(d.text, std::fabs(d.size.y), d.bold);
-          if (wide > d.maxWidth) d.size = d.size * (d.maxWidth / wide);
+      switch (c->drawRole()) {
+        case Component::DrawRole::None:
+        case Component::DrawRole::Canvas:
+          break;
+        case Component::DrawRole::Sprite: {
+          auto* r = static_cast<const SpriteRenderer*>(c);
+          if (!r->enabled) break;
+          const Vec2 size{r->size.x * s.x, r->size.y * s.y};
+          if (!boxSeen(p, p.xf.pos, size)) break;
+          DrawItem& d = base(p, r->sprite.empty() ? DrawKind::Rect : DrawKind::Sprite);
+          sorting(d, *r);
+          d.sprite = r->sprite;
+          d.size = size;
+          d.color = r->color;
+          d.flipX = r->flipX != flipX;
+          d.flipY = r->flipY != flipY;
+          break;
         }
-      } else if (auto* l = dynamic_cast<const LineRenderer*>(c)) {
-        if (!l->enabled || l->points.size() < 2) continue;
-        DrawItem& d = base(p, DrawKind::Line);
-        sorting(d, *l);
-        d.points.reserve(l->points.size());
-        for (const Vec3& pt : l->points) d.points.push_back(Apply(p.xf, pt));
-        d.size = {l->width * s.x, l->width * s.y};
-        d.color = l->color;
-        d.loop = l->loop;
-      } else if (auto* pb = dynamic_cast<const ParticleBurst*>(c)) {
-        for (const auto& part : pb->particles) {
-          DrawItem& d = base(p, pb->sprite.empty() ? DrawKind::Rect : DrawKind::Sprite);
-          sorting(d, *pb);
-          d.sprite = pb->sprite;
-          d.position = part.position;
-          d.rotation = part.rotation;
-          d.size = {pb->size * s.x, pb->size * s.y};
-          d.color = pb->color;
-          d.color.a *= std::clamp(1 - part.age / std::max(1e-6f, pb->lifetime), 0.0f, 1.0f);
+        case Component::DrawRole::Image: {
+          auto* img = static_cast<const Image*>(c);
+          if (!img->enabled) break;
+          const Vec2 size{img->size.x * s.x, img->size.y * s.y};
+          if (!boxSeen(p, p.xf.pos, size)) break;
+          DrawItem& d = base(p, img->sprite.empty() ? DrawKind::Rect : DrawKind::Sprite);
+          d.sprite = img->sprite;
+          d.size = size;
+          d.color = img->color;
+          d.flipX = flipX;
+          d.flipY = flipY;
+          d.fillMethod = static_cast<int>(img->fillMethod);
+          d.fillAmount = img->fillAmount;
+          d.cornerRadius = img->cornerRadius * std::min(s.x, s.y);
+          break;
         }
-      } else if (auto* sk = dynamic_cast<const SkeletonAnimation*>(c)) {
-        if (!sk->enabled) continue;
-        const std::size_t posed = sk->PoseInto(parts);  // in drawing order
-        for (std::size_t pi = 0; pi < posed; ++pi) {
-          const auto& part = parts[pi];
-          if (part.sprite.empty()) continue;
-          DrawItem& d = base(p, DrawKind::Sprite);
-          sorting(d, *sk);
-          d.sprite = part.sprite;
-          d.position = Apply(p.xf, part.offset * sk->scale);
-          d.rotation = p.xf.rot + part.rotation;
-          d.size = {part.size.x * std::fabs(part.scale.x) * sk->scale * s.x,
-                    part.size.y * std::fabs(part.scale.y) * sk->scale * s.y};
-          d.flipX = (part.scale.x < 0) != flipX;
-          d.flipY = (part.scale.y < 0) != flipY;
-          d.color = Mul(part.color, sk->color);
+        case Component::DrawRole::Text: {
+          auto* t = static_cast<const TextRenderer*>(c);
+          if (!t->enabled || t->text.empty()) break;
+          // Not measured here: no glyph is wider than one and a half line heights, nor a block of
+          // lines taller than that per byte, and the anchor may be either end.
+          const float line = std::fabs(t->fontSize) * std::max(s.x, s.y);
+          if (!seen(p, p.xf.pos, 1.5f * line * static_cast<float>(t->text.size() + 1))) break;
+          DrawItem& d = base(p, DrawKind::Text);
+          sorting(d, *t);
+          d.text = t->text;
+          d.size = {t->fontSize * s.x, t->fontSize * s.y};
+          d.color = t->color;
+          d.outline = t->outlineColor;
+          d.align = static_cast<int>(t->align);
+          d.bold = t->bold;
+          if (t->maxWidth > 0) {
+            d.maxWidth = t->maxWidth * std::fabs(s.x);
+            const float wide = world.platform().renderer().TextWidth(d.text, std::fabs(d.size.y), d.bold);
+            if (wide > d.maxWidth) d.size = d.size * (d.maxWidth / wide);
+          }
+          break;
+        }
+        case Component::DrawRole::Line: {
+          auto* l = static_cast<const LineRenderer*>(c);
+          if (!l->enabled || l->points.size() < 2) break;
+          DrawItem& d = base(p, DrawKind::Line);
+          sorting(d, *l);
+          d.points.reserve(l->points.size());
+          Vec2 lo{1e30f, 1e30f}, hi{-1e30f, -1e30f};
+          for (const Vec3& pt : l->points) {
+            const Vec3 q = Apply(p.xf, pt);
+            d.points.push_back(q);
+            lo = {std::min(lo.x, q.x), std::min(lo.y, q.y)};
+            hi = {std::max(hi.x, q.x), std::max(hi.y, q.y)};
+          }
+          d.size = {l->width * s.x, l->width * s.y};
+          d.color = l->color;
+          d.loop = l->loop;
+          const Vec3 mid{(lo.x + hi.x) / 2, (lo.y + hi.y) / 2, 0};
+          if (!boxSeen(p, mid, {hi.x - lo.x + std::fabs(d.size.x), hi.y - lo.y + std::fabs(d.size.x)})) {
+            --n;  // the slot keeps its buffers for the next item
+            --seq;
+          }
+          break;
+        }
+        case Component::DrawRole::Particles: {
+          auto* pb = static_cast<const ParticleBurst*>(c);
+          const Vec2 size{pb->size * s.x, pb->size * s.y};
+          for (const auto& part : pb->particles) {
+            if (!boxSeen(p, part.position, size)) continue;
+            DrawItem& d = base(p, pb->sprite.empty() ? DrawKind::Rect : DrawKind::Sprite);
+            sorting(d, *pb);
+            d.sprite = pb->sprite;
+            d.position = part.position;
+            d.rotation = part.rotation;
+            d.size = size;
+            d.color = pb->color;
+            d.color.a *= std::clamp(1 - part.age / std::max(1e-6f, pb->lifetime), 0.0f, 1.0f);
+          }
+          break;
+        }
+        case Component::DrawRole::Skeleton: {
+          auto* sk = static_cast<const SkeletonAnimation*>(c);
+          if (!sk->enabled) break;
+          const std::size_t posed = sk->PoseInto(parts);  // in drawing order
+          for (std::size_t pi = 0; pi < posed; ++pi) {
+            const auto& part = parts[pi];
+            if (part.sprite.empty()) continue;
+            const Vec3 at = Apply(p.xf, part.offset * sk->scale);
+            const Vec2 size{part.size.x * std::fabs(part.scale.x) * sk->scale * s.x,
+                            part.size.y * std::fabs(part.scale.y) * sk->scale * s.y};
+            if (!boxSeen(p, at, size)) continue;
+            DrawItem& d = base(p, DrawKind::Sprite);
+            sorting(d, *sk);
+            d.sprite = part.sprite;
+            d.position = at;
+            d.rotation = p.xf.rot + part.rotation;
+            d.size = size;
+            d.flipX = (part.scale.x < 0) != flipX;
+            d.flipY = (part.scale.y < 0) != flipY;
+            d.color = Mul(part.color, sk->color);
+          }
+          break;
         }
       }
     }

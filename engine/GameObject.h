@@ -51,6 +51,18 @@ class Component {
   // only assign fields.
   virtual void Configure(const nlohmann::json& fields);
   virtual bool IsBehaviour() const { return false; }
+
+  // Which of the drawn built-in components this is, fixed at construction: the draw walk looks at
+  // every component of every active object each frame, and a switch on this costs far less than
+  // a chain of casts.
+  enum class DrawRole : std::uint8_t { None, Sprite, Image, Text, Line, Particles, Skeleton, Canvas };
+  DrawRole drawRole() const { return drawRole_; }
+
+ protected:
+  explicit Component(DrawRole role) : drawRole_(role) {}
+
+ private:
+  DrawRole drawRole_ = DrawRole::None;
 };
 
 class Behaviour : public Component {

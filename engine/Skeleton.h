@@ -40,6 +40,7 @@ struct TrackEntry {
 
 class SkeletonAnimation : public Component, public SortingInfo {
  public:
+  SkeletonAnimation() : Component(DrawRole::Skeleton) {}
   std::string dataName;  // animation data asset
   std::string skin = "default";
   Color color = Color::White();

@@ -293,6 +293,66 @@ TEST(DrawList, WorldItemsByLayerAndOrderThenCanvasesByOrderAndTree) {
   EXPECT_FLOAT_EQ(items[4].size.y, 1.0f);  // font size 0.5, scaled by 2
 }
 
+TEST(DrawList, LeavesOutWhatLiesWhollyOutsideTheScreen) {
+  // The default camera looks at (0, 0): 3.6 units either side, 6.4 above and below.
+  struct Case {
+    const char* name;
+    Vec3 at;
+    Vec2 size;
+    float rotation;
+    bool screen;
+    bool listed;
+  };
+  const std::vector<Case> cases = {
+      {"inside", {1, 1, 0}, {1, 1}, 0, false, true},
+      {"just past the right edge", {4.4f, 0, 0}, {1, 1}, 0, false, false},
+      {"reaching over the right edge", {3.9f, 0, 0}, {1, 1}, 0, false, true},
+      {"turned, its corner over the top edge", {0, 7.05f, 0}, {1, 1}, 45, false, true},
+      {"far below", {0, -40, 0}, {2, 2}, 0, false, false},
+      {"wide, its centre off to the left", {-8, 0, 0}, {10, 0.5f}, 0, false, true},
+      {"screen space, over the left edge", {-380, 0, 0}, {60, 60}, 0, true, true},
+      {"screen space, above the screen", {0, 700, 0}, {60, 60}, 0, true, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    World world;
+    GameObject* parent = c.screen ? world.Create("canvas") : nullptr;
+    if (parent) parent->AddComponent<Canvas>();
+    GameObject* go = world.Create("item", parent);
+    go->localPosition = c.at;
+    go->localRotation = c.rotation;
+    auto* sr = go->AddComponent<SpriteRenderer>();
+    sr->sprite = "block";
+    sr->size = c.size;
+    std::vector<DrawItem> items;
+    CollectDrawList(world, items);
+    EXPECT_EQ(items.size(), c.listed ? 1u : 0u);
+  }
+
+  // A line whose both ends lie outside but which crosses the screen stays; a text anchored off
+  // the screen stays while its line may reach in; the camera decides what is seen.
+  World world;
+  GameObject* line = world.Create("line");
+  auto* l = line->AddComponent<LineRenderer>();
+  l->points = {{-10, 0, 0}, {10, 0, 0}};
+  GameObject* away = world.Create("away");
+  away->AddComponent<LineRenderer>()->points = {{-10, 20, 0}, {10, 20, 0}};
+  GameObject* label = world.Create("label");
+  label->localPosition = {4.5f, 0, 0};
+  auto* t = label->AddComponent<TextRenderer>();
+  t->text = "Level 120";
+  t->align = TextAlign::Right;
+  std::vector<DrawItem> items;
+  CollectDrawList(world, items);
+  ASSERT_EQ(items.size(), 2u);
+  EXPECT_EQ(items[0].kind, DrawKind::Line);
+  EXPECT_EQ(items[1].kind, DrawKind::Text);
+  world.camera.position = {0, 20};
+  CollectDrawList(world, items);
+  ASSERT_EQ(items.size(), 1u);
+  EXPECT_EQ(items[0].points[0].y, 20);
+}
+
 TEST(DrawList, ATextLongerThanItsLimitIsDrawnSmallerToFit) {
   struct Case {
     const char* name;
