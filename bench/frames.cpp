@@ -8,7 +8,8 @@
 //              without one)
 //
 // Counters: p50_ms, p99_ms, max_ms over the frames of the move (logic = the world's step,
-// draw = draw list + renderer, present = SDL_RenderPresent or a flush); drawAllocsPerFrame.
+// draw = draw list + renderer, present = SDL_RenderPresent or a flush); drawCalls and items
+// (drawn, and in the list) per frame; drawAllocsPerFrame. The map: its draw list and frame.
 #include <SDL.h>
 
 #include <benchmark/benchmark.h>
@@ -24,6 +25,7 @@
 #include "engine/Draw.h"
 #include "engine/Log.h"
 #include "engine/World.h"
+#include "core/GameManager.h"
 #include "engine/sdl/SdlRenderer.h"
 #include "ui/Harness.h"
 
@@ -100,6 +102,7 @@ void HeaviestMove(benchmark::State& state, bool gl) {
   eng::sdl::SdlRenderer renderer(target.renderer);
   renderer.LoadSprites(std::string(BURSTWOOD_ASSETS_DIR) + "/art");
   std::vector<double> logic, draw, frame, withPresent;
+  double calls = 0, drawn = 0, listed = 0;
   std::vector<eng::DrawItem> items;
   for (auto _ : state) {
     state.PauseTiming();
@@ -131,6 +134,9 @@ void HeaviestMove(benchmark::State& state, bool gl) {
       draw.push_back(Ms(t2 - t1));
       frame.push_back(Ms(t2 - t0));
       withPresent.push_back(Ms(t3 - t0));
+      calls += renderer.lastFrameDrawCalls();
+      drawn += renderer.lastFrameItemsDrawn();
+      listed += static_cast<double>(items.size());
       if (f > 0 && (h->AcceptsTaps() || h->LevelOver())) break;
     }
     state.PauseTiming();
@@ -141,13 +147,64 @@ void HeaviestMove(benchmark::State& state, bool gl) {
   Report(state, "draw_", draw);
   Report(state, "logic_draw_", frame);
   Report(state, "frame_", withPresent);
+  const double frames = std::max<double>(1, static_cast<double>(frame.size()));
   state.counters["frames"] = static_cast<double>(frame.size()) / static_cast<double>(state.iterations());
+  state.counters["drawCallsPerFrame"] = calls / frames;
+  state.counters["itemsDrawnPerFrame"] = drawn / frames;
+  state.counters["itemsListedPerFrame"] = listed / frames;
   state.counters["keptInBackBuffer"] = renderer.keepsPictureInBackBuffer();
 }
 void BM_HeaviestMoveSoftware(benchmark::State& state) { HeaviestMove(state, false); }
 void BM_HeaviestMoveGl(benchmark::State& state) { HeaviestMove(state, true); }
 BENCHMARK(BM_HeaviestMoveSoftware)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_HeaviestMoveGl)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// The level map as a new player sees it after the loading screen (level 1's popup open over it):
+// the draw list of a frame, and a full software frame of it, as the camera scrolls up the map.
+void BM_MapFrame(benchmark::State& state) {
+  eng::SetLogLevel(eng::LogLevel::Error);
+  Target target(false);
+  if (!target.renderer) {
+    state.SkipWithError("no software renderer");
+    return;
+  }
+  eng::sdl::SdlRenderer renderer(target.renderer);
+  renderer.LoadSprites(std::string(BURSTWOOD_ASSETS_DIR) + "/art");
+  renderer.drawChangesOnly = false;
+  HarnessOptions o;
+  o.seed = 7;
+  o.wholeGame = true;
+  Harness h(std::move(o));
+  for (int i = 0; i < 60 * 8 && GameManager::state() != GameState::Map; ++i) h.StepFrames(1);
+  if (GameManager::state() != GameState::Map) {
+    state.SkipWithError("the map did not open");
+    return;
+  }
+  h.StepFrames(60 * 2);
+  eng::World& w = h.world();
+  std::vector<eng::DrawItem> items;
+  std::vector<double> list, frame;
+  double listed = 0;
+  const eng::Vec2 start = w.camera.position;
+  int f = 0;
+  for (auto _ : state) {
+    w.camera.position.y = start.y + static_cast<float>(f++ % 600) * 0.05f;  // up the map and back
+    const auto t0 = Clock::now();
+    eng::CollectDrawList(w, items);
+    const auto t1 = Clock::now();
+    renderer.Draw(items, w.camera);
+    target.Present();
+    const auto t2 = Clock::now();
+    list.push_back(Ms(t1 - t0));
+    frame.push_back(Ms(t2 - t0));
+    listed += static_cast<double>(items.size());
+  }
+  w.camera.position = start;
+  Report(state, "list_", list);
+  Report(state, "frame_", frame);
+  state.counters["itemsListedPerFrame"] = listed / static_cast<double>(std::max<std::size_t>(1, list.size()));
+}
+BENCHMARK(BM_MapFrame)->Unit(benchmark::kMillisecond)->Iterations(600);
 
 // The bare window's frame on the same renderer: clear and present.
 void BarePresent(benchmark::State& state, bool gl) {

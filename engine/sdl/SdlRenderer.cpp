@@ -328,8 +328,42 @@ void SdlRenderer::DrawScene(const Frame& f, const std::vector<DrawItem>& items, 
     if (it.color.a <= 0) continue;
     if (region && !SDL_HasIntersection(&bounds_[i], &area)) continue;
     DrawItemNow(f, it);
+    ++itemsDrawn_;
   }
+  FlushBatch();  // before the clip changes
   SDL_RenderSetClipRect(r_, nullptr);
+}
+
+void SdlRenderer::BatchFor(SDL_Texture* tex) {
+  if (batchOpen_ && tex == batchTex_) return;
+  FlushBatch();
+  batchOpen_ = true;
+  batchTex_ = tex;
+  int w = 1, h = 1;
+  if (tex) SDL_QueryTexture(tex, nullptr, nullptr, &w, &h);
+  batchTexSize_ = {static_cast<float>(std::max(1, w)), static_cast<float>(std::max(1, h))};
+}
+
+void SdlRenderer::FlushBatch() {
+  batchOpen_ = false;
+  if (indices_.empty()) return;
+  if (batchTex_) {
+    // The vertices carry the tint; a texture's own modulation would count twice.
+    SDL_SetTextureColorMod(batchTex_, 255, 255, 255);
+    SDL_SetTextureAlphaMod(batchTex_, 255);
+  }
+  SDL_RenderGeometry(r_, batchTex_, vertices_.data(), static_cast<int>(vertices_.size()), indices_.data(),
+                     static_cast<int>(indices_.size()));
+  ++drawCalls_;
+  vertices_.clear();
+  indices_.clear();
+}
+
+void SdlRenderer::EndBatchedItem(std::size_t triangles) {
+  // SDL's software renderer turns pairs of triangles that make an upright rectangle into a
+  // rectangle copy or fill: an item of an odd count is drawn alone, so the pairs of the next
+  // items line up as they would on their own.
+  if (software_ && triangles % 2 != 0) FlushBatch();
 }
 
 bool SdlRenderer::EnsureKeptTexture(int w, int h) {
@@ -403,6 +437,8 @@ bool SdlRenderer::FindChanges(const std::vector<DrawItem>& items, int outW, int 
 
 void SdlRenderer::Draw(const std::vector<DrawItem>& items, const Camera& camera) {
   ++frame_;
+  drawCalls_ = 0;
+  itemsDrawn_ = 0;
   frameChanged_ = false;
   lastFull_ = false;
   dirty_.clear();
@@ -513,38 +549,28 @@ void SdlRenderer::Presented() {
 void SdlRenderer::DrawPolygon(const Frame& f, const DrawItem& it, bool flipX, bool flipY, Vec2 centre, Vec2 size,
                               const std::vector<Vec2>& unit, SDL_Texture* tex, const SDL_Rect* src) {
   if (unit.size() < 3) return;
+  if (!src) tex = nullptr;
+  BatchFor(tex);
   const float a = it.rotation * std::numbers::pi_v<float> / 180.0f;
   const float ca = std::cos(a), sa = std::sin(a);
   const SDL_Color col = ToSdl(it.color);
-  int tw = 1, th = 1;
-  if (tex) SDL_QueryTexture(tex, nullptr, nullptr, &tw, &th);
-  std::vector<SDL_Vertex>& v = vertices_;
-  v.clear();
+  const int first = static_cast<int>(vertices_.size());
   for (const Vec2& p : unit) {
     const float lx = (p.x - 0.5f) * size.x, ly = (p.y - 0.5f) * size.y;
     const Vec2 logical{centre.x + lx * ca - ly * sa, centre.y + lx * sa + ly * ca};
     SDL_Vertex vert{};
     vert.position = f.lb.ToOutput(logical);
     vert.color = col;
-    if (tex && src) {
+    if (tex) {
       const float u = flipX ? 1 - p.x : p.x, w = flipY ? p.y : 1 - p.y;
-      vert.tex_coord = {(static_cast<float>(src->x) + u * static_cast<float>(src->w)) / static_cast<float>(tw),
-                        (static_cast<float>(src->y) + w * static_cast<float>(src->h)) / static_cast<float>(th)};
+      vert.tex_coord = {(static_cast<float>(src->x) + u * static_cast<float>(src->w)) / batchTexSize_.x,
+                        (static_cast<float>(src->y) + w * static_cast<float>(src->h)) / batchTexSize_.y};
     }
-    v.push_back(vert);
+    vertices_.push_back(vert);
   }
-  std::vector<int>& idx = indices_;
-  idx.clear();
-  for (std::size_t i = 1; i + 1 < v.size(); ++i) {
-    idx.push_back(0);
-    idx.push_back(static_cast<int>(i));
-    idx.push_back(static_cast<int>(i + 1));
-  }
-  if (tex) {
-    SDL_SetTextureColorMod(tex, 255, 255, 255);
-    SDL_SetTextureAlphaMod(tex, 255);
-  }
-  SDL_RenderGeometry(r_, tex, v.data(), static_cast<int>(v.size()), idx.data(), static_cast<int>(idx.size()));
+  const int count = static_cast<int>(unit.size());
+  for (int i = 1; i + 1 < count; ++i) indices_.insert(indices_.end(), {first, first + i, first + i + 1});
+  EndBatchedItem(unit.size() - 2);
 }
 
 void SdlRenderer::DrawSprite(const Frame& f, const DrawItem& in) {
@@ -573,6 +599,23 @@ void SdlRenderer::DrawSprite(const Frame& f, const DrawItem& in) {
     DrawPolygon(f, it, flipX, flipY, centre, size, poly, tex, &s->rect);
     return;
   }
+  // Turned sprites, and on an accelerated renderer all sprites, join the run of triangles of
+  // their atlas page: the turn and the flips are in the corners and the texture coordinates.
+  // SDL's software renderer takes a quad turned by a quarter for an upright rectangle and loses
+  // the turn: those it copies turned itself, exactly.
+  const bool quarterTurn = it.rotation != 0 && std::fmod(it.rotation, 90.0f) == 0;
+  if (!software_ || (it.rotation != 0 && !quarterTurn)) {
+    std::vector<Vec2>& quad = polygon_;
+    quad.clear();
+    quad.insert(quad.end(), {{0, 0}, {1, 0}, {1, 1}, {0, 1}});
+    DrawPolygon(f, it, flipX, flipY, centre, size, quad, tex, &s->rect);
+    return;
+  }
+  // Upright on the software renderer: SDL's own copies are exact (a flipped or quarter-turned
+  // copy goes through a temporary surface of the sprite's size, which costs little), a sprite of
+  // one colour is a filled rectangle, and an opaque one needs no blending.
+  FlushBatch();
+  ++drawCalls_;
   const float w = size.x * f.lb.scale, h = size.y * f.lb.scale;
   const SDL_FPoint c = f.lb.ToOutput(centre);
   const SDL_FRect dst{c.x - w / 2, c.y - h / 2, w, h};
@@ -582,24 +625,21 @@ void SdlRenderer::DrawSprite(const Frame& f, const DrawItem& in) {
   int flip = SDL_FLIP_NONE;
   if (flipX) flip |= SDL_FLIP_HORIZONTAL;
   if (flipY) flip |= SDL_FLIP_VERTICAL;
-  // The software renderer scales a turned or flipped copy through whole temporary surfaces (the
-  // full sprite, whatever the clip); a plain copy is blitted into the clip only, a sprite of one
-  // colour is a filled rectangle, and an opaque one needs no blending.
-  if (software_ && flip == SDL_FLIP_NONE && it.rotation == 0) {
-    if (s->solid) {
-      SDL_SetRenderDrawColor(r_, static_cast<Uint8>(s->solidColor.r * col.r / 255),
-                             static_cast<Uint8>(s->solidColor.g * col.g / 255),
-                             static_cast<Uint8>(s->solidColor.b * col.b / 255), col.a);
-      SDL_RenderFillRectF(r_, &dst);
-      return;
-    }
-    const bool plain = s->opaque && col.a == 255;
-    if (plain) SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_NONE);
-    SDL_RenderCopyF(r_, tex, &s->rect, &dst);
-    if (plain) SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);
+  if (flip != SDL_FLIP_NONE || quarterTurn) {
+    SDL_RenderCopyExF(r_, tex, &s->rect, &dst, -it.rotation, nullptr, static_cast<SDL_RendererFlip>(flip));
     return;
   }
-  SDL_RenderCopyExF(r_, tex, &s->rect, &dst, -it.rotation, nullptr, static_cast<SDL_RendererFlip>(flip));
+  if (s->solid) {
+    SDL_SetRenderDrawColor(r_, static_cast<Uint8>(s->solidColor.r * col.r / 255),
+                           static_cast<Uint8>(s->solidColor.g * col.g / 255),
+                           static_cast<Uint8>(s->solidColor.b * col.b / 255), col.a);
+    SDL_RenderFillRectF(r_, &dst);
+    return;
+  }
+  const bool plain = s->opaque && col.a == 255;
+  if (plain) SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_NONE);
+  SDL_RenderCopyF(r_, tex, &s->rect, &dst);
+  if (plain) SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);
 }
 
 void SdlRenderer::DrawRect(const Frame& f, const DrawItem& it) {
@@ -641,10 +681,10 @@ void SdlRenderer::DrawLine(const Frame& f, const DrawItem& it) {
   }
   if (it.loop) pts.push_back(pts.front());
   const SDL_Color col = ToSdl(it.color);
+  BatchFor(nullptr);
   std::vector<SDL_Vertex>& v = vertices_;
   std::vector<int>& idx = indices_;
-  v.clear();
-  idx.clear();
+  const std::size_t firstIndex = idx.size();
   auto add = [&](float x, float y) {
     SDL_Vertex vert{};
     vert.position = {x, y};
@@ -676,8 +716,7 @@ void SdlRenderer::DrawLine(const Frame& f, const DrawItem& it) {
       }
     }
   }
-  if (!idx.empty())
-    SDL_RenderGeometry(r_, nullptr, v.data(), static_cast<int>(v.size()), idx.data(), static_cast<int>(idx.size()));
+  EndBatchedItem((idx.size() - firstIndex) / 3);
 }
 
 TTF_Font* SdlRenderer::Font(int px, bool bold, int outline) const {
@@ -758,6 +797,7 @@ void SdlRenderer::EvictText() {
 
 void SdlRenderer::DrawText(const Frame& f, const DrawItem& it) {
   if (it.text.empty()) return;
+  FlushBatch();
   Vec2 anchor, size;
   ToLogical(f, it, anchor, size);
   const float linePx = std::fabs(size.y) * f.lb.scale;
@@ -788,11 +828,13 @@ void SdlRenderer::DrawText(const Frame& f, const DrawItem& it) {
     SDL_SetTextureColorMod(e->outline, c.r, c.g, c.b);
     SDL_SetTextureAlphaMod(e->outline, c.a);
     SDL_RenderCopyExF(r_, e->outline, nullptr, &od, -it.rotation, &op, SDL_FLIP_NONE);
+    ++drawCalls_;
   }
   const SDL_Color c = ToSdl(it.color);
   SDL_SetTextureColorMod(e->fill, c.r, c.g, c.b);
   SDL_SetTextureAlphaMod(e->fill, c.a);
   SDL_RenderCopyExF(r_, e->fill, nullptr, &dst, -it.rotation, &pivot, SDL_FLIP_NONE);
+  ++drawCalls_;
 }
 
 float SdlRenderer::TextWidth(const std::string& text, float lineHeight, bool bold) const {

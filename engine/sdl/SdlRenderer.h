@@ -89,6 +89,10 @@ class SdlRenderer : public Renderer {
   const std::vector<SDL_Rect>& redrawnRegions() const { return dirty_; }
   bool lastFrameWasFull() const { return lastFull_; }
   SpriteAtlas& atlas() { return atlas_; }
+  // What the last Draw issued: SDL drawing calls for its items (a batch of triangles is one), and
+  // the items drawn (an item is drawn once per redrawn region it touches).
+  int lastFrameDrawCalls() const { return drawCalls_; }
+  int lastFrameItemsDrawn() const { return itemsDrawn_; }
   int cachedTextCount() const { return static_cast<int>(textCache_.size()); }
 
   // The calm colour of the bars around the logical screen.
@@ -112,7 +116,8 @@ class SdlRenderer : public Renderer {
   void DrawRect(const Frame& f, const DrawItem& it);
   void DrawLine(const Frame& f, const DrawItem& it);
   void DrawText(const Frame& f, const DrawItem& it);
-  // A convex polygon in the item's unit square (0..1, y up), drawn with the item's transform.
+  // A convex polygon in the item's unit square (0..1, y up), drawn with the item's transform
+  // (textured from `src` of `tex`, or plain): added to the current batch.
   void DrawPolygon(const Frame& f, const DrawItem& it, bool flipX, bool flipY, Vec2 centre, Vec2 size,
                    const std::vector<Vec2>& unitPoints, SDL_Texture* tex, const SDL_Rect* src);
   bool MaybeRebuildAtlas(const Letterbox& lb);  // true when it rebuilt
@@ -121,6 +126,11 @@ class SdlRenderer : public Renderer {
   // The bars, the background and the items; within `region` only (items that touch it), else all.
   void DrawScene(const Frame& f, const std::vector<DrawItem>& items, const SDL_Rect* region);
   void DrawItemNow(const Frame& f, const DrawItem& it);
+  // Triangles are gathered while consecutive items share a texture (an atlas page, or none for
+  // plain colour) and drawn with one SDL_RenderGeometry: the order of the items is kept.
+  void BatchFor(SDL_Texture* tex);
+  void FlushBatch();
+  void EndBatchedItem(std::size_t triangles);
   // The regions of this frame that differ from the last; false when a full frame is needed.
   bool FindChanges(const std::vector<DrawItem>& items, int outW, int outH);
   bool EnsureKeptTexture(int w, int h);
@@ -157,9 +167,13 @@ class SdlRenderer : public Renderer {
   std::vector<SDL_Rect> keptBounds_, bounds_, dirty_;
   Camera keptCamera_;
   Color keptBar_;
-  // Buffers reused by every frame.
+  // The batch being gathered, in buffers reused by every frame.
+  bool batchOpen_ = false;
+  SDL_Texture* batchTex_ = nullptr;
+  SDL_FPoint batchTexSize_{1, 1};
   std::vector<SDL_Vertex> vertices_;
   std::vector<int> indices_;
+  int drawCalls_ = 0, itemsDrawn_ = 0;
   std::vector<Vec2> polygon_;
   std::vector<SDL_FPoint> linePoints_;
   std::string textKey_;

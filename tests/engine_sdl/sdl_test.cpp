@@ -460,13 +460,63 @@ TEST_F(SurfaceTest, SpritesTakeTintRotationAndFlip) {
     bool flipX;
     int dx, dy;  // where the white half is, from the centre (x right, y down)
   };
-  const Case cases[] = {{0, false, -50, 0}, {0, true, 50, 0}, {90, false, 0, 50}, {-90, false, 0, -50}};
+  const Case cases[] = {{0, false, -50, 0},   {0, true, 50, 0},   {90, false, 0, 50},
+                        {-90, false, 0, -50}, {90, true, 0, -50}, {180, true, -50, 0}};
   for (const auto& c : cases) {
     d.rotation = c.rotation;
     d.flipX = c.flipX;
     renderer->Draw({d}, camera);
     EXPECT_TRUE(Near(Pixel(360 + c.dx, 640 + c.dy), {0, 0, 1, 1})) << c.rotation << " " << c.flipX;
     EXPECT_TRUE(Near(Pixel(360 - c.dx, 640 - c.dy), {0, 0, 0, 1})) << c.rotation << " " << c.flipX;
+  }
+}
+
+TEST_F(SurfaceTest, BatchesKeepTheDrawingOrderAcrossPagesKindsAndTints) {
+  Open(720, 1280);
+  const auto dir = std::filesystem::temp_directory_path() / ("burstwood_pages_" + std::to_string(::getpid()));
+  std::filesystem::create_directories(dir);
+  // Two white squares too big to share an atlas page.
+  for (const char* name : {"a", "b"})
+    std::ofstream(dir / (std::string(name) + ".svg"))
+        << R"(<svg xmlns="http://www.w3.org/2000/svg" width="1200" height="1200">)"
+           R"(<rect x="0" y="0" width="1200" height="1200" fill="#ffffff"/></svg>)";
+  renderer->LoadSprites(dir.string());
+  std::filesystem::remove_all(dir);
+  ASSERT_NE(renderer->atlas().Find("a"), nullptr);
+  ASSERT_NE(renderer->atlas().Find("b"), nullptr);
+  ASSERT_NE(renderer->atlas().Find("a")->page, renderer->atlas().Find("b")->page);
+  camera.background = {0, 0, 0, 1};
+  const Color green{0, 1, 0, 1};
+  // Turned, so the software renderer batches them too; all over the centre of the screen.
+  auto sprite = [](const char* name, Color c) {
+    DrawItem d;
+    d.sprite = name;
+    d.screenSpace = true;
+    d.size = {200, 200};
+    d.rotation = 30;
+    d.color = c;
+    return d;
+  };
+  struct Case {
+    const char* name;
+    std::vector<DrawItem> items;
+    Color top;
+    int calls;
+  };
+  const Case cases[] = {
+      {"one page, three tints", {sprite("a", red), sprite("a", green), sprite("a", blue)}, blue, 1},
+      {"two pages", {sprite("a", red), sprite("b", blue)}, blue, 2},
+      {"two pages the other way", {sprite("b", blue), sprite("a", red)}, red, 2},
+      {"back to the first page", {sprite("a", red), sprite("b", blue), sprite("a", green)}, green, 3},
+      {"a rectangle between", {sprite("a", red), RectItem({0, 0, 0}, {80, 80}, green, true)}, green, 2},
+      {"a sprite over the rectangle", {RectItem({0, 0, 0}, {80, 80}, green, true), sprite("b", blue)}, blue, 2},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    renderer->Draw(c.items, camera);
+    EXPECT_TRUE(Near(Pixel(360, 640), c.top));
+    EXPECT_EQ(renderer->lastFrameDrawCalls(), c.calls);
+    EXPECT_EQ(renderer->lastFrameItemsDrawn(), static_cast<int>(c.items.size()));
   }
 }
 
