@@ -302,28 +302,43 @@ void SdlRenderer::DrawItemNow(const Frame& f, const DrawItem& it) {
 
 void SdlRenderer::DrawScene(const Frame& f, const std::vector<DrawItem>& items, const SDL_Rect* region) {
   const SDL_Color bar = ToSdl(barColor), bg = ToSdl(f.camera->background);
+  // The pixels whose centres lie on the screen, as the shapes drawn on it fill them: a full-screen
+  // layer then covers every pixel of it, with no edge column left uncovered.
+  auto firstPixel = [](float edge) { return static_cast<int>(std::ceil(edge - 0.5f)); };
+  const int left = firstPixel(f.lb.x), top = firstPixel(f.lb.y);
+  const SDL_Rect screen{left, top, firstPixel(f.lb.x + f.lb.width()) - left, firstPixel(f.lb.y + f.lb.height()) - top};
   SDL_SetRenderDrawColor(r_, bar.r, bar.g, bar.b, 255);
   if (region) {
     SDL_RenderSetClipRect(r_, region);
     SDL_RenderFillRect(r_, region);
   } else {
     SDL_RenderSetClipRect(r_, nullptr);
-    SDL_RenderClear(r_);
+    SDL_Rect bars;
+    SDL_UnionRect(&screen, &f.output, &bars);
+    if (!SDL_RectEquals(&screen, &bars)) SDL_RenderClear(r_);  // else the screen fills it all
   }
-  // The pixels whose centres lie on the screen, as the shapes drawn on it fill them: a full-screen
-  // layer then covers every pixel of it, with no edge column left uncovered.
-  auto firstPixel = [](float edge) { return static_cast<int>(std::ceil(edge - 0.5f)); };
-  const int left = firstPixel(f.lb.x), top = firstPixel(f.lb.y);
-  const SDL_Rect screen{left, top, firstPixel(f.lb.x + f.lb.width()) - left, firstPixel(f.lb.y + f.lb.height()) - top};
   SDL_Rect area = screen;
   if (region && !SDL_IntersectRect(&screen, region, &area)) {
     SDL_RenderSetClipRect(r_, nullptr);
     return;  // only bars in it
   }
-  SDL_SetRenderDrawColor(r_, bg.r, bg.g, bg.b, 255);
-  SDL_RenderFillRect(r_, &area);
+  // The items to draw start with the last opaque picture that covers the whole area (a
+  // background): what lies under it, the background colour included, cannot show.
+  std::size_t first = items.size();
+  for (std::size_t i = items.size(); i-- > 0;) {
+    const DrawItem& it = items[i];
+    if (it.color.a <= 0 || (region && !SDL_HasIntersection(&bounds_[i], &area))) continue;
+    first = i;
+    if (CoversOpaque(f, it, area)) break;
+    first = items.size();
+  }
   SDL_RenderSetClipRect(r_, &area);
-  for (std::size_t i = 0; i < items.size(); ++i) {
+  if (first == items.size()) {
+    first = 0;
+    SDL_SetRenderDrawColor(r_, bg.r, bg.g, bg.b, 255);
+    SDL_RenderFillRect(r_, &area);
+  }
+  for (std::size_t i = first; i < items.size(); ++i) {
     const DrawItem& it = items[i];
     if (it.color.a <= 0) continue;
     if (region && !SDL_HasIntersection(&bounds_[i], &area)) continue;
@@ -332,6 +347,23 @@ void SdlRenderer::DrawScene(const Frame& f, const std::vector<DrawItem>& items, 
   }
   FlushBatch();  // before the clip changes
   SDL_RenderSetClipRect(r_, nullptr);
+}
+
+bool SdlRenderer::CoversOpaque(const Frame& f, const DrawItem& it, const SDL_Rect& area) {
+  if (it.kind != DrawKind::Sprite || it.rotation != 0 || it.color.a < 1) return false;
+  if (static_cast<FillMethod>(it.fillMethod) != FillMethod::None && it.fillAmount < 1) return false;
+  Vec2 centre, size;
+  ToLogical(f, it, centre, size);
+  const float w = std::fabs(size.x) * f.lb.scale, h = std::fabs(size.y) * f.lb.scale;
+  if (w < static_cast<float>(area.w) || h < static_cast<float>(area.h)) return false;
+  const AtlasSprite* s = atlas_.Find(it.sprite);
+  if (!s || !s->opaque || s->rect.w <= 0 || s->rect.h <= 0) return false;
+  // Kept in from each side by more than a texel: a filtered edge blends with the page's padding.
+  const float hw = w / 2 - 1 - std::max(1.0f, w / static_cast<float>(s->rect.w));
+  const float hh = h / 2 - 1 - std::max(1.0f, h / static_cast<float>(s->rect.h));
+  const SDL_FPoint c = f.lb.ToOutput(centre);
+  return c.x - hw <= static_cast<float>(area.x) && c.y - hh <= static_cast<float>(area.y) &&
+         c.x + hw >= static_cast<float>(area.x + area.w) && c.y + hh >= static_cast<float>(area.y + area.h);
 }
 
 void SdlRenderer::BatchFor(SDL_Texture* tex) {
@@ -399,10 +431,10 @@ bool SdlRenderer::CopyKeptPicture() {
   return SDL_RenderCopy(r_, kept_, nullptr, nullptr) == 0;
 }
 
-bool SdlRenderer::FindChanges(const std::vector<DrawItem>& items, int outW, int outH) {
+bool SdlRenderer::FindChanges(const Frame& f, const std::vector<DrawItem>& items) {
   dirty_.clear();
   if (items.size() != keptItems_.size()) return false;
-  const SDL_Rect output{0, 0, outW, outH};
+  const SDL_Rect& output = f.output;
   auto add = [&](const SDL_Rect& r) {
     SDL_Rect c;
     if (SDL_IntersectRect(&r, &output, &c)) dirty_.push_back(c);
@@ -429,10 +461,22 @@ bool SdlRenderer::FindChanges(const std::vector<DrawItem>& items, int outW, int 
     for (std::size_t i = 1; i < dirty_.size(); ++i) SDL_UnionRect(&dirty_[0], &dirty_[i], &dirty_[0]);
     dirty_.resize(1);
   }
-  // Redrawing most of the screen piecewise costs more than one full frame.
-  long long area = 0;
-  for (const SDL_Rect& r : dirty_) area += static_cast<long long>(r.w) * r.h;
-  return area * 2 <= static_cast<long long>(outW) * outH;
+  // Redrawing piecewise must cost less than one full frame: each region draws every item that
+  // touches it, and each draw has a cost of its own besides its pixels (SDL's software copies set
+  // up every call), so many small regions under the big layers of the screen cost more.
+  constexpr long long kCostPerDraw = 4000;  // pixels
+  auto cost = [&](const SDL_Rect& region) {
+    long long c = static_cast<long long>(region.w) * region.h;  // bars and background
+    for (std::size_t i = 0; i < items.size(); ++i) {
+      SDL_Rect part;
+      if (items[i].color.a > 0 && SDL_IntersectRect(&bounds_[i], &region, &part))
+        c += static_cast<long long>(part.w) * part.h + kCostPerDraw;
+    }
+    return c;
+  };
+  long long piecewise = 0;
+  for (const SDL_Rect& r : dirty_) piecewise += cost(r);
+  return piecewise < cost(output);
 }
 
 void SdlRenderer::Draw(const std::vector<DrawItem>& items, const Camera& camera) {
@@ -447,7 +491,7 @@ void SdlRenderer::Draw(const std::vector<DrawItem>& items, const Camera& camera)
   if (SDL_GetRendererOutputSize(r_, &outW, &outH) != 0 || outW <= 0 || outH <= 0) return;
   const Letterbox lb = Letterbox::Fit(outW, outH);
   const bool rebuilt = MaybeRebuildAtlas(lb);
-  const Frame f{lb, &camera};
+  const Frame f{lb, &camera, {0, 0, outW, outH}};
   const bool inBackBuffer = keep_ == Keep::BackBuffer;
   if (!drawChangesOnly || (!inBackBuffer && !EnsureKeptTexture(outW, outH))) {
     keptValid_ = false;
@@ -464,7 +508,7 @@ void SdlRenderer::Draw(const std::vector<DrawItem>& items, const Camera& camera)
   bounds_.resize(items.size());
   for (std::size_t i = 0; i < items.size(); ++i) bounds_[i] = Bounds(f, items[i]);
   const bool full = !keptValid_ || rebuilt || !SameCamera(camera, keptCamera_) || !(barColor == keptBar_) ||
-                    !FindChanges(items, outW, outH);
+                    !FindChanges(f, items);
   if (full) dirty_.clear();
   // While the back buffer is being tried, every frame is presented.
   const bool probing = keep_ == Keep::Probing1 || keep_ == Keep::Probing2;

@@ -102,6 +102,7 @@ class SdlRenderer : public Renderer {
   struct Frame {
     Letterbox lb;
     const Camera* camera;
+    SDL_Rect output;  // the whole output, in its pixels
   };
   struct TextEntry {
     SDL_Texture* fill = nullptr;
@@ -126,13 +127,16 @@ class SdlRenderer : public Renderer {
   // The bars, the background and the items; within `region` only (items that touch it), else all.
   void DrawScene(const Frame& f, const std::vector<DrawItem>& items, const SDL_Rect* region);
   void DrawItemNow(const Frame& f, const DrawItem& it);
+  // Whether the item is an upright opaque sprite whose pixels cover all of `area`: nothing drawn
+  // before it there can show.
+  bool CoversOpaque(const Frame& f, const DrawItem& it, const SDL_Rect& area);
   // Triangles are gathered while consecutive items share a texture (an atlas page, or none for
   // plain colour) and drawn with one SDL_RenderGeometry: the order of the items is kept.
   void BatchFor(SDL_Texture* tex);
   void FlushBatch();
   void EndBatchedItem(std::size_t triangles);
   // The regions of this frame that differ from the last; false when a full frame is needed.
-  bool FindChanges(const std::vector<DrawItem>& items, int outW, int outH);
+  bool FindChanges(const Frame& f, const std::vector<DrawItem>& items);
   bool EnsureKeptTexture(int w, int h);
   void DrawProbe();
   TTF_Font* Font(int px, bool bold, int outline) const;

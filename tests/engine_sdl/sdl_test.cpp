@@ -520,6 +520,45 @@ TEST_F(SurfaceTest, BatchesKeepTheDrawingOrderAcrossPagesKindsAndTints) {
   }
 }
 
+TEST_F(SurfaceTest, WhatAnOpaqueBackgroundCoversIsNotDrawn) {
+  Open(720, 1280);
+  const auto dir = std::filesystem::temp_directory_path() / ("burstwood_cover_" + std::to_string(::getpid()));
+  std::filesystem::create_directories(dir);
+  std::ofstream(dir / "wall.svg") << R"(<svg xmlns="http://www.w3.org/2000/svg" width="720" height="1280">)"
+                                     R"(<rect x="0" y="0" width="720" height="1280" fill="#00ff00"/></svg>)";
+  renderer->LoadSprites(dir.string());
+  std::filesystem::remove_all(dir);
+  camera.background = {0, 0, 0, 1};
+  const Color green{0, 1, 0, 1}, half{0.5f, 0.5f, 0, 1};
+  struct Case {
+    const char* name;
+    Vec2 wallSize;  // logical pixels; the screen is 720 x 1280
+    float wallAlpha;
+    int drawn;
+    Color edge, inside;
+  };
+  const Case cases[] = {
+      {"covering the screen", {730, 1290}, 1, 2, green, green},
+      {"a little short of the edge", {700, 1290}, 1, 3, red, green},
+      {"see-through", {730, 1290}, 0.5f, 3, half, half},
+      {"blown up, its filtered edge near the screen's", {722, 1282}, 1, 3, green, green},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    DrawItem wall;
+    wall.sprite = "wall";
+    wall.screenSpace = true;
+    wall.size = c.wallSize;
+    wall.color = {1, 1, 1, c.wallAlpha};
+    renderer->Draw({RectItem({0, 0, 0}, {800, 1400}, red, true), wall, RectItem({0, 0, 0}, {40, 40}, blue, true)},
+                   camera);
+    EXPECT_EQ(renderer->lastFrameItemsDrawn(), c.drawn);
+    EXPECT_TRUE(Near(Pixel(360, 640), blue));
+    EXPECT_TRUE(Near(Pixel(2, 640), c.edge));
+    EXPECT_TRUE(Near(Pixel(100, 640), c.inside));
+  }
+}
+
 TEST_F(SurfaceTest, TextIsMeasuredAndDrawnFromItsAnchor) {
   Open(720, 1280);
   const float wide = renderer->TextWidth("WWWW", 40, false), narrow = renderer->TextWidth("iiii", 40, false);
