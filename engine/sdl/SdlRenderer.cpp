@@ -463,14 +463,23 @@ bool SdlRenderer::FindChanges(const Frame& f, const std::vector<DrawItem>& items
   }
   // Redrawing piecewise must cost less than one full frame: each region draws every item that
   // touches it, and each draw has a cost of its own besides its pixels (SDL's software copies set
-  // up every call), so many small regions under the big layers of the screen cost more.
+  // up every call), so many small regions under the big layers of the screen cost more. And the
+  // software renderer scales a sprite that reaches past the output's edge whole, into a surface
+  // of its own, whatever the clip: such a sprite costs its full size in every region.
   constexpr long long kCostPerDraw = 4000;  // pixels
+  constexpr long long kWholeScaleShare = 2;  // a pixel scaled unblended costs about half
   auto cost = [&](const SDL_Rect& region) {
     long long c = static_cast<long long>(region.w) * region.h;  // bars and background
     for (std::size_t i = 0; i < items.size(); ++i) {
       SDL_Rect part;
-      if (items[i].color.a > 0 && SDL_IntersectRect(&bounds_[i], &region, &part))
-        c += static_cast<long long>(part.w) * part.h + kCostPerDraw;
+      if (items[i].color.a <= 0 || !SDL_IntersectRect(&bounds_[i], &region, &part)) continue;
+      const SDL_Rect& b = bounds_[i];
+      const bool pastTheEdge = b.x < output.x || b.y < output.y || b.x + b.w > output.x + output.w ||
+                               b.y + b.h > output.y + output.h;
+      long long pixels = static_cast<long long>(part.w) * part.h;
+      if (software_ && items[i].kind == DrawKind::Sprite && pastTheEdge)
+        pixels = std::max(pixels, static_cast<long long>(b.w) * b.h / kWholeScaleShare);
+      c += pixels + kCostPerDraw;
     }
     return c;
   };

@@ -559,6 +559,42 @@ TEST_F(SurfaceTest, WhatAnOpaqueBackgroundCoversIsNotDrawn) {
   }
 }
 
+TEST_F(SurfaceTest, SmallChangesOverABackgroundReachingPastTheEdgeAreDrawnAsOneFullFrame) {
+  // The software renderer scales such a background whole for every region it is drawn in: a few
+  // regions of it cost more than one full frame. Inside the screen it is clipped and cheap.
+  Open(720, 1280);
+  const auto dir = std::filesystem::temp_directory_path() / ("burstwood_edge_" + std::to_string(::getpid()));
+  std::filesystem::create_directories(dir);
+  std::ofstream(dir / "wall.svg") << R"(<svg xmlns="http://www.w3.org/2000/svg" width="720" height="1280">)"
+                                     R"(<rect x="0" y="0" width="720" height="1280" fill="#00ff00"/></svg>)";
+  renderer->LoadSprites(dir.string());
+  std::filesystem::remove_all(dir);
+  struct Case {
+    const char* name;
+    Vec2 wallSize;
+    bool full;
+  };
+  const Case cases[] = {{"past the edge", {760, 1320}, true}, {"inside the screen", {700, 1260}, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto frame = [&](float shift) {
+      DrawItem wall;
+      wall.sprite = "wall";
+      wall.screenSpace = true;
+      wall.size = c.wallSize;
+      std::vector<DrawItem> items{wall};
+      for (int i = 0; i < 6; ++i)
+        items.push_back(RectItem({-250.0f + 100 * i + shift, -500.0f + 200 * i, 0}, {20, 20}, red, true));
+      renderer->Draw(items, camera);
+    };
+    frame(0);
+    frame(0);
+    frame(6);
+    EXPECT_EQ(renderer->lastFrameWasFull(), c.full);
+    EXPECT_EQ(renderer->redrawnRegions().size(), c.full ? 0u : 6u);
+  }
+}
+
 TEST_F(SurfaceTest, TextIsMeasuredAndDrawnFromItsAnchor) {
   Open(720, 1280);
   const float wide = renderer->TextWidth("WWWW", 40, false), narrow = renderer->TextWidth("iiii", 40, false);
