@@ -146,6 +146,9 @@ SdlRenderer::SdlRenderer(SDL_Renderer* renderer) : r_(renderer), atlas_(renderer
   ttfReady_ = TTF_Init() == 0;
   if (!ttfReady_) LogWarning("text: SDL_ttf did not start: ", TTF_GetError());
   SDL_SetRenderDrawBlendMode(r_, SDL_BLENDMODE_BLEND);
+  // Room for a busy frame's batch from the start: a move's first frames then allocate nothing.
+  vertices_.reserve(4 * 2048);
+  indices_.reserve(6 * 2048);
 }
 
 SdlRenderer::~SdlRenderer() {
