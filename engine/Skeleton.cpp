@@ -7,7 +7,9 @@
 #include <map>
 #include <mutex>
 #include <set>
+#include <optional>
 #include <sstream>
+#include <string_view>
 
 #include <nlohmann/json.hpp>
 
@@ -34,11 +36,25 @@ struct SkeletonData {
   struct Clip {
     float duration = 0;
     bool loop = false;
-    std::vector<std::vector<Key>> keys;  // per part, by time; empty: the part is not animated
+    // Per part, by time; empty: the part is not animated. Filled by KeysReady.
+    mutable std::vector<std::vector<Key>> keys;
+    std::size_t keysAt = 0, keysLength = 0;  // the clip's "keys" in `text` (length 0: none)
   };
   std::vector<Part> parts;
   std::map<std::string, Clip> clips;
   std::set<std::string> skins{"default"};
+
+  // The keys only move the parts on screen: they are read when the figure is first posed, so a
+  // program that draws nothing never parses them. Timing (clips, durations, loops) never waits on
+  // them. A malformed key is logged then, and the figure draws nothing.
+  std::string file;  // for the log line
+  mutable std::string text;  // the file's text until the keys are read
+  bool KeysReady() const;
+
+ private:
+  mutable std::once_flag keysOnce_;
+  mutable bool keysOk_ = false;
+  void ReadKeys() const;
 };
 
 namespace {
@@ -68,19 +84,117 @@ Vec2 Pair(const Json& obj, const char* key, Vec2 fallback, const std::string& wh
   return {v[0].get<float>(), v[1].get<float>()};
 }
 
-SkeletonData Parse(const Json& root) {
-  SkeletonData data;
-  if (!root.is_object()) throw ParseError{"not an object"};
-  if (!root.contains("parts") || !root["parts"].is_array()) throw ParseError{"no \"parts\" list"};
-  std::map<std::string, std::size_t> partIndex;
-  for (const Json& p : root["parts"]) {
+// The outline of a file is read without building its whole JSON: members are found by a scan that
+// steps over every value it does not need (bracket and string aware), and only the small values
+// (parts, durations, loop flags) are parsed. The keys, most of the text, are only stepped over.
+class Scan {
+ public:
+  explicit Scan(std::string_view text, std::size_t at = 0) : text_(text), at_(at) {}
+  std::size_t at() const { return at_; }
+
+  void Space() {
+    while (at_ < text_.size() && (text_[at_] == ' ' || text_[at_] == '\n' || text_[at_] == '\r' || text_[at_] == '\t'))
+      ++at_;
+  }
+  bool AtEnd() {
+    Space();
+    return at_ == text_.size();
+  }
+  bool Take(char c) {
+    Space();
+    if (at_ < text_.size() && text_[at_] == c) return ++at_, true;
+    return false;
+  }
+  char Peek() {
+    Space();
+    return at_ < text_.size() ? text_[at_] : '\0';
+  }
+  // A string, decoded; nullopt if there is none here.
+  std::optional<std::string> String() {
+    Space();
+    const std::size_t from = at_;
+    if (!SkipString()) return std::nullopt;
+    const std::string_view raw = text_.substr(from + 1, at_ - from - 2);
+    if (raw.find('\\') == std::string_view::npos) return std::string(raw);
+    const Json decoded = Json::parse(text_.substr(from, at_ - from), nullptr, false);
+    if (!decoded.is_string()) return std::nullopt;
+    return decoded.get<std::string>();
+  }
+  // Steps over one value; its text, or nullopt when the brackets or strings do not close.
+  std::optional<std::string_view> Value() {
+    Space();
+    const std::size_t from = at_;
+    int depth = 0;
+    while (at_ < text_.size()) {
+      const char c = text_[at_];
+      if (c == '"') {
+        if (!SkipString()) return std::nullopt;
+        if (depth == 0) break;
+        continue;
+      }
+      if (c == '{' || c == '[') {
+        ++depth;
+      } else if (c == '}' || c == ']') {
+        if (depth == 0) break;  // the end of the enclosing value
+        if (--depth == 0) {
+          ++at_;
+          break;
+        }
+      } else if (depth == 0 && (c == ',' || c == ' ' || c == '\n' || c == '\r' || c == '\t')) {
+        break;
+      }
+      ++at_;
+    }
+    if (depth != 0 || at_ == from) return std::nullopt;
+    return text_.substr(from, at_ - from);
+  }
+  // Calls `member(name, scan)` for each member of the object here, with the scan at its value,
+  // which `member` must step over. False when the object is not well formed.
+  template <class F>
+  bool Members(F&& member) {
+    if (!Take('{')) return false;
+    if (Take('}')) return true;
+    for (;;) {
+      auto name = String();
+      if (!name || !Take(':')) return false;
+      if (!member(*name, *this)) return false;
+      if (Take('}')) return true;
+      if (!Take(',')) return false;
+    }
+  }
+
+ private:
+  bool SkipString() {
+    if (at_ >= text_.size() || text_[at_] != '"') return false;
+    for (++at_; at_ < text_.size(); ++at_) {
+      if (text_[at_] == '\\') ++at_;
+      else if (text_[at_] == '"') return ++at_, true;
+    }
+    return false;
+  }
+  std::string_view text_;
+  std::size_t at_;
+};
+
+// A small value of the outline, parsed; throws when it is not JSON.
+Json Small(Scan& scan, const std::string& where) {
+  const auto text = scan.Value();
+  Json v = text ? Json::parse(*text, nullptr, false) : Json(Json::value_t::discarded);
+  if (v.is_discarded()) throw ParseError{where + " is not valid JSON"};
+  return v;
+}
+
+void ReadParts(const Json& list, SkeletonData& data) {
+  if (!list.is_array()) throw ParseError{"no \"parts\" list"};
+  std::set<std::string> names;
+  for (const Json& p : list) {
     const std::string where = "part " + std::to_string(data.parts.size());
     if (!p.is_object()) throw ParseError{where + " is not an object"};
     SkeletonData::Part part;
     if (!p.contains("name") || !p["name"].is_string() || p["name"].get<std::string>().empty())
       throw ParseError{where + " has no name"};
     part.name = p["name"].get<std::string>();
-    if (partIndex.count(part.name)) throw ParseError{"part \"" + part.name + "\" twice"};
+    if (!names.insert(part.name).second) throw ParseError{"part \"" + part.name + "\" twice"};
     if (p.contains("sprites")) {
       if (!p["sprites"].is_object()) throw ParseError{where + ": \"sprites\" is not an object"};
       for (auto it = p["sprites"].begin(); it != p["sprites"].end(); ++it) {
@@ -96,51 +210,99 @@ SkeletonData Parse(const Json& root) {
       if (!p["order"].is_number_integer()) throw ParseError{where + ": \"order\" is not a whole number"};
       part.order = p["order"].get<int>();
     }
-    partIndex[part.name] = data.parts.size();
     data.parts.push_back(std::move(part));
   }
-  if (root.contains("clips")) {
-    const Json& clips = root["clips"];
-    if (!clips.is_object()) throw ParseError{"\"clips\" is not an object"};
-    for (auto it = clips.begin(); it != clips.end(); ++it) {
-      const std::string where = "clip \"" + it.key() + "\"";
-      const Json& c = it.value();
-      if (!c.is_object()) throw ParseError{where + " is not an object"};
-      SkeletonData::Clip clip;
-      if (!c.contains("duration")) throw ParseError{where + " has no duration"};
-      clip.duration = Number(c, "duration", 0, where);
-      if (clip.duration < 0) throw ParseError{where + ": negative duration"};
-      if (c.contains("loop")) {
-        if (!c["loop"].is_boolean()) throw ParseError{where + ": \"loop\" is not true or false"};
-        clip.loop = c["loop"].get<bool>();
-      }
-      clip.keys.resize(data.parts.size());
-      if (c.contains("keys")) {
-        if (!c["keys"].is_object()) throw ParseError{where + ": \"keys\" is not an object"};
-        for (auto k = c["keys"].begin(); k != c["keys"].end(); ++k) {
-          auto found = partIndex.find(k.key());
-          if (found == partIndex.end()) throw ParseError{where + " keys an unknown part \"" + k.key() + "\""};
-          if (!k.value().is_array()) throw ParseError{where + ": keys of \"" + k.key() + "\" are not a list"};
-          auto& keys = clip.keys[found->second];
-          for (const Json& kj : k.value()) {
-            const std::string kw = where + ", part \"" + k.key() + "\"";
-            if (!kj.is_object() || !kj.contains("t")) throw ParseError{kw + ": a key without \"t\""};
-            SkeletonData::Key key;
-            key.t = Number(kj, "t", 0, kw);
-            if (key.t < 0 || key.t > clip.duration + 1e-4f) throw ParseError{kw + ": a key outside the clip"};
-            key.offset = Pair(kj, "offset", key.offset, kw);
-            key.scale = Pair(kj, "scale", key.scale, kw);
-            key.rotation = Number(kj, "rotation", key.rotation, kw);
-            key.alpha = Number(kj, "alpha", key.alpha, kw);
-            keys.push_back(key);
-          }
-          std::stable_sort(keys.begin(), keys.end(), [](const auto& a, const auto& b) { return a.t < b.t; });
-        }
-      }
-      data.clips[it.key()] = std::move(clip);
+}
+
+SkeletonData::Clip ReadClip(Scan& scan, const std::string& where) {
+  if (scan.Peek() != '{') throw ParseError{where + " is not an object"};
+  SkeletonData::Clip clip;
+  bool hasDuration = false;
+  Json duration, loop;
+  const bool ok = scan.Members([&](const std::string& name, Scan& s) {
+    if (name == "duration") {
+      duration = Small(s, where);
+      hasDuration = true;
+    } else if (name == "loop") {
+      loop = Small(s, where);
+    } else if (name == "keys") {
+      if (s.Peek() != '{') throw ParseError{where + ": \"keys\" is not an object"};
+      const std::size_t from = s.at();
+      const auto keys = s.Value();
+      if (!keys) return false;
+      clip.keysAt = from;
+      clip.keysLength = keys->size();
+    } else if (!s.Value()) {
+      return false;
     }
+    return true;
+  });
+  if (!ok) throw ParseError{where + " is not valid JSON"};
+  if (!hasDuration) throw ParseError{where + " has no duration"};
+  if (!Finite(duration)) throw ParseError{where + ": \"duration\" is not a number"};
+  clip.duration = duration.get<float>();
+  if (clip.duration < 0) throw ParseError{where + ": negative duration"};
+  if (!loop.is_null()) {
+    if (!loop.is_boolean()) throw ParseError{where + ": \"loop\" is not true or false"};
+    clip.loop = loop.get<bool>();
   }
-  return data;
+  return clip;
+}
+
+// Everything but the keys into `data`; the text is kept for them.
+void ReadOutline(std::string text, SkeletonData& data) {
+  Scan scan(text);
+  if (scan.Peek() != '{') throw ParseError{"not an object"};
+  bool hasParts = false;
+  const bool ok = scan.Members([&](const std::string& name, Scan& s) {
+    if (name == "parts") {
+      data.parts.clear();
+      data.skins = {"default"};
+      ReadParts(Small(s, "\"parts\""), data);
+      hasParts = true;
+    } else if (name == "clips") {
+      if (s.Peek() != '{') throw ParseError{"\"clips\" is not an object"};
+      data.clips.clear();
+      return s.Members([&](const std::string& clip, Scan& c) {
+        data.clips[clip] = ReadClip(c, "clip \"" + clip + "\"");
+        return true;
+      });
+    } else if (!s.Value()) {
+      return false;
+    }
+    return true;
+  });
+  if (!ok || !scan.AtEnd()) throw ParseError{"not valid JSON"};
+  if (!hasParts) throw ParseError{"no \"parts\" list"};
+  data.text = std::move(text);
+}
+
+// The keys of one clip from their text.
+void ReadClipKeys(const SkeletonData::Clip& clip, std::string_view text, const std::string& where,
+                  const std::map<std::string, std::size_t, std::less<>>& partIndex) {
+  clip.keys.assign(partIndex.size(), {});
+  if (clip.keysLength == 0) return;
+  const Json keysJson = Json::parse(text.substr(clip.keysAt, clip.keysLength), nullptr, false);
+  if (!keysJson.is_object()) throw ParseError{where + ": \"keys\" is not valid JSON"};
+  for (auto k = keysJson.begin(); k != keysJson.end(); ++k) {
+    auto found = partIndex.find(k.key());
+    if (found == partIndex.end()) throw ParseError{where + " keys an unknown part \"" + k.key() + "\""};
+    if (!k.value().is_array()) throw ParseError{where + ": keys of \"" + k.key() + "\" are not a list"};
+    auto& keys = clip.keys[found->second];
+    for (const Json& kj : k.value()) {
+      const std::string kw = where + ", part \"" + k.key() + "\"";
+      if (!kj.is_object() || !kj.contains("t")) throw ParseError{kw + ": a key without \"t\""};
+      SkeletonData::Key key;
+      key.t = Number(kj, "t", 0, kw);
+      if (key.t < 0 || key.t > clip.duration + 1e-4f) throw ParseError{kw + ": a key outside the clip"};
+      key.offset = Pair(kj, "offset", key.offset, kw);
+      key.scale = Pair(kj, "scale", key.scale, kw);
+      key.rotation = Number(kj, "rotation", key.rotation, kw);
+      key.alpha = Number(kj, "alpha", key.alpha, kw);
+      keys.push_back(key);
+    }
+    std::stable_sort(keys.begin(), keys.end(), [](const auto& a, const auto& b) { return a.t < b.t; });
+  }
 }
 
 // Names come from templates; they still may not reach outside the anim folder.
@@ -182,13 +344,16 @@ std::shared_ptr<const SkeletonData> ReadFile(const std::filesystem::path& path) 
     return Empty();
   }
   std::ifstream in(path, std::ios::binary);
-  Json root = Json::parse(in, nullptr, false);
-  if (root.is_discarded()) {
-    LogWarning("SkeletonAnimation: ", path.string(), " is not valid JSON; not loaded");
+  std::string text(static_cast<std::size_t>(bytes), '\0');
+  if (!in.read(text.data(), static_cast<std::streamsize>(text.size()))) {
+    LogWarning("SkeletonAnimation: ", path.string(), " cannot be read; not loaded");
     return Empty();
   }
   try {
-    return std::make_shared<const SkeletonData>(Parse(root));
+    auto data = std::make_shared<SkeletonData>();
+    data->file = path.string();
+    ReadOutline(std::move(text), *data);
+    return data;
   } catch (const ParseError& e) {
     LogWarning("SkeletonAnimation: ", path.string(), ": ", e.what, "; not loaded");
     return Empty();
@@ -229,6 +394,25 @@ SkeletonData::Key Sample(const std::vector<SkeletonData::Key>& keys, float t) {
 }
 
 }  // namespace
+
+bool SkeletonData::KeysReady() const {
+  std::call_once(keysOnce_, [this] { ReadKeys(); });
+  return keysOk_;
+}
+
+void SkeletonData::ReadKeys() const {
+  // Once, under the once flag: worlds on other threads wait for it and then only read.
+  std::map<std::string, std::size_t, std::less<>> partIndex;
+  for (std::size_t i = 0; i < parts.size(); ++i) partIndex[parts[i].name] = i;
+  try {
+    for (const auto& [name, clip] : clips) ReadClipKeys(clip, text, "clip \"" + name + "\"", partIndex);
+    keysOk_ = true;
+  } catch (const ParseError& e) {
+    LogWarning("SkeletonAnimation: ", file, ": ", e.what, "; the figure is not drawn");
+    for (const auto& [name, clip] : clips) clip.keys.clear();
+  }
+  std::string().swap(text);
+}
 
 void ClearSkeletonDataCache() {
   std::lock_guard lock(g_cacheMutex);
@@ -451,7 +635,7 @@ void SkeletonAnimation::StepTrack(std::size_t index, float dt) {
 void SkeletonAnimation::Pose(std::vector<PartPose>& out) const { out.resize(PoseInto(out)); }
 
 std::size_t SkeletonAnimation::PoseInto(std::vector<PartPose>& out) const {
-  if (!data_) return 0;
+  if (!data_ || !data_->KeysReady()) return 0;
   const auto& parts = data_->parts;
   // Scratch kept between calls (per thread: worlds may run side by side), so posing allocates
   // nothing once warm.

@@ -9,7 +9,8 @@
 // queued entry starts `delay` seconds after the previous one finished a play (a looping clip
 // finishes at the end of its current loop), the previous one holding its last pose meanwhile.
 // Returned entries live until their clip leaves the track. Higher tracks override the parts they
-// key. Data files are read once per process and shared.
+// key. Data files are read once per process and shared; the clips' keys only when the figure is
+// first posed (drawn), so headless programs never parse them and timing never depends on them.
 #include <cstdint>
 #include <memory>
 #include <string>

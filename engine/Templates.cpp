@@ -6,6 +6,7 @@
 #include <fstream>
 #include <map>
 #include <mutex>
+#include <optional>
 
 #include "engine/Components.h"
 #include "engine/GameObject.h"
@@ -235,14 +236,33 @@ bool IsComponentTypeRegistered(const std::string& type) { return Factories().cou
 
 // --- Templates ---
 
-namespace {
+// A template file of a folder, parsed on first use: a program builds only the templates it uses,
+// so most of the folder is never read.
+struct Templates::FolderEntry {
+  std::filesystem::path file;
+  std::string name;
+  mutable std::once_flag once;
+  mutable std::optional<nlohmann::json> data;  // nullopt: not a usable template (logged once)
 
-using TemplateMap = std::unordered_map<std::string, nlohmann::json>;
+  const nlohmann::json* Data() const {
+    std::call_once(once, [this] {
+      std::ifstream in(file);
+      nlohmann::json j = nlohmann::json::parse(in, nullptr, false);
+      std::string err;
+      if (j.is_discarded()) LogWarning("Templates: ", file.string(), " is not valid JSON; skipped");
+      else if (!CheckNode(j, 0, err)) LogWarning("Template '", name, "' (", file.string(), ") rejected: ", err);
+      else data = std::move(j);
+    });
+    return data ? &*data : nullptr;
+  }
+};
+
+namespace {
 
 struct FolderCache {
   std::mutex mutex;
-  // Folder -> (signature of its files, parsed templates).
-  std::map<std::string, std::pair<std::string, std::shared_ptr<const TemplateMap>>> folders;
+  // Folder -> (signature of its files, its templates by name).
+  std::map<std::string, std::pair<std::string, std::shared_ptr<const Templates::Folder>>> folders;
 };
 
 FolderCache& TheFolderCache() {
@@ -264,53 +284,47 @@ int Templates::LoadFolder(const std::string& folder) {
     if (it->is_regular_file(ec) && it->path().extension() == ".json") files.push_back(it->path());
   }
   std::sort(files.begin(), files.end());  // a fixed order: the first of two same names wins
-  // Every world of the process loads the same folder: parse it once, again only when it changed.
+  // Every world of the process loads the same folder: index it once, again only when it changed.
   std::string signature;
   for (const auto& file : files) {
     const auto size = std::filesystem::file_size(file, ec);
     const auto time = std::filesystem::last_write_time(file, ec).time_since_epoch().count();
     signature += file.string() + "|" + std::to_string(size) + "|" + std::to_string(time) + "\n";
   }
-  std::shared_ptr<const TemplateMap> parsed;
+  std::shared_ptr<const Folder> indexed;
   {
     FolderCache& cache = TheFolderCache();
     std::lock_guard lock(cache.mutex);
     auto it = cache.folders.find(folder);
-    if (it != cache.folders.end() && it->second.first == signature) parsed = it->second.second;
+    if (it != cache.folders.end() && it->second.first == signature) indexed = it->second.second;
   }
-  if (!parsed) {
-    auto map = std::make_shared<TemplateMap>();
+  if (!indexed) {
+    auto map = std::make_shared<Folder>();
     for (const auto& file : files) {
       const std::string name = file.stem().string();
       if (map->count(name)) {
         LogWarning("Templates: ", file.string(), " has the name of another template; skipped");
         continue;
       }
-      std::ifstream in(file);
-      nlohmann::json j = nlohmann::json::parse(in, nullptr, false);
-      std::string err;
-      if (j.is_discarded()) {
-        LogWarning("Templates: ", file.string(), " is not valid JSON; skipped");
-      } else if (!CheckNode(j, 0, err)) {
-        LogWarning("Template '", name, "' (", file.string(), ") rejected: ", err);
-      } else {
-        (*map)[name] = std::move(j);
-      }
+      auto entry = std::make_unique<FolderEntry>();
+      entry->file = file;
+      entry->name = name;
+      (*map)[name] = std::move(entry);
     }
-    parsed = map;
+    indexed = map;
     FolderCache& cache = TheFolderCache();
     std::lock_guard lock(cache.mutex);
-    cache.folders[folder] = {signature, parsed};
+    cache.folders[folder] = {signature, indexed};
   }
-  int loaded = 0;
-  for (const auto& [name, data] : *parsed) {
+  int found = 0;
+  for (const auto& [name, entry] : *indexed) {
     bool taken = data_.count(name) != 0;
     for (const auto& other : shared_) taken = taken || other->count(name) != 0;
     if (taken) LogWarning("Templates: '", name, "' of ", folder, " is already loaded; skipped");
-    else ++loaded;
+    else ++found;
   }
-  shared_.push_back(parsed);
-  return loaded;
+  shared_.push_back(indexed);
+  return found;
 }
 
 bool Templates::Add(const std::string& name, nlohmann::json data) {
@@ -323,10 +337,14 @@ bool Templates::Add(const std::string& name, nlohmann::json data) {
   return true;
 }
 
+Templates::Templates(World* world) : world_(world) {}
+Templates::~Templates() = default;
+
 const nlohmann::json* Templates::Get(const std::string& name) const {
   if (auto it = data_.find(name); it != data_.end()) return &it->second;
+  // The first folder with the name decides, even when its file turns out unusable.
   for (const auto& folder : shared_)
-    if (auto it = folder->find(name); it != folder->end()) return &it->second;
+    if (auto it = folder->find(name); it != folder->end()) return it->second->Data();
   return nullptr;
 }
 

@@ -36,8 +36,11 @@ bool IsComponentTypeRegistered(const std::string& type);
 
 class Templates {
  public:
-  explicit Templates(World* world) : world_(world) {}
-  // Loads every assets/templates/*.json (and subfolders) of the folder; returns how many.
+  explicit Templates(World* world);
+  ~Templates();
+  // Finds every *.json of the folder (and its subfolders), a template each, named after its file;
+  // returns how many names it found. A file is parsed when its template is first asked for: a bad
+  // one is logged then and counts as missing.
   int LoadFolder(const std::string& folder);
   bool Add(const std::string& name, nlohmann::json data);  // validated; false and a log line if bad
   bool Has(const std::string& name) const { return Get(name) != nullptr; }
@@ -52,6 +55,10 @@ class Templates {
   // components are left as they are.
   void Restore(const std::string& name, GameObject* go) const;
 
+  // A folder's templates by name, each parsed on first use (Templates.cpp).
+  struct FolderEntry;
+  using Folder = std::unordered_map<std::string, std::unique_ptr<FolderEntry>>;
+
  private:
   struct Pose {
     Vec3 position;
@@ -63,8 +70,8 @@ class Templates {
   bool CheckTypes(const nlohmann::json& node, const std::string& name) const;
   World* world_;
   std::unordered_map<std::string, nlohmann::json> data_;  // added by Add
-  // Folders parsed once per process and shared by every world (read-only).
-  std::vector<std::shared_ptr<const std::unordered_map<std::string, nlohmann::json>>> shared_;
+  // Folders indexed once per process and shared by every world; each file is parsed once.
+  std::vector<std::shared_ptr<const Folder>> shared_;
 };
 
 }  // namespace eng

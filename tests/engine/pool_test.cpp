@@ -298,14 +298,26 @@ TEST(Templates, LoadFolderReadsSubfoldersByFileNameAndSkipsBadFiles) {
   write(dir / "blocks" / "BlockNormal.json", R"({"name": "BlockNormal", "components": [{"type": "SpriteRenderer"}]})");
   write(dir / "blocks" / "Broken.json", R"({"name": )");
   write(dir / "notes.txt", "not a template");
-  SetLogSink([](LogLevel, const std::string&) {});
+  std::vector<std::string> warnings;
+  SetLogSink([&](LogLevel level, const std::string& line) {
+    if (level >= LogLevel::Warning) warnings.push_back(line);
+  });
   World world;
   const int n = world.templates().LoadFolder(dir.string());
-  SetLogSink(nullptr);
-  EXPECT_EQ(n, 2);
+  EXPECT_EQ(n, 3) << "the names found; each file is parsed when first asked for";
+  EXPECT_TRUE(warnings.empty());
   EXPECT_TRUE(world.templates().Has("Cell"));
   EXPECT_TRUE(world.templates().Has("BlockNormal"));
   EXPECT_FALSE(world.templates().Has("Broken"));
+  EXPECT_FALSE(world.templates().Has("Broken"));
+  EXPECT_EQ(warnings.size(), 1u) << "a bad file is logged once, when first asked for";
+  EXPECT_FALSE(world.templates().Has("notes"));
+  World second;  // a world loading the same folder shares what the first one read
+  EXPECT_EQ(second.templates().LoadFolder(dir.string()), 3);
+  EXPECT_FALSE(second.templates().Has("Broken"));
+  EXPECT_TRUE(second.templates().Has("BlockNormal"));
+  SetLogSink(nullptr);
+  EXPECT_EQ(warnings.size(), 1u);
   GameObject* go = world.templates().Instantiate("BlockNormal", nullptr);
   ASSERT_NE(go, nullptr);
   EXPECT_NE(go->GetComponent<SpriteRenderer>(), nullptr);

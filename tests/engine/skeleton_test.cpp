@@ -291,17 +291,21 @@ TEST_F(SkeletonTest, SwappingDataClearsTheTracks) {
 TEST_F(SkeletonTest, MalformedDataIsRefusedAsAWhole) {
   const std::vector<std::pair<std::string, std::string>> cases = {
       {"not_json", R"({"parts": [)"},
+      {"unclosed_string", R"({"parts": [{"name": "a}]})"},
+      {"trailing_text", R"({"parts": [{"name": "a"}]} x)"},
+      {"trailing_comma", R"({"parts": [{"name": "a"}],})"},
       {"no_parts", R"({"clips": {}})"},
       {"part_without_name", R"({"parts": [{"sprites": {}}]})"},
       {"twice", R"({"parts": [{"name": "a"}, {"name": "a"}]})"},
       {"sprite_not_text", R"({"parts": [{"name": "a", "sprites": {"default": 3}}]})"},
       {"bad_offset", R"({"parts": [{"name": "a", "offset": [1]}]})"},
+      {"clips_not_object", R"({"parts": [{"name": "a"}], "clips": [{"x": {"duration": 1}}]})"},
       {"no_duration", R"({"parts": [{"name": "a"}], "clips": {"x": {}}})"},
       {"negative_duration", R"({"parts": [{"name": "a"}], "clips": {"x": {"duration": -1}}})"},
-      {"unknown_part", R"({"parts": [{"name": "a"}], "clips": {"x": {"duration": 1, "keys": {"b": []}}}})"},
-      {"key_outside", R"({"parts": [{"name": "a"}], "clips": {"x": {"duration": 1, "keys": {"a": [{"t": 2}]}}}})"},
-      {"key_without_t", R"({"parts": [{"name": "a"}], "clips": {"x": {"duration": 1, "keys": {"a": [{}]}}}})"},
-      {"alpha_text", R"({"parts": [{"name": "a"}], "clips": {"x": {"duration": 1, "keys": {"a": [{"t": 0, "alpha": "1"}]}}}})"},
+      {"duration_text", R"({"parts": [{"name": "a"}], "clips": {"x": {"duration": "1"}}})"},
+      {"loop_number", R"({"parts": [{"name": "a"}], "clips": {"x": {"duration": 1, "loop": 1}}})"},
+      {"keys_not_object", R"({"parts": [{"name": "a"}], "clips": {"x": {"duration": 1, "keys": []}}})"},
+      {"keys_unclosed", R"({"parts": [{"name": "a"}], "clips": {"x": {"duration": 1, "keys": {"a": [}}})"},
   };
   for (const auto& [name, text] : cases) {
     SCOPED_TRACE(name);
@@ -316,6 +320,57 @@ TEST_F(SkeletonTest, MalformedDataIsRefusedAsAWhole) {
     EXPECT_TRUE(PoseOf(sk).empty());
     EXPECT_FALSE(sk->HasAnimation("x"));
   }
+}
+
+TEST_F(SkeletonTest, MalformedKeysShowWhenDrawnAndNeverChangeTheTiming) {
+  // The keys are read when the figure is first posed; until then (and headless, for ever) only
+  // the clips' names and lengths are known, and those are all the timing depends on.
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {"unknown_part", R"({"parts": [{"name": "a"}], "clips": {"x": {"duration": 0.5, "keys": {"b": []}}}})"},
+      {"key_outside", R"({"parts": [{"name": "a"}], "clips": {"x": {"duration": 0.5, "keys": {"a": [{"t": 2}]}}}})"},
+      {"key_without_t", R"({"parts": [{"name": "a"}], "clips": {"x": {"duration": 0.5, "keys": {"a": [{}]}}}})"},
+      {"alpha_text",
+       R"({"parts": [{"name": "a"}], "clips": {"x": {"duration": 0.5, "keys": {"a": [{"t": 0, "alpha": "1"}]}}}})"},
+      {"not_json_inside", R"({"parts": [{"name": "a"}], "clips": {"x": {"duration": 0.5, "keys": {"a": [tru]}}}})"},
+  };
+  for (const auto& [name, text] : cases) {
+    SCOPED_TRACE(name);
+    Write(name, text);
+    std::vector<std::string> warnings;
+    SetLogSink([&](LogLevel level, const std::string& line) {
+      if (level == LogLevel::Warning) warnings.push_back(line);
+    });
+    auto* sk = Figure(name);
+    EXPECT_TRUE(warnings.empty()) << warnings.front();
+    EXPECT_TRUE(sk->HasAnimation("x"));
+    EXPECT_FLOAT_EQ(sk->ClipDuration("x"), 0.5f);
+    done.clear();
+    Record(sk);
+    sk->SetAnimation(0, "x", false);
+    world->StepFrames(10);
+    EXPECT_TRUE(PoseOf(sk).empty()) << "a figure with a bad key draws nothing";
+    EXPECT_TRUE(PoseOf(sk).empty());
+    world->StepFrames(40);
+    SetLogSink(nullptr);
+    EXPECT_EQ(warnings.size(), 1u) << "logged once, when first drawn";
+    ASSERT_EQ(done.size(), 1u);
+    EXPECT_NEAR(static_cast<double>(done[0].second), 30, 1) << "the clip still plays its length";
+  }
+}
+
+TEST_F(SkeletonTest, TheOutlineReadsEscapedNamesAndStepsOverWhatItDoesNotKnow) {
+  Write("escaped", R"({"note": {"a": [1, "]}"], "b": "{"}, "parts": [{"name": "b\u0061r", "sprites":
+      {"default": "x"}}], "clips": {"w\"ave": {"extra": [[], {}], "duration": 2, "keys": {"bar": [{"t": 1,
+      "offset": [0, 3], "label": "}]"}]}, "loop": true}}, "more": null})");
+  auto* sk = Figure("escaped");
+  EXPECT_TRUE(sk->HasAnimation("w\"ave"));
+  EXPECT_FLOAT_EQ(sk->ClipDuration("w\"ave"), 2);
+  sk->SetAnimation(0, "w\"ave", false);
+  world->StepFrames(60);
+  const auto pose = PoseOf(sk);
+  ASSERT_EQ(pose.size(), 1u);
+  EXPECT_EQ(pose[0].sprite, "x");
+  EXPECT_NEAR(pose[0].offset.y, 3, 0.01f);
 }
 
 TEST_F(SkeletonTest, NamesThatLeaveTheFolderAreNotRead) {
