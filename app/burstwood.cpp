@@ -33,6 +33,7 @@
 #include "app/lib/DevKeys.h"
 #include "app/lib/GameOptions.h"
 #include "core/GameManager.h"
+#include "engine/Clock.h"
 #include "engine/Log.h"
 #include "engine/Paths.h"
 #include "engine/Platform.h"
@@ -151,11 +152,29 @@ int RunLevel(const GameOptions& opt) {
   return Run(h.world(), opt, headless);
 }
 
+// The wall clock goes in the line so a script that started the program can time what came before
+// main (loading the libraries).
+void LogMainEntered() {
+  const double wall = std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count();
+  char line[128];
+  std::snprintf(line, sizeof line, "start: main entered at %.6f, %.1f ms after start", wall, eng::MillisecondsSinceStart());
+  eng::Log(line);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+  LogMainEntered();
   const GameOptions opt = ParseGameOptions(std::vector<std::string>(argv + 1, argv + argc));
   for (const std::string& w : opt.warnings) eng::LogWarning(w);
+  if (!opt.help && !opt.headless) {
+    // The GL driver is loaded and the art read (or rasterised) while the window and its renderer
+    // are being made. The sprite cache is the player's data folder's, also for a single level: it
+    // holds no record.
+    const std::filesystem::path data = opt.dataDir.empty() ? UserDataDir(true) : opt.dataDir;
+    eng::PrepareWindow(data.empty() ? data : data / "cache", opt.generator ? 540 : opt.width,
+                          opt.generator ? 960 : opt.height);
+  }
   if (opt.help) {
     std::printf(
         "usage: burstwood [--level N | --level-file FILE] [--headless] [--frames N] [--seed S] [--window WxH]\n"

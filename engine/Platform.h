@@ -1,5 +1,6 @@
 #pragma once
 // The back end under a world: a window with a renderer and audio (SDL), or nothing (null).
+#include <filesystem>
 #include <memory>
 #include <string>
 
@@ -41,5 +42,10 @@ std::unique_ptr<Platform> MakeNullPlatform();
 // no display can be opened. Defined by the SDL back end (engine/sdl/, the engine_sdl library),
 // which only the programs that open a window link.
 std::unique_ptr<Platform> MakeSdlPlatform(const std::string& title, int windowWidth, int windowHeight);
+// Starts what a window of about this size needs before it is made (making it takes most of the
+// start-up): loading the GL driver, and reading (or rasterising) the art, which MakeSdlPlatform
+// takes over when the size was right. Rasterised sprites are kept in `spriteCacheFolder` for the
+// next start (empty: not kept).
+void PrepareWindow(const std::filesystem::path& spriteCacheFolder, int windowWidth, int windowHeight);
 
 }  // namespace eng

@@ -3,8 +3,17 @@
 #include <SDL.h>
 #include <SDL_image.h>
 
+#ifndef __ANDROID__
+#include <dlfcn.h>
+#include <unistd.h>
+#endif
+
 #include <algorithm>
+#include <cstdlib>
 #include <memory>
+#include <string>
+#include <thread>
+#include <vector>
 
 #include "engine/Clock.h"
 #include "engine/Log.h"
@@ -226,13 +235,61 @@ class SdlPlatform : public Platform {
 }  // namespace
 }  // namespace sdl
 
+namespace {
+// What PrepareWindow started, for MakeSdlPlatform to take over.
+sdl::SdlRenderer::Prepared g_early;
+std::filesystem::path g_spriteCacheFolder;
+std::thread g_driverLoader;
+
+// Loading Mesa's GL driver (which brings LLVM with it) is a good part of making the renderer.
+// Loaded on a thread of its own while SDL starts, it is there when the renderer asks for it;
+// where there is no such driver this finds nothing and costs nothing.
+void LoadGlDriver() {
+#if defined(__linux__) && !defined(__ANDROID__)
+  for (const char* lib : {"libGL.so.1", "libGLX_mesa.so.0"}) dlopen(lib, RTLD_NOW | RTLD_LOCAL);
+  std::vector<std::string> dirs;
+  if (const char* env = std::getenv("LIBGL_DRIVERS_PATH"); env && *env) dirs.emplace_back(std::string(env).substr(0, std::string(env).find(':')));
+#if defined(__x86_64__)
+  dirs.emplace_back("/usr/lib/x86_64-linux-gnu/dri");
+#elif defined(__aarch64__)
+  dirs.emplace_back("/usr/lib/aarch64-linux-gnu/dri");
+#endif
+  dirs.emplace_back("/usr/lib64/dri");
+  dirs.emplace_back("/usr/lib/dri");
+  for (const std::string& d : dirs) {
+    const std::string driver = d + "/swrast_dri.so";  // Mesa's drivers are one library under many names
+    if (::access(driver.c_str(), R_OK) == 0) {
+      dlopen(driver.c_str(), RTLD_NOW | RTLD_LOCAL);
+      break;
+    }
+  }
+#endif
+}
+}  // namespace
+
+void PrepareWindow(const std::filesystem::path& spriteCacheFolder, int windowWidth, int windowHeight) {
+  g_spriteCacheFolder = spriteCacheFolder;
+  g_early = sdl::SdlRenderer::StartPreparing((DefaultAssetsDir() / "art").string(), windowWidth, windowHeight,
+                                             spriteCacheFolder);
+  // Last: while the loader loads, making a thread waits for it.
+  if (!g_driverLoader.joinable()) g_driverLoader = std::thread(LoadGlDriver);
+}
+
 std::unique_ptr<Platform> MakeSdlPlatform(const std::string& title, int windowWidth, int windowHeight) {
+  sdl::SdlRenderer::Prepared art = std::move(g_early);  // without a window it stops on the way out
+  struct JoinLoader {
+    ~JoinLoader() {
+      if (g_driverLoader.joinable()) g_driverLoader.join();
+    }
+  } joinLoader;
   SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
   SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
+  const double startedAt = MillisecondsSinceStart();
   if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
     LogWarning("window: no display (", SDL_GetError(), ")");
     return nullptr;
   }
+  const double videoAt = MillisecondsSinceStart();
   // Without a display SDL falls back to drivers that draw nowhere; that is no window, unless
   // someone asked for such a driver on purpose.
   const std::string driver = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
@@ -258,11 +315,16 @@ std::unique_ptr<Platform> MakeSdlPlatform(const std::string& title, int windowWi
     return nullptr;
   }
   SDL_SetWindowMinimumSize(window, 180, 320);
+  const double windowAt = MillisecondsSinceStart();
   // Making the renderer takes a while: the art of the default assets folder (every world's, unless
-  // told otherwise) is rasterised meanwhile.
+  // told otherwise) is rasterised or read meanwhile, if that did not start before the window.
   int pixelsW = 0, pixelsH = 0;
   SDL_GetWindowSizeInPixels(window, &pixelsW, &pixelsH);
-  auto art = sdl::SdlRenderer::StartPreparing((DefaultAssetsDir() / "art").string(), pixelsW, pixelsH);
+  const std::string artFolder = (DefaultAssetsDir() / "art").string();
+  const float scale = sdl::RasterScaleFor(sdl::Letterbox::Fit(pixelsW, pixelsH).scale);
+  if (!art.source || art.folder != artFolder || art.rasterScale != scale)
+    art = sdl::SdlRenderer::StartPreparing(artFolder, pixelsW, pixelsH, g_spriteCacheFolder);
+  if (g_driverLoader.joinable()) g_driverLoader.join();
   SDL_Renderer* renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
   if (!renderer) renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
   if (!renderer) {
@@ -274,9 +336,12 @@ std::unique_ptr<Platform> MakeSdlPlatform(const std::string& title, int windowWi
   SDL_RendererInfo info;
   if (SDL_GetRendererInfo(renderer, &info) == 0)
     Log("window: ", driver, " video, renderer ", info.name, " ready ", static_cast<int>(MillisecondsSinceStart()),
-        " ms after start");
+        " ms after start (video from ", static_cast<int>(startedAt), " ms, window ", static_cast<int>(videoAt),
+        " ms, renderer ", static_cast<int>(windowAt), " ms)");
   auto platform = std::make_unique<sdl::SdlPlatform>(window, renderer);
-  static_cast<sdl::SdlRenderer&>(platform->renderer()).AdoptPrepared(std::move(art));
+  auto& sdlRenderer = static_cast<sdl::SdlRenderer&>(platform->renderer());
+  sdlRenderer.spriteCacheFolder = g_spriteCacheFolder;
+  sdlRenderer.AdoptPrepared(std::move(art));
   return platform;
 }
 

@@ -152,7 +152,6 @@ SdlRenderer::SdlRenderer(SDL_Renderer* renderer) : r_(renderer), atlas_(renderer
 }
 
 SdlRenderer::~SdlRenderer() {
-  if (prepared_.art.valid()) prepared_.art.wait();
   for (auto& [k, e] : textCache_) {
     if (e.fill) SDL_DestroyTexture(e.fill);
     if (e.outline) SDL_DestroyTexture(e.outline);
@@ -170,66 +169,102 @@ Letterbox SdlRenderer::CurrentLetterbox() const {
   return Letterbox::Fit(w, h);
 }
 
-SdlRenderer::Prepared SdlRenderer::StartPreparing(const std::string& artFolder, int outputWidth, int outputHeight) {
+SdlRenderer::Prepared SdlRenderer::StartPreparing(const std::string& artFolder, int outputWidth, int outputHeight,
+                                                  const std::filesystem::path& cacheFolder) {
   Prepared p;
   p.folder = artFolder;
   p.rasterScale = RasterScaleFor(Letterbox::Fit(outputWidth, outputHeight).scale);
-  p.art = std::async(std::launch::async, [artFolder, scale = p.rasterScale] { return RasteriseArt(artFolder, scale); });
+  p.source = ArtSource::Start(artFolder, p.rasterScale, cacheFolder);
   return p;
 }
 
 void SdlRenderer::AdoptPrepared(Prepared prepared) {
-  if (prepared_.art.valid()) prepared_.art.wait();  // an earlier guess, no longer wanted
-  prepared_ = std::move(prepared);
+  prepared_ = std::move(prepared);  // an earlier guess, no longer wanted, stops here
 }
 
 void SdlRenderer::PrepareSprites(const std::string& artFolder) {
   int w = 0, h = 0;
   if (SDL_GetRendererOutputSize(r_, &w, &h) != 0) return;
   const float scale = RasterScaleFor(Letterbox::Fit(w, h).scale);
-  if (prepared_.art.valid() && prepared_.folder == artFolder && prepared_.rasterScale == scale) return;
+  if (prepared_.source && prepared_.folder == artFolder && prepared_.rasterScale == scale) return;
   if (artFolder == artFolder_ && atlas_.spriteCount() > 0 && atlas_.rasterScale() == scale) return;
-  AdoptPrepared(StartPreparing(artFolder, w, h));
+  AdoptPrepared(StartPreparing(artFolder, w, h, spriteCacheFolder));
 }
 
 void SdlRenderer::LoadSprites(const std::string& artFolder) {
   const float scale = RasterScaleFor(CurrentLetterbox().scale);
-  std::unique_ptr<RasterisedArt> art;
-  if (prepared_.art.valid()) {
-    art = prepared_.art.get();
-    if (art->folder != artFolder || art->rasterScale != scale) art.reset();
-  }
+  std::shared_ptr<ArtSource> source;
+  if (prepared_.source && prepared_.folder == artFolder && prepared_.rasterScale == scale) source = prepared_.source;
+  prepared_ = {};
   if (artFolder == artFolder_ && atlas_.spriteCount() > 0 && atlas_.rasterScale() == scale) return;
   artFolder_ = artFolder;
   const double started = MillisecondsSinceStart();
-  const bool prepared = art != nullptr;
-  const int n = prepared ? atlas_.Build(std::move(art)) : atlas_.Build(artFolder, scale);
-  trimPending_ = true;
-  std::string pages;
+  const bool prepared = source != nullptr;
+  const int n = prepared ? atlas_.Build(std::move(source)) : atlas_.Build(artFolder, scale, spriteCacheFolder);
+  firstFramePending_ = true;
+  const ArtSource* s = atlas_.source();
+  Log("sprites: ", n, " sprites at raster scale ", scale, ", ",
+      s->fromCache() ? "read from the sprite cache" : "rasterised in the background", ", listed ",
+      static_cast<int>(s->listedAt()), " ms after start, ready in ", static_cast<int>(MillisecondsSinceStart() - started),
+      " ms", prepared ? "" : " (started here)");
+}
+
+std::string SdlRenderer::PageSizes() const {
+  std::string out;
   for (int i = 0; i < atlas_.pageCount(); ++i) {
     int w = 0, h = 0;
     if (atlas_.page(i)) SDL_QueryTexture(atlas_.page(i), nullptr, nullptr, &w, &h);
-    pages += (i ? ", " : "") + std::to_string(w) + "x" + std::to_string(h);
+    out += (i ? ", " : "") + std::to_string(w) + "x" + std::to_string(h);
   }
-  Log("sprites: ", n, " sprites in ", atlas_.pageCount(), " atlas page(s) (", pages, ") at raster scale ", scale,
-      ", ready in ", static_cast<int>(MillisecondsSinceStart() - started), " ms", prepared ? "" : " (rasterised here)");
+  return out;
 }
 
 bool SdlRenderer::HasSprite(const std::string& name) const {
   // Before the atlas is built nothing is known yet; answer like the null back end.
-  return artFolder_.empty() || atlas_.Find(name) != nullptr;
+  return artFolder_.empty() || atlas_.Has(name);
 }
 
-bool SdlRenderer::MaybeRebuildAtlas(const Letterbox& lb) {
+bool SdlRenderer::MaybeRebuildAtlas(const Letterbox& lb, const std::vector<DrawItem>& items) {
   if (artFolder_.empty() || atlas_.rasterScale() <= 0) return false;
   const float want = RasterScaleFor(lb.scale), have = atlas_.rasterScale();
+  bool rebuilt = false;
   // Rebuild only for a big change: sharper when the window grew a lot, smaller when it shrank a lot.
   if (want > have * 1.3f || want < have / 1.6f) {
-    const int n = atlas_.Build(artFolder_, want);
+    const int n = atlas_.Build(artFolder_, want, spriteCacheFolder);
     Log("sprites: atlas rebuilt for the new window size (", n, " sprites, raster scale ", want, ")");
-    return true;
+    rebuilt = true;
+  } else if (afterEviction_ < 0) {
+    afterEviction_ = static_cast<long long>(atlas_.pageBytes());  // what the frame after emptying needed
+  } else if (atlas_.pageBytes() > std::max<std::size_t>(kAtlasBudget, 2 * static_cast<std::size_t>(afterEviction_))) {
+    // The pages keep what earlier screens drew: start again from what this one draws (not
+    // again and again for a screen that needs more than the budget).
+    afterEviction_ = -1;
+    Log("sprites: ", atlas_.packedCount(), " sprites in ", atlas_.pageCount(), " pages (", PageSizes(), ", ",
+        static_cast<int>(atlas_.pageBytes() >> 20), " MB): the pages are emptied");
+    atlas_.Evict();
   }
-  return false;
+  // Sprites not packed yet are packed before drawing: while the art is still being rasterised
+  // those of one frame are rasterised side by side.
+  const double started = MillisecondsSinceStart();
+  const int before = atlas_.packedCount();
+  if (atlas_.rasterising() || firstFramePending_) {
+    prefetchNames_.clear();
+    for (const DrawItem& it : items)
+      if (it.kind == DrawKind::Sprite && !it.sprite.empty()) prefetchNames_.push_back(&it.sprite);
+    atlas_.Prefetch(prefetchNames_);
+  }
+  if (firstFramePending_) {
+    firstFramePending_ = false;
+    trimPending_ = true;
+    Log("sprites: the first frame packed ", atlas_.packedCount() - before, " sprites into ", atlas_.pageCount(),
+        " page(s) (", PageSizes(), ") in ", static_cast<int>(MillisecondsSinceStart() - started), " ms, ",
+        static_cast<int>(MillisecondsSinceStart()), " ms after start");
+  }
+  if (!settledSeen_ && atlas_.source() && !atlas_.rasterising()) {
+    settledSeen_ = true;
+    trimPending_ = true;  // the workers' buffers are free now
+  }
+  return rebuilt;
 }
 
 void SdlRenderer::WarnOnce(const std::string& what) {
@@ -502,7 +537,7 @@ void SdlRenderer::Draw(const std::vector<DrawItem>& items, const Camera& camera)
   // A minimised window has no pixels: nothing to draw, and no reason to rebuild the atlas.
   if (SDL_GetRendererOutputSize(r_, &outW, &outH) != 0 || outW <= 0 || outH <= 0) return;
   const Letterbox lb = Letterbox::Fit(outW, outH);
-  const bool rebuilt = MaybeRebuildAtlas(lb);
+  const bool rebuilt = MaybeRebuildAtlas(lb, items);
   const Frame f{lb, &camera, {0, 0, outW, outH}};
   const bool inBackBuffer = keep_ == Keep::BackBuffer;
   if (!drawChangesOnly || (!inBackBuffer && !EnsureKeptTexture(outW, outH))) {

@@ -45,15 +45,17 @@ class SdlRenderer : public Renderer {
   SdlRenderer(const SdlRenderer&) = delete;
   SdlRenderer& operator=(const SdlRenderer&) = delete;
 
-  // Art being rasterised in the background for an output of a given size: LoadSprites then only
-  // packs it (or rasterises again if the folder or the scale differ). Can start before the
-  // renderer exists (StartPreparing) and be handed to it (AdoptPrepared).
+  // Art being rasterised (or read from the sprite cache) in the background for an output of a
+  // given size: LoadSprites then takes it over (or starts again if the folder or the scale
+  // differ). Can start before the renderer exists (StartPreparing) and be handed to it
+  // (AdoptPrepared).
   struct Prepared {
-    std::future<std::unique_ptr<RasterisedArt>> art;
+    std::shared_ptr<ArtSource> source;
     std::string folder;
     float rasterScale = 0;
   };
-  static Prepared StartPreparing(const std::string& artFolder, int outputWidth, int outputHeight);
+  static Prepared StartPreparing(const std::string& artFolder, int outputWidth, int outputHeight,
+                                 const std::filesystem::path& cacheFolder);
   void AdoptPrepared(Prepared prepared);
   void PrepareSprites(const std::string& artFolder) override;
   void LoadSprites(const std::string& artFolder) override;
@@ -95,6 +97,11 @@ class SdlRenderer : public Renderer {
   int lastFrameItemsDrawn() const { return itemsDrawn_; }
   int cachedTextCount() const { return static_cast<int>(textCache_.size()); }
 
+  // Where rasterised sprites are kept between runs (empty: not kept).
+  std::filesystem::path spriteCacheFolder;
+  // Page textures beyond this are emptied at the start of a frame, which packs what it draws again.
+  static constexpr std::size_t kAtlasBudget = 16u << 20;
+
   // The calm colour of the bars around the logical screen.
   Color barColor{0.10f, 0.13f, 0.18f, 1};
 
@@ -121,7 +128,9 @@ class SdlRenderer : public Renderer {
   // (textured from `src` of `tex`, or plain): added to the current batch.
   void DrawPolygon(const Frame& f, const DrawItem& it, bool flipX, bool flipY, Vec2 centre, Vec2 size,
                    const std::vector<Vec2>& unitPoints, SDL_Texture* tex, const SDL_Rect* src);
-  bool MaybeRebuildAtlas(const Letterbox& lb);  // true when it rebuilt
+  // A new atlas for a new scale (true), pages emptied over the budget, this frame's sprites packed.
+  bool MaybeRebuildAtlas(const Letterbox& lb, const std::vector<DrawItem>& items);
+  std::string PageSizes() const;  // for the log
   // Where an item can put pixels, in output pixels (a little more, never less).
   SDL_Rect Bounds(const Frame& f, const DrawItem& it);
   // The bars, the background and the items; within `region` only (items that touch it), else all.
@@ -161,6 +170,9 @@ class SdlRenderer : public Renderer {
   enum class Keep { Unknown, Probing1, Probing2, Texture, BackBuffer };
   Keep keep_ = Keep::Unknown;
   bool trimPending_ = false;  // memory freed by the atlas build, to give back after a frame
+  bool firstFramePending_ = false, settledSeen_ = false;
+  long long afterEviction_ = 0;  // page bytes the frame after the last emptying needed; -1: not known yet
+  std::vector<const std::string*> prefetchNames_;
   // The kept picture and what it shows.
   SDL_Texture* kept_ = nullptr;
   int keptW_ = 0, keptH_ = 0;

@@ -1,14 +1,9 @@
 #include "engine/sdl/SpriteAtlas.h"
 
-#include <SDL_image.h>
-
 #include <algorithm>
-#include <atomic>
 #include <cmath>
 #include <cstring>
-#include <fstream>
 #include <sstream>
-#include <thread>
 
 #include "engine/Log.h"
 
@@ -31,47 +26,6 @@ std::optional<float> ReadAttr(const std::string& tag, const std::string& name) {
   float f = std::strtof(v.c_str(), &stop);
   if (stop == v.c_str() || !(f > 0) || !std::isfinite(f)) return std::nullopt;
   return f;
-}
-
-
-// Copies a sprite's edge pixels one pixel outwards into the padding, so linear filtering at the
-// edge of a tile samples the tile itself and neighbouring tiles meet without a seam.
-void Extrude(SDL_Surface* page, const SDL_Rect& r) {
-  auto px = [page](int x, int y) {
-    return reinterpret_cast<Uint32*>(static_cast<Uint8*>(page->pixels) + y * page->pitch) + x;
-  };
-  const int x0 = r.x, y0 = r.y, x1 = r.x + r.w - 1, y1 = r.y + r.h - 1;
-  if (x0 < 1 || y0 < 1 || x1 + 1 >= page->w || y1 + 1 >= page->h) return;
-  for (int y = y0; y <= y1; ++y) {
-    *px(x0 - 1, y) = *px(x0, y);
-    *px(x1 + 1, y) = *px(x1, y);
-  }
-  for (int x = x0 - 1; x <= x1 + 1; ++x) {
-    *px(x, y0 - 1) = *px(x, y0);
-    *px(x, y1 + 1) = *px(x, y1);
-  }
-}
-
-// Whether every pixel of the sprite is opaque, and whether they are all one colour (RGBA32: the
-// bytes are R, G, B, A).
-void ClassifyPixels(SDL_Surface* s, AtlasSprite& a) {
-  if (SDL_MUSTLOCK(s) || s->format->format != SDL_PIXELFORMAT_RGBA32 || s->w <= 0 || s->h <= 0) return;
-  const auto* base = static_cast<const Uint8*>(s->pixels);
-  Uint32 first;
-  std::memcpy(&first, base, 4);
-  bool opaque = true, uniform = true;
-  for (int y = 0; y < s->h && opaque; ++y) {
-    const Uint8* row = base + y * s->pitch;
-    for (int x = 0; x < s->w && opaque; ++x) {
-      opaque = row[x * 4 + 3] == 255;
-      uniform = uniform && std::memcmp(row + x * 4, &first, 4) == 0;
-    }
-  }
-  a.opaque = opaque;
-  if (opaque && uniform) {
-    a.solid = true;
-    a.solidColor = {base[0], base[1], base[2], base[3]};
-  }
 }
 
 }  // namespace
@@ -140,7 +94,91 @@ std::optional<SDL_FPoint> SvgNativeSize(const std::string& svgText) {
   return SDL_FPoint{vw, vh};
 }
 
+// ---------------------------------------------------------------- packing one at a time
+
+ShelfPacker::Place ShelfPacker::Add(int w, int h) {
+  const int usable = pageSize_ - 2 * padding_;
+  Place p;
+  // Too big for a page, or a quarter of one (a background): a page of its own, of its size.
+  if (w > usable || h > usable || static_cast<long long>(w) * h * 4 > static_cast<long long>(usable) * usable) {
+    p.page = static_cast<int>(pages_.size());
+    p.x = p.y = padding_;
+    p.newPage = true;
+    pages_.push_back({{w + 2 * padding_, h + 2 * padding_}, true, 0, {}});
+    return p;
+  }
+  // The lowest shelf it fits on; a new shelf rather than one that would waste half its height.
+  Shelf* best = nullptr;
+  int bestPage = -1;
+  for (std::size_t pi = 0; pi < pages_.size(); ++pi) {
+    Page& pg = pages_[pi];
+    if (pg.own) continue;
+    for (Shelf& s : pg.shelves)
+      if (h <= s.h && s.x + w + padding_ <= pageSize_ && (!best || s.h < best->h)) {
+        best = &s;
+        bestPage = static_cast<int>(pi);
+      }
+  }
+  auto onShelf = [&] {
+    p = {bestPage, best->x, best->y, false};
+    best->x += w + padding_;
+    return p;
+  };
+  if (best && (best->h - h) * 2 <= best->h) return onShelf();
+  for (std::size_t pi = 0; pi < pages_.size(); ++pi) {
+    Page& pg = pages_[pi];
+    if (pg.own || pg.top + h + padding_ > pageSize_) continue;
+    pg.shelves.push_back({pg.top, h, padding_ + w + padding_});
+    p = {static_cast<int>(pi), padding_, pg.top, false};
+    pg.top += h + padding_;
+    return p;
+  }
+  if (best) return onShelf();
+  p = {static_cast<int>(pages_.size()), padding_, padding_, true};
+  pages_.push_back({{pageSize_, pageSize_}, false, padding_ + h + padding_, {{padding_, h, padding_ + w + padding_}}});
+  return p;
+}
+
 // ---------------------------------------------------------------- atlas
+
+namespace {
+
+// Whether every pixel is opaque, and whether they are all one colour (RGBA32: the bytes are R, G,
+// B, A).
+void ClassifyPixels(const std::vector<Uint32>& px, AtlasSprite& a) {
+  if (px.empty()) return;
+  bool opaque = true, uniform = true;
+  for (Uint32 p : px) {
+    const auto* b = reinterpret_cast<const Uint8*>(&p);
+    if (b[3] != 255) {
+      opaque = false;
+      break;
+    }
+    uniform = uniform && p == px[0];
+  }
+  a.opaque = opaque;
+  if (opaque && uniform) {
+    const auto* b = reinterpret_cast<const Uint8*>(px.data());
+    a.solid = true;
+    a.solidColor = {b[0], b[1], b[2], b[3]};
+  }
+}
+
+// The sprite with a one-pixel border copied from its edge pixels, so linear filtering at the edge
+// of a tile samples the tile itself and neighbouring tiles meet without a seam.
+void Extruded(const std::vector<Uint32>& px, int w, int h, std::vector<Uint32>& out) {
+  const int pw = w + 2;
+  out.resize(static_cast<std::size_t>(pw) * static_cast<std::size_t>(h + 2));
+  for (int y = -1; y <= h; ++y) {
+    const Uint32* src = px.data() + static_cast<std::size_t>(std::clamp(y, 0, h - 1)) * static_cast<std::size_t>(w);
+    Uint32* dst = out.data() + static_cast<std::size_t>(y + 1) * static_cast<std::size_t>(pw);
+    dst[0] = src[0];
+    std::memcpy(dst + 1, src, static_cast<std::size_t>(w) * 4);
+    dst[w + 1] = src[w - 1];
+  }
+}
+
+}  // namespace
 
 SDL_Point SpriteAtlas::RasterSize(SDL_FPoint native, float rasterScale) {
   // Screen-sized art (backgrounds) is smooth: never above its native size, which saves most of
@@ -156,145 +194,122 @@ SDL_Point SpriteAtlas::RasterSize(SDL_FPoint native, float rasterScale) {
 }
 
 void SpriteAtlas::Clear() {
-  for (auto* t : pages_) SDL_DestroyTexture(t);
-  pages_.clear();
+  Evict();
   sprites_.clear();
+  source_.reset();
+}
+
+void SpriteAtlas::Evict() {
+  for (auto* t : pages_)
+    if (t) SDL_DestroyTexture(t);
+  pages_.clear();
+  packer_ = std::make_unique<ShelfPacker>(pageSize_, kPadding);
+  for (auto& [name, slot] : sprites_) slot.packed = false;
+  packed_ = 0;
+  pageBytes_ = 0;
+  std::vector<Uint32>().swap(pixels_);
+  std::vector<Uint32>().swap(padded_);
+  std::vector<Uint32>().swap(converted_);
+}
+
+int SpriteAtlas::Build(const std::filesystem::path& folder, float rasterScale, const std::filesystem::path& cacheFolder) {
+  return Build(ArtSource::Start(folder, rasterScale, cacheFolder));
+}
+
+int SpriteAtlas::Build(std::shared_ptr<ArtSource> source) {
+  Clear();
+  SDL_RendererInfo info;
+  pageSize_ = kPageSize;
+  software_ = false;
+  if (SDL_GetRendererInfo(renderer_, &info) == 0) {
+    software_ = (info.flags & SDL_RENDERER_SOFTWARE) != 0;
+    if (info.max_texture_width > 0) pageSize_ = std::min(pageSize_, info.max_texture_width);
+    if (info.max_texture_height > 0) pageSize_ = std::min(pageSize_, info.max_texture_height);
+  }
+  packer_ = std::make_unique<ShelfPacker>(pageSize_, kPadding);
+  source_ = std::move(source);
+  folder_ = source_->folder();
+  rasterScale_ = source_->rasterScale();
+  const auto& names = source_->names();
+  for (std::size_t i = 0; i < names.size(); ++i) sprites_[names[i]].index = static_cast<int>(i);
+  return spriteCount();
+}
+
+bool SpriteAtlas::Has(const std::string& name) const {
+  auto it = sprites_.find(name);
+  return it != sprites_.end() && !it->second.failed;
 }
 
 const AtlasSprite* SpriteAtlas::Find(const std::string& name) const {
   auto it = sprites_.find(name);
-  return it == sprites_.end() ? nullptr : &it->second;
-}
-
-namespace {
-
-SDL_Surface* Rasterise(const std::filesystem::path& path, float rasterScale, std::string& error) {
-  std::ifstream in(path, std::ios::binary);
-  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  auto native = SvgNativeSize(text);
-  if (!native) {
-    error = "no width and height";
+  if (it == sprites_.end()) return nullptr;
+  Slot& slot = it->second;
+  if (slot.packed) return &slot.sprite;
+  if (slot.failed || !source_) return nullptr;
+  int w = 0, h = 0;
+  if (!source_->Pixels(slot.index, pixels_, w, h) || !Pack(slot, pixels_, w, h)) {
+    slot.failed = true;
     return nullptr;
   }
-  const SDL_Point px = SpriteAtlas::RasterSize(*native, rasterScale);
-  SDL_RWops* rw = SDL_RWFromConstMem(text.data(), static_cast<int>(text.size()));
-  SDL_Surface* s = rw ? IMG_LoadSizedSVG_RW(rw, px.x, px.y) : nullptr;
-  if (rw) SDL_RWclose(rw);
-  if (s && s->format->format != SDL_PIXELFORMAT_RGBA32) {
-    SDL_Surface* c = SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_RGBA32, 0);
-    SDL_FreeSurface(s);
-    s = c;
-  }
-  if (!s) error = std::string("cannot rasterise: ") + SDL_GetError();
-  return s;
+  return &slot.sprite;
 }
 
-}  // namespace
-
-RasterisedArt::~RasterisedArt() {
-  for (auto& s : sprites) SDL_FreeSurface(s.surface);
+void SpriteAtlas::Prefetch(const std::vector<const std::string*>& names) const {
+  if (!source_) return;
+  std::vector<int> wanted;
+  std::vector<const std::string*> missing;
+  for (const std::string* n : names) {
+    auto it = sprites_.find(*n);
+    if (it == sprites_.end() || it->second.packed || it->second.failed) continue;
+    if (std::find(wanted.begin(), wanted.end(), it->second.index) != wanted.end()) continue;
+    wanted.push_back(it->second.index);
+    missing.push_back(n);
+  }
+  if (missing.empty()) return;
+  source_->Want(wanted);  // the workers take them from the end of the list, this thread from the start
+  for (const std::string* n : missing) Find(*n);
 }
 
-std::unique_ptr<RasterisedArt> RasteriseArt(const std::filesystem::path& folder, float rasterScale) {
-  auto art = std::make_unique<RasterisedArt>();
-  art->folder = folder;
-  art->rasterScale = rasterScale;
-  std::error_code ec;
-  std::vector<std::filesystem::path> files;
-  for (const auto& e : std::filesystem::directory_iterator(folder, ec))
-    if (e.is_regular_file() && e.path().extension() == ".svg") files.push_back(e.path());
-  if (ec) {
-    LogWarning("sprites: cannot read the art folder ", folder.string(), ": ", ec.message());
-    return art;
-  }
-  std::sort(files.begin(), files.end());
-
-  // Rasterising is most of the start-up time; the files are independent, so a few threads share them.
-  std::vector<SDL_Surface*> surfaces(files.size(), nullptr);
-  std::vector<std::string> errors(files.size());
-  std::atomic<std::size_t> nextFile{0};
-  auto work = [&] {
-    for (std::size_t i; (i = nextFile.fetch_add(1)) < files.size();) surfaces[i] = Rasterise(files[i], rasterScale, errors[i]);
-  };
-  const unsigned threads = std::clamp(std::thread::hardware_concurrency(), 1u, 4u);
-  std::vector<std::thread> pool;
-  for (unsigned t = 1; t < threads && t < files.size(); ++t) pool.emplace_back(work);
-  work();
-  for (auto& t : pool) t.join();
-  for (std::size_t i = 0; i < files.size(); ++i) {
-    if (!surfaces[i]) {
-      LogWarning("sprites: ", files[i].filename().string(), " skipped: ", errors[i]);
-      continue;
-    }
-    art->sprites.push_back({files[i].stem().string(), surfaces[i]});
-  }
-  return art;
-}
-
-int SpriteAtlas::Build(const std::filesystem::path& folder, float rasterScale) {
-  return Build(RasteriseArt(folder, rasterScale));
-}
-
-int SpriteAtlas::Build(std::unique_ptr<RasterisedArt> art) {
-  Clear();
-  folder_ = art->folder;
-  rasterScale_ = art->rasterScale;
-  auto& loaded = art->sprites;
-  std::vector<PackRect> rects;
-  for (const auto& l : loaded) rects.push_back({l.surface->w, l.surface->h});
-
-  int pageSize = kMaxPageSize;
-  SDL_RendererInfo info;
-  bool software = false;
-  if (SDL_GetRendererInfo(renderer_, &info) == 0) {
-    software = (info.flags & SDL_RENDERER_SOFTWARE) != 0;
-    if (info.max_texture_width > 0) pageSize = std::min(pageSize, info.max_texture_width);
-    if (info.max_texture_height > 0) pageSize = std::min(pageSize, info.max_texture_height);
-  }
-  const auto pageSizes = PackShelves(rects, pageSize, kPadding);
-  std::vector<SDL_Surface*> pageSurfaces;
-  for (auto sz : pageSizes) {
-    SDL_Surface* p = SDL_CreateRGBSurfaceWithFormat(0, std::max(1, sz.x), std::max(1, sz.y), 32,
-                                                    SDL_PIXELFORMAT_RGBA32);
-    if (p) SDL_FillRect(p, nullptr, 0);
-    pageSurfaces.push_back(p);
-  }
-  for (std::size_t i = 0; i < loaded.size(); ++i) {
-    SDL_Surface* p = pageSurfaces[static_cast<std::size_t>(rects[i].page)];
-    SDL_Rect dst{rects[i].x, rects[i].y, rects[i].w, rects[i].h};
-    if (p) {
-      SDL_SetSurfaceBlendMode(loaded[i].surface, SDL_BLENDMODE_NONE);
-      SDL_BlitSurface(loaded[i].surface, nullptr, p, &dst);
-      Extrude(p, dst);
-      AtlasSprite& a = sprites_[loaded[i].name];
-      a = {rects[i].page, dst};
-      if (software) ClassifyPixels(loaded[i].surface, a);  // only its drawing uses it
-    }
-  }
-  art.reset();  // the sprite surfaces, before the page textures are made
-  for (SDL_Surface* p : pageSurfaces) {
+bool SpriteAtlas::Pack(Slot& slot, const std::vector<Uint32>& pixels, int w, int h) const {
+  const ShelfPacker::Place at = packer_->Add(w, h);
+  if (at.newPage) {
+    const SDL_Point size = packer_->pageSize(at.page);
     // The software renderer's fast blenders take ARGB to ARGB; any other pair takes a slow path.
-    if (software && p) {
-      if (SDL_Surface* c = SDL_ConvertSurfaceFormat(p, SDL_PIXELFORMAT_ARGB8888, 0)) {
-        SDL_FreeSurface(p);
-        p = c;
-      }
-    }
-    SDL_Texture* t = p ? SDL_CreateTextureFromSurface(renderer_, p) : nullptr;
-    if (!t) LogWarning("sprites: cannot create an atlas texture: ", SDL_GetError());
-    if (t) {
+    SDL_Texture* t = SDL_CreateTexture(renderer_, software_ ? SDL_PIXELFORMAT_ARGB8888 : SDL_PIXELFORMAT_RGBA32,
+                                       SDL_TEXTUREACCESS_STATIC, size.x, size.y);
+    if (!t) {
+      LogWarning("sprites: cannot create an atlas texture: ", SDL_GetError());
+    } else {
       SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
       // The software renderer filters a scaled copy through a temporary surface of its size, per
       // copy, which costs more than a frame can spend: it samples the nearest texel instead.
-      SDL_SetTextureScaleMode(t, software ? SDL_ScaleModeNearest : SDL_ScaleModeLinear);
+      SDL_SetTextureScaleMode(t, software_ ? SDL_ScaleModeNearest : SDL_ScaleModeLinear);
+      pageBytes_ += static_cast<std::size_t>(size.x) * static_cast<std::size_t>(size.y) * 4;
     }
     pages_.push_back(t);
-    if (p) SDL_FreeSurface(p);
   }
-  // Drop sprites whose page could not be made.
-  for (auto it = sprites_.begin(); it != sprites_.end();)
-    it = pages_[static_cast<std::size_t>(it->second.page)] ? std::next(it) : sprites_.erase(it);
-  return static_cast<int>(sprites_.size());
+  SDL_Texture* page = pages_[static_cast<std::size_t>(at.page)];
+  if (!page) return false;
+  Extruded(pixels, w, h, padded_);
+  const int pw = w + 2, ph = h + 2;
+  const SDL_Rect dst{at.x - 1, at.y - 1, pw, ph};
+  const void* upload = padded_.data();
+  if (software_) {
+    ClassifyPixels(pixels, slot.sprite);  // only its drawing uses it
+    converted_.resize(padded_.size());
+    SDL_ConvertPixels(pw, ph, SDL_PIXELFORMAT_RGBA32, padded_.data(), pw * 4, SDL_PIXELFORMAT_ARGB8888,
+                      converted_.data(), pw * 4);
+    upload = converted_.data();
+  }
+  if (SDL_UpdateTexture(page, &dst, upload, pw * 4) != 0) {
+    LogWarning("sprites: cannot fill an atlas texture: ", SDL_GetError());
+    return false;
+  }
+  slot.sprite.page = at.page;
+  slot.sprite.rect = {at.x, at.y, w, h};
+  slot.packed = true;
+  ++packed_;
+  return true;
 }
 
 }  // namespace eng::sdl
