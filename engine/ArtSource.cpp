@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
@@ -180,7 +181,9 @@ void ArtSource::OpenStore() {
   if (!cacheFolder_.empty() && (fs::create_directories(cacheFolder_, ec), !ec || fs::is_directory(cacheFolder_))) {
     RemoveDeadWritersFiles(cacheFolder_, cacheFile_.filename().string());
     tempFile_ = cacheFile_;
-    tempFile_ += ".tmp-" + std::to_string(::getpid());
+    // The process's and a count of its own: two starts of one process never share a file.
+    static std::atomic<int> starts{0};
+    tempFile_ += ".tmp-" + std::to_string(::getpid()) + "-" + std::to_string(++starts);
     fd_ = ::open(tempFile_.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     if (fd_ < 0) {
       LogWarning("sprites: cannot write the sprite cache in ", cacheFolder_.string(), ": ", std::strerror(errno));

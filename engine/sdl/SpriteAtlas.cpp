@@ -309,6 +309,12 @@ bool SpriteAtlas::Pack(Slot& slot, const std::vector<Uint32>& pixels, int w, int
   slot.sprite.rect = {at.x, at.y, w, h};
   slot.packed = true;
   ++packed_;
+  // The buffers are kept for the next sprite, but not at the size of a screen-sized one.
+  if (padded_.capacity() > kKeptBufferPixels) {
+    std::vector<Uint32>().swap(pixels_);
+    std::vector<Uint32>().swap(padded_);
+    std::vector<Uint32>().swap(converted_);
+  }
   return true;
 }
 

@@ -104,6 +104,7 @@ class SpriteAtlas {
   static constexpr int kPageSize = 1024;  // shared pages; bigger sprites get a texture of their size
   static constexpr int kPadding = 2;
   static constexpr float kLargeNative = 512;  // native sizes above this are never rasterised larger
+  static constexpr std::size_t kKeptBufferPixels = 256 * 256;
 
  private:
   struct Slot {
