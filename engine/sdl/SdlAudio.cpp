@@ -81,8 +81,8 @@ SdlAudio::~SdlAudio() {
   Mix_HaltMusic();
   Mix_HaltChannel(-1);
   if (music_) Mix_FreeMusic(music_);
-  for (auto& [name, c] : chunks_)
-    if (c) Mix_FreeChunk(c);
+  for (auto& [name, d] : chunks_)
+    if (d.chunk) Mix_FreeChunk(d.chunk);
   Mix_CloseAudio();
   Mix_Quit();
   SDL_QuitSubSystem(SDL_INIT_AUDIO);
@@ -114,12 +114,40 @@ bool SdlAudio::Known(const std::string& name) {
 }
 
 Mix_Chunk* SdlAudio::Chunk(const std::string& name) {
-  auto it = chunks_.find(name);
-  if (it != chunks_.end()) return it->second;
-  Mix_Chunk* c = Mix_LoadWAV(files_.at(name).string().c_str());
-  if (!c) LogWarning("audio: cannot load ", files_.at(name).filename().string(), ": ", Mix_GetError());
-  chunks_[name] = c;  // a failed load is remembered, so it is reported once
-  return c;
+  auto [it, added] = chunks_.try_emplace(name);
+  Decoded& d = it->second;
+  d.lastPlayed = ++plays_;
+  if (!added) return d.chunk;  // decoded, or failed before (reported once)
+  d.chunk = Mix_LoadWAV(files_.at(name).string().c_str());
+  if (!d.chunk) {
+    LogWarning("audio: cannot load ", files_.at(name).filename().string(), ": ", Mix_GetError());
+    return nullptr;
+  }
+  decodedBytes_ += d.chunk->alen;
+  DropOverBudget(d.chunk);
+  return d.chunk;
+}
+
+bool SdlAudio::Sounding(const Mix_Chunk* c) const {
+  for (int ch = 0; ch < channels_; ++ch)
+    if (Mix_Playing(ch) && Mix_GetChunk(ch) == c) return true;
+  return false;
+}
+
+void SdlAudio::DropOverBudget(const Mix_Chunk* keep) {
+  while (decodedBytes_ > decodedBudget_) {
+    // The least recently played effect that is not sounding now.
+    auto oldest = chunks_.end();
+    for (auto it = chunks_.begin(); it != chunks_.end(); ++it) {
+      const Decoded& d = it->second;
+      if (!d.chunk || d.chunk == keep || Sounding(d.chunk)) continue;
+      if (oldest == chunks_.end() || d.lastPlayed < oldest->second.lastPlayed) oldest = it;
+    }
+    if (oldest == chunks_.end()) return;  // all are sounding: over the budget for a moment
+    decodedBytes_ -= oldest->second.chunk->alen;
+    Mix_FreeChunk(oldest->second.chunk);
+    chunks_.erase(oldest);
+  }
 }
 
 void SdlAudio::PlayMusic(const std::string& name, bool loop, float volume) {

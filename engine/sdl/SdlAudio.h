@@ -4,11 +4,14 @@
 // The device is opened on a thread of its own, so neither a slow nor a failing device holds up the
 // first frame; what is asked before it is open is recorded, the music starts once it is (Poll),
 // and effects asked for meanwhile are skipped. Effects are decoded on their first use and music is
-// streamed, so only what is played takes memory.
+// streamed, so only what is played takes memory; the decoded effects are held within a budget, the
+// least recently played ones not sounding being dropped (and decoded again when next played).
 #include <SDL.h>
 #include <SDL_mixer.h>
 
 #include <atomic>
+#include <cstddef>
+#include <cstdint>
 #include <filesystem>
 #include <map>
 #include <set>
@@ -38,16 +41,31 @@ class SdlAudio : public Audio {
 
   // Waits for the device to be opened (or to fail).
   bool hasDevice();
-  // Effects decoded so far.
+  // Effects held decoded, and their bytes.
   int decodedCount() const { return static_cast<int>(chunks_.size()); }
+  std::size_t decodedBytes() const { return decodedBytes_; }
+  bool IsDecoded(const std::string& name) const {
+    auto it = chunks_.find(name);
+    return it != chunks_.end() && it->second.chunk;
+  }
+  // A smaller budget for tests; what is over it is dropped at the next decode.
+  void SetDecodedBudget(std::size_t bytes) { decodedBudget_ = bytes; }
   bool HasClip(const std::string& name) const { return files_.count(name) != 0; }
   int clipCount() const { return static_cast<int>(files_.size()); }
 
   static constexpr int kChannels = 32;
   static constexpr int kMaxChannels = 128;
+  // About a third of every effect decoded at once: a level's usual effects stay decoded.
+  static constexpr std::size_t kDecodedBudget = 2u << 20;
 
  private:
+  struct Decoded {
+    Mix_Chunk* chunk = nullptr;  // null: the file could not be decoded (reported once)
+    std::uint64_t lastPlayed = 0;
+  };
   Mix_Chunk* Chunk(const std::string& name);
+  void DropOverBudget(const Mix_Chunk* keep);
+  bool Sounding(const Mix_Chunk* c) const;
   void StartMusic();  // plays currentMusic from its start
   bool Known(const std::string& name);
   void OpenDevice();  // on the opener thread
@@ -64,7 +82,10 @@ class SdlAudio : public Audio {
   bool musicLoop_ = true;
   int channels_ = 0;
   std::map<std::string, std::filesystem::path> files_;
-  std::map<std::string, Mix_Chunk*> chunks_;
+  std::map<std::string, Decoded> chunks_;
+  std::size_t decodedBytes_ = 0;
+  std::size_t decodedBudget_ = kDecodedBudget;
+  std::uint64_t plays_ = 0;
   Mix_Music* music_ = nullptr;
   std::set<std::string> warned_;
 };

@@ -2,6 +2,9 @@
 // audio, and the window's events turned into the engine's input.
 #include <SDL.h>
 #include <SDL_image.h>
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 
 #ifndef __ANDROID__
 #include <dlfcn.h>
@@ -128,6 +131,10 @@ bool EventTranslator::Feed(const SDL_Event& e, Input& input) {
 }
 
 namespace {
+
+#ifdef __GLIBC__
+constexpr int kWindowMallocArenas = 1;
+#endif
 
 class SdlPlatform : public Platform {
  public:
@@ -265,9 +272,19 @@ void LoadGlDriver() {
   }
 #endif
 }
+
+// The start-up threads (rasterising the art, the driver's, the audio's) would each get an arena of
+// their own, which keeps its pages after they are done: one window is served by one. Set before the
+// first of them starts.
+void LimitMallocArenas() {
+#ifdef __GLIBC__
+  mallopt(M_ARENA_MAX, sdl::kWindowMallocArenas);
+#endif
+}
 }  // namespace
 
 void PrepareWindow(const std::filesystem::path& spriteCacheFolder, int windowWidth, int windowHeight) {
+  LimitMallocArenas();
   g_spriteCacheFolder = spriteCacheFolder;
   g_early = sdl::SdlRenderer::StartPreparing((DefaultAssetsDir() / "art").string(), windowWidth, windowHeight,
                                              spriteCacheFolder);
@@ -276,6 +293,7 @@ void PrepareWindow(const std::filesystem::path& spriteCacheFolder, int windowWid
 }
 
 std::unique_ptr<Platform> MakeSdlPlatform(const std::string& title, int windowWidth, int windowHeight) {
+  LimitMallocArenas();
   sdl::SdlRenderer::Prepared art = std::move(g_early);  // without a window it stops on the way out
   struct JoinLoader {
     ~JoinLoader() {

@@ -950,6 +950,51 @@ TEST(SdlAudioTest, EffectsOverlapOnADeviceAddingChannelsWhenAllAreBusy) {
   EXPECT_EQ(audio.soundsPlayed.size(), 60u);
 }
 
+TEST(SdlAudioTest, DecodedEffectsStayWithinTheBudgetButNeverOneThatIsSounding) {
+  SDL_setenv("SDL_AUDIODRIVER", "dummy", 1);
+  SdlAudio audio(true);
+  const bool device = audio.hasDevice();
+  SDL_setenv("SDL_AUDIODRIVER", "", 1);
+  if (!device) GTEST_SKIP() << "no audio driver at all";
+  audio.LoadFolder((kAssets / "sounds").string());
+  audio.SetDecodedBudget(1);  // room for none: only what sounds stays
+  audio.PlaySound("S_CLICK");
+  EXPECT_EQ(audio.decodedCount(), 1);  // the one just decoded is playing
+  // Effects that still sound are kept, over the budget.
+  audio.PlaySound("S_WIN");
+  audio.PlaySound("S_BIG_BOMB");
+  EXPECT_EQ(audio.decodedCount(), 3);
+  const std::size_t three = audio.decodedBytes();
+  // Once they are silent, the next decode drops them all.
+  audio.StopAllSounds();
+  audio.PlaySound("S_BALLOON_BREAK");
+  EXPECT_EQ(audio.decodedCount(), 1);
+  EXPECT_LT(audio.decodedBytes(), three);
+  // A dropped effect is decoded again and plays.
+  audio.StopAllSounds();
+  audio.PlaySound("S_WIN");
+  EXPECT_EQ(audio.decodedCount(), 1);
+  EXPECT_EQ(Mix_Playing(-1), 1);
+  // With room, the least recently played goes first, and only as many as needed.
+  audio.SetDecodedBudget(SdlAudio::kDecodedBudget);
+  audio.StopAllSounds();
+  audio.PlaySound("S_CLICK");
+  const std::size_t winAndClick = audio.decodedBytes();
+  ASSERT_TRUE(audio.IsDecoded("S_WIN"));
+  audio.SetDecodedBudget(winAndClick);
+  audio.StopAllSounds();
+  audio.PlaySound("S_WIN");  // S_WIN is now the more recent of the two
+  audio.StopAllSounds();
+  audio.PlaySound("S_CLICK");
+  audio.StopAllSounds();
+  audio.PlaySound("S_BALLOON_BREAK");
+  EXPECT_TRUE(audio.IsDecoded("S_BALLOON_BREAK"));
+  EXPECT_FALSE(audio.IsDecoded("S_WIN"));  // played before S_CLICK, and dropping it made room
+  EXPECT_TRUE(audio.IsDecoded("S_CLICK"));
+  EXPECT_LE(audio.decodedBytes(), winAndClick);
+  audio.StopAllSounds();
+}
+
 // --- The window back end on SDL's dummy video driver ---
 
 TEST(SdlPlatformTest, AWindowOnTheDummyDriverTurnsItsEventsIntoInput) {
