@@ -27,6 +27,7 @@ constexpr const char* kFontBold = "/usr/share/fonts/truetype/dejavu/DejaVuSans-B
 #endif
 constexpr int kMeasurePx = 64;          // font size used by TextWidth
 constexpr std::uint64_t kTextKeepFrames = 300;
+constexpr std::uint64_t kFontKeepFrames = 120;
 
 Uint8 ToByte(float v) { return static_cast<Uint8>(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f); }
 SDL_Color ToSdl(Color c) { return {ToByte(c.r), ToByte(c.g), ToByte(c.b), ToByte(c.a)}; }
@@ -157,7 +158,7 @@ SdlRenderer::~SdlRenderer() {
     if (e.outline) SDL_DestroyTexture(e.outline);
   }
   for (auto& [k, f] : fonts_)
-    if (f) TTF_CloseFont(f);
+    if (f.font) TTF_CloseFont(f.font);
   if (kept_) SDL_DestroyTexture(kept_);
   atlas_.Clear();
   if (ttfReady_) TTF_Quit();
@@ -814,13 +815,16 @@ TTF_Font* SdlRenderer::Font(int px, bool bold, int outline) const {
   if (!ttfReady_) return nullptr;
   const auto key = std::make_tuple(px, bold, outline);
   auto it = fonts_.find(key);
-  if (it != fonts_.end()) return it->second;
+  if (it != fonts_.end()) {
+    it->second.lastUsed = frame_;
+    return it->second.font;
+  }
   TTF_Font* font = TTF_OpenFont(bold ? kFontBold : kFontRegular, px);
   if (!font) font = TTF_OpenFont(kFontRegular, px);
   if (!font) LogWarning("text: cannot open DejaVu Sans: ", TTF_GetError());
   if (font && outline > 0) TTF_SetFontOutline(font, outline);
   if (font) TTF_SetFontHinting(font, TTF_HINTING_LIGHT);
-  fonts_[key] = font;
+  fonts_[key] = OpenFont{font, frame_};
   return font;
 }
 
@@ -873,7 +877,25 @@ SdlRenderer::TextEntry* SdlRenderer::CachedText(const std::string& text, int px,
   return &textCache_.emplace(key, e).first->second;
 }
 
+void SdlRenderer::EvictFonts() {
+  bool closed = false;
+  for (auto it = fonts_.begin(); it != fonts_.end();) {
+    if (it->second.font && frame_ - it->second.lastUsed > kFontKeepFrames) {
+      TTF_CloseFont(it->second.font);
+      it = fonts_.erase(it);
+      closed = true;
+    } else {
+      ++it;
+    }
+  }
+#ifdef __GLIBC__
+  // Their glyphs lie among what lives on: only a trim gives those pages back.
+  if (closed) malloc_trim(0);
+#endif
+}
+
 void SdlRenderer::EvictText() {
+  EvictFonts();
   if (textCache_.size() < 64) return;
   for (auto it = textCache_.begin(); it != textCache_.end();) {
     if (frame_ - it->second.lastUsed > kTextKeepFrames) {

@@ -96,6 +96,7 @@ class SdlRenderer : public Renderer {
   int lastFrameDrawCalls() const { return drawCalls_; }
   int lastFrameItemsDrawn() const { return itemsDrawn_; }
   int cachedTextCount() const { return static_cast<int>(textCache_.size()); }
+  int openFontCount() const { return static_cast<int>(fonts_.size()); }
 
   // Where rasterised sprites are kept between runs (empty: not kept).
   std::filesystem::path spriteCacheFolder;
@@ -159,7 +160,14 @@ class SdlRenderer : public Renderer {
   std::string artFolder_;
   Prepared prepared_;
   bool ttfReady_ = false;
-  mutable std::map<std::tuple<int, bool, int>, TTF_Font*> fonts_;
+  // An open font holds its glyph cache: one not used for a while is closed (and opened again when
+  // a new text needs it), so a still screen keeps only the textures of its texts.
+  struct OpenFont {
+    TTF_Font* font = nullptr;  // null: it could not be opened (not tried again)
+    std::uint64_t lastUsed = 0;
+  };
+  void EvictFonts();
+  mutable std::map<std::tuple<int, bool, int>, OpenFont> fonts_;
   std::map<std::string, TextEntry> textCache_;
   std::set<std::string> warned_;
   std::set<std::string, std::less<>> missingSprites_;

@@ -632,6 +632,45 @@ TEST_F(SurfaceTest, TextIsMeasuredAndDrawnFromItsAnchor) {
   EXPECT_EQ(renderer->cachedTextCount(), 2);  // one texture pair per text and layout
 }
 
+TEST_F(SurfaceTest, FontsUnusedForAWhileAreClosedAndTheirTextsLookTheSameWhenReopened) {
+  Open(720, 1280);
+  camera.background = {0, 0, 0, 1};
+  DrawItem t;
+  t.kind = DrawKind::Text;
+  t.screenSpace = true;
+  t.text = "Level 12";
+  t.size = {60, 60};
+  t.color = {1, 1, 1, 1};
+  t.outline = {1, 0, 0, 1};
+  t.align = static_cast<int>(TextAlign::Left);
+  auto picture = [&] {
+    std::vector<std::uint32_t> px;
+    for (int y = 600; y < 680; ++y)
+      for (int x = 360; x < 640; ++x) {
+        const SDL_Color p = Pixel(x, y);
+        px.push_back(static_cast<std::uint32_t>(p.r) << 16 | static_cast<std::uint32_t>(p.g) << 8 | p.b);
+      }
+    return px;
+  };
+  renderer->Draw({t}, camera);
+  const auto first = picture();
+  EXPECT_EQ(renderer->openFontCount(), 2);  // the fill's and the outline's
+  DrawItem still = t;
+  still.kind = DrawKind::Rect;
+  still.text.clear();
+  for (int i = 0; i < 400; ++i) renderer->Draw({still}, camera);
+  EXPECT_EQ(renderer->openFontCount(), 0);
+  // The text kept its texture; a new text opens the fonts again and looks the same (the trailing
+  // space draws nothing).
+  renderer->Draw({t}, camera);
+  EXPECT_EQ(picture(), first);
+  EXPECT_EQ(renderer->openFontCount(), 0);
+  t.text = "Level 12 ";
+  renderer->Draw({t}, camera);
+  EXPECT_EQ(renderer->openFontCount(), 2);
+  EXPECT_EQ(picture(), first);
+}
+
 // --- Drawing only what changed ---
 
 // Two renderers see the same frames: one draws only what changed, the other every frame in full.
