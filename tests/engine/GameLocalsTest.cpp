@@ -37,7 +37,10 @@ class LeavesLate : public eng::Behaviour {
   ~LeavesLate() override {
     const eng::World* w = eng::World::current();
     const bool seen = w && w->locals().Find<TrackedA>();
-    if (log) log->push_back(seen ? "behaviour saw the state" : "behaviour saw nothing");
+    if (!log) return;
+    // One literal per branch: GCC 12 misjudges the copy of a chosen literal's length.
+    if (seen) log->emplace_back("behaviour saw the state");
+    else log->emplace_back("behaviour saw nothing");
   }
 };
 
