@@ -31,6 +31,8 @@
 //
 // The same seed, level and taps always print the same state.
 #include <charconv>
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -54,7 +56,36 @@
 #include "ui/PlayPolicy.h"
 #include "tools/BirthChart.h"
 
+#if defined(__SANITIZE_ADDRESS__)
+#define BURSTWOOD_RUN_FULL_TEARDOWN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define BURSTWOOD_RUN_FULL_TEARDOWN 1
+#endif
+#endif
+
 namespace {
+
+// A run into a temporary folder leaves nothing behind once its output is out and the folder is
+// gone, so it ends without taking the world apart object by object (a good part of a short run).
+// Sanitizer builds and BURSTWOOD_FULL_TEARDOWN destroy it, so leak checks still see every object.
+bool FullTeardown() {
+#ifdef BURSTWOOD_RUN_FULL_TEARDOWN
+  return true;
+#else
+  const char* v = std::getenv("BURSTWOOD_FULL_TEARDOWN");
+  return v && *v && std::string_view(v) != "0";
+#endif
+}
+
+[[noreturn]] void EndWithoutTeardown(const std::filesystem::path& tempDataDir, int code) {
+  std::cout.flush();
+  std::cerr.flush();
+  std::error_code ec;
+  std::filesystem::remove_all(tempDataDir, ec);
+  std::fflush(nullptr);
+  std::_Exit(code);
+}
 
 void Usage(std::ostream& out) {
   out << "usage: burstwood-run --check-level FILE...\n"
@@ -287,6 +318,7 @@ int Play(const PlayOptions& o) {
   ho.seed = o.seed;
   ho.dataDir = o.dataDir;
   ho.analytics = !o.dataDir.empty();  // a kept folder gets the events as the game writes them
+  const bool keptFolder = !o.dataDir.empty();
   Harness h(std::move(ho));
   const bool loaded = o.levelFile ? h.LoadLevelFile(*o.levelFile) : h.LoadLevel(o.level);
   if (!loaded || !h.Start()) {
@@ -358,6 +390,8 @@ int Play(const PlayOptions& o) {
     std::cout << j.dump() << "\n";
   }
   if (o.state) std::cout << h.State().dump() << "\n";
+  // A kept folder gets its preferences and analytics closed the ordinary way.
+  if (!keptFolder && !FullTeardown()) EndWithoutTeardown(h.world().dataDir(), 0);
   return 0;
 }
 
