@@ -65,12 +65,7 @@ const FactoryMap& Factories() {
   return seen.factories;
 }
 
-std::unique_ptr<Component> MakeComponent(const std::string& type) {
-  const FactoryMap& factories = Factories();
-  auto it = factories.find(type);
-  if (it == factories.end() || !it->second) return nullptr;
-  return it->second();
-}
+std::uint64_t RegistryVersion() { return TheRegistry().version.load(std::memory_order_acquire); }
 
 // --- Template checks ---
 
@@ -334,6 +329,7 @@ bool Templates::Add(const std::string& name, nlohmann::json data) {
     return false;
   }
   data_[name] = std::move(data);
+  plans_.erase(name);  // the new data may sit where the old did
   return true;
 }
 
@@ -348,36 +344,58 @@ const nlohmann::json* Templates::Get(const std::string& name) const {
   return nullptr;
 }
 
-bool Templates::CheckTypes(const nlohmann::json& node, const std::string& name) const {
+bool Templates::CheckTypes(const nlohmann::json& node, const std::string& name,
+                           std::vector<ComponentFactory>& out) const {
+  const FactoryMap& factories = Factories();
   if (auto it = node.find("components"); it != node.end())
     for (const auto& c : *it) {
-      const std::string type = c["type"].get<std::string>();
-      if (!IsComponentTypeRegistered(type)) {
+      const std::string& type = c["type"].get_ref<const std::string&>();
+      auto f = factories.find(type);
+      if (f == factories.end() || !f->second) {
         LogWarning("Template '", name, "': unknown component type '", type, "'; nothing created");
         return false;
       }
+      out.push_back(f->second);
     }
   if (auto it = node.find("children"); it != node.end())
     for (const auto& c : *it)
-      if (!CheckTypes(c, name)) return false;
+      if (!CheckTypes(c, name, out)) return false;
   return true;
 }
 
-GameObject* Templates::Build(const nlohmann::json& node, GameObject* parent, std::vector<Component*>& created) {
+const Templates::Plan& Templates::PlanFor(const std::string& name, const nlohmann::json& data) {
+  const std::uint64_t version = RegistryVersion();
+  Plan& plan = plans_[name];
+  if (plan.data != &data || plan.version != version) {
+    plan.data = &data;
+    plan.version = version;
+    auto factories = std::make_shared<std::vector<ComponentFactory>>();
+    plan.ok = CheckTypes(data, name, *factories);
+    plan.factories = std::move(factories);
+  } else if (!plan.ok) {
+    std::vector<ComponentFactory> unused;
+    CheckTypes(data, name, unused);  // says again which type is missing
+  }
+  return plan;
+}
+
+// Components are made in the order CheckTypes resolved them: `next` walks the plan's factories.
+GameObject* Templates::Build(const nlohmann::json& node, GameObject* parent, std::vector<Component*>& created,
+                             const ComponentFactory*& next) {
   GameObject* go = world_->Create(node.value("name", "GameObject"), parent);
   ApplyTransform(node, go);
   if (!node.value("active", true)) go->SetActive(false);
   if (auto it = node.find("components"); it != node.end())
     for (const auto& f : *it) {
-      std::unique_ptr<Component> c = MakeComponent(f["type"].get<std::string>());
-      if (!c) continue;  // checked before building
+      std::unique_ptr<Component> c = (*next++)();
+      if (!c) continue;
       Component* raw = go->AddComponent(std::move(c));
       if (raw->IsBehaviour()) static_cast<Behaviour*>(raw)->enabled = f.value("enabled", true);
       raw->Configure(f);
       created.push_back(raw);
     }
   if (auto it = node.find("children"); it != node.end())
-    for (const auto& c : *it) Build(c, go, created);
+    for (const auto& c : *it) Build(c, go, created, next);
   return go;
 }
 
@@ -396,14 +414,18 @@ GameObject* Templates::InstantiatePlaced(const std::string& name, GameObject* pa
     LogWarning("No template '", name, "'; nothing created");
     return nullptr;
   }
-  if (!CheckTypes(*data, name)) return nullptr;
+  const Plan& plan = PlanFor(name, *data);
+  if (!plan.ok) return nullptr;
   WorldScope scope(world_);
   // A placed copy needs a parent to place it against: the root when none is given.
   if (pose && !parent) parent = world_->root();
   const bool outer = !world_->instantiating;
   world_->instantiating = true;
   std::vector<Component*> created;
-  GameObject* go = Build(*data, parent, created);
+  // Held here: a nested Instantiate from a component's Configure may make the plan again.
+  const std::shared_ptr<const std::vector<ComponentFactory>> factories = plan.factories;
+  const ComponentFactory* next = factories->data();
+  GameObject* go = Build(*data, parent, created, next);
   go->templateName_ = name;
   if (pose) {
     go->SetPosition(pose->position);

@@ -9,6 +9,7 @@
 //
 // Component types are registered by name (RegisterComponent) by each library at start-up.
 // A missing template logs and gives nullptr, and the caller creates nothing.
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -66,9 +67,20 @@ class Templates {
   };
   // Both Instantiate: builds, places the copy at `pose` when one is given, then wakes it.
   GameObject* InstantiatePlaced(const std::string& name, GameObject* parent, const Pose* pose);
-  GameObject* Build(const nlohmann::json& node, GameObject* parent, std::vector<Component*>& created);
-  bool CheckTypes(const nlohmann::json& node, const std::string& name) const;
+  // A template's component factories in build order, resolved once: every copy would otherwise
+  // look each type up twice by its name. Made again when the registry or the template changes.
+  struct Plan {
+    const nlohmann::json* data = nullptr;
+    std::uint64_t version = 0;
+    bool ok = false;  // every component type is registered
+    std::shared_ptr<const std::vector<ComponentFactory>> factories;
+  };
+  const Plan& PlanFor(const std::string& name, const nlohmann::json& data);
+  GameObject* Build(const nlohmann::json& node, GameObject* parent, std::vector<Component*>& created,
+                    const ComponentFactory*& next);
+  bool CheckTypes(const nlohmann::json& node, const std::string& name, std::vector<ComponentFactory>& out) const;
   World* world_;
+  std::unordered_map<std::string, Plan> plans_;
   std::unordered_map<std::string, nlohmann::json> data_;  // added by Add
   // Folders indexed once per process and shared by every world; each file is parsed once.
   std::vector<std::shared_ptr<const Folder>> shared_;

@@ -86,8 +86,9 @@ struct VerboseLogCapture : LogCapture {
 inline bool HaveRunner() { return std::filesystem::exists(std::string(BURSTWOOD_BIN_DIR) + "/burstwood-run"); }
 
 // The standard output of this build's burstwood-run with `args` ("" when it cannot start).
-inline std::string RunRunner(const std::string& args) {
-  const std::string cmd = std::string(BURSTWOOD_BIN_DIR) + "/burstwood-run " + args + " 2>/dev/null";
+// `env` (e.g. "NAME=value ") goes before the command.
+inline std::string RunRunner(const std::string& args, const std::string& env = "") {
+  const std::string cmd = env + std::string(BURSTWOOD_BIN_DIR) + "/burstwood-run " + args + " 2>/dev/null";
   std::unique_ptr<FILE, int (*)(FILE*)> p(popen(cmd.c_str(), "r"), pclose);
   std::string out;
   if (!p) return out;

@@ -66,6 +66,27 @@ TEST(Runner, StatePrintedTwiceIsTheSame) {
   EXPECT_TRUE(j["targets"][0].contains("realTimeAmount"));
 }
 
+// A run without a data folder ends without destroying its world: its output must be whole and
+// its temporary folder gone, the same as when the world is taken apart.
+TEST(Runner, ARunWithoutADataFolderPrintsEverythingAndLeavesNoFolder) {
+  if (!test::HaveRunner()) GTEST_SKIP() << "runner not built";
+  const test::TempDir tmp("runner-tmp");
+  const std::string env = "TMPDIR=" + tmp.path.string() + " ";
+  const std::vector<std::string> runs = {
+      "--level-file " + kFirstLevel + " --seed 4 --tap 4,4 --state",
+      "--level 1 --seed 4 --policy greedy --state",
+  };
+  for (const std::string& args : runs) {
+    SCOPED_TRACE(args);
+    const std::string quick = test::RunRunner(args, env);
+    const std::string full = test::RunRunner(args, env + "BURSTWOOD_FULL_TEARDOWN=1 ");
+    ASSERT_FALSE(quick.empty());
+    EXPECT_EQ(quick, full);
+    EXPECT_EQ(quick.back(), '\n') << "the last line is out";
+    EXPECT_TRUE(std::filesystem::is_empty(tmp.path)) << "the temporary data folder is removed";
+  }
+}
+
 TEST(Runner, AGameWithADataFolderWritesAnalyticsAsTheGameDoes) {
   if (!test::HaveRunner()) GTEST_SKIP() << "runner not built";
   struct Case {
