@@ -8,9 +8,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <new>
 #include <thread>
+#include <vector>
 
 #include "engine/Log.h"
 #include "engine/World.h"
@@ -64,33 +66,49 @@ void SimGreedyLevel1FreshWorld(benchmark::State& state) {
 BENCHMARK(SimGreedyLevel1FreshWorld)->Unit(benchmark::kMillisecond);
 
 // Allocations of whole games in a reused world, after a few games have filled the pools: the
-// level's set-up (the pool is emptied between games, so its pieces are built again), then per
-// frame of play (taps, clears, refills, the win or loss sequence).
+// level's set-up, then per frame of play (taps, clears, refills, the win or loss sequence), and the
+// share of play frames that allocate at all. The frames are played as PolicyPlayer::Run plays them
+// with the greedy policy (its choice through the same public listing), so each frame is counted.
 void SimAllocationsPerFrame(benchmark::State& state) {
   eng::SetLogLevel(eng::LogLevel::Error);
   const LevelSource level{static_cast<int>(state.range(0)), {}, {}};
   Harness h;
   PolicyPlayer player(PolicyKind::Greedy);
   for (std::uint64_t s = 1; s <= 5; ++s) player.PlayGame(h, level, s);
-  std::int64_t frames = 0, atStart = 0, inPlay = 0;
+  std::vector<TapOption> options;
+  std::int64_t frames = 0, allocatingFrames = 0, atStart = 0, inPlay = 0;
   std::uint64_t seed = 100;
   for (auto _ : state) {
     const std::int64_t before = gAllocations.load();
-    ResetForGame(h, seed);
+    ResetForGame(h, seed++);
     LoadLevelSource(h, level);
     h.Start();
-    const std::int64_t started = gAllocations.load();
-    frames += player.PlayOn(h, seed++).frames;
-    atStart += started - before;
-    inPlay += gAllocations.load() - started;
+    atStart += gAllocations.load() - before;
+    for (int frame = 0; frame < PolicyPlayer::kMaxFrames && !h.LevelOver(); ++frame) {
+      const std::int64_t frameStart = gAllocations.load();
+      if (h.AcceptsTaps()) {
+        ListTapOptions(h, options, true);
+        if (!options.empty()) {
+          const Harness::Move m = std::min_element(options.begin(), options.end(), GreedyPrefers)->move;
+          h.Tap(m.x, m.y);
+        }
+      }
+      h.world().Step();
+      const std::int64_t n = gAllocations.load() - frameStart;
+      inPlay += n;
+      allocatingFrames += n > 0;
+      ++frames;
+    }
   }
   const double games = static_cast<double>(state.iterations());
+  const double playFrames = static_cast<double>(frames ? frames : 1);
   state.counters["allocations_at_start"] = benchmark::Counter(static_cast<double>(atStart) / games);
-  state.counters["allocations_per_play_frame"] =
-      benchmark::Counter(static_cast<double>(inPlay) / static_cast<double>(frames ? frames : 1));
+  state.counters["allocations_per_play_frame"] = benchmark::Counter(static_cast<double>(inPlay) / playFrames);
+  state.counters["allocating_frames_share"] = benchmark::Counter(static_cast<double>(allocatingFrames) / playFrames);
   state.counters["play_frames_per_game"] = benchmark::Counter(static_cast<double>(frames) / games);
 }
-BENCHMARK(SimAllocationsPerFrame)->Arg(1)->Arg(13)->Unit(benchmark::kMillisecond);
+// The first levels, then levels of obstacles, creatures and bosses.
+BENCHMARK(SimAllocationsPerFrame)->Arg(1)->Arg(13)->Arg(28)->Arg(45)->Arg(60)->Arg(72)->Unit(benchmark::kMillisecond);
 
 // Frames of a quiet board waiting for the next tap in a reused world: the steady state.
 void SimIdleFramesAllocations(benchmark::State& state) {

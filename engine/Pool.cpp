@@ -163,6 +163,15 @@ void Pool::ClearAll() {
       spawned_.pop_back();
     }
   }
+  if (keepCopies_) {
+    // The next game takes the copies oldest first, so they come out in the order in which a fresh
+    // world would have built them: what runs in creation order (updates, event listeners) runs
+    // in the same order, and the game plays exactly as in a fresh world.
+    for (auto& [name, list] : free_)
+      std::sort(list.begin(), list.end(),
+                [](const GameObject* a, const GameObject* b) { return a->instanceId() > b->instanceId(); });
+    return;
+  }
   std::vector<GameObject*> copies;
   // The lists stay (empty): the next game fills them again without growing them anew.
   for (auto& [name, list] : free_) {

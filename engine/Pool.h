@@ -30,8 +30,13 @@ class Pool {
   // A reused copy is restored to its template (Templates::Restore) before OnEnable and OnSpawned;
   // a behaviour's OnSpawned resets the rest of its state (fields the template does not set).
   void Despawn(GameObject* go);
-  // Every spawned object is returned and every pooled copy destroyed.
+  // Every spawned object is returned and every pooled copy destroyed; while copies are kept, the
+  // copies stay for the next game instead, so it builds no pieces in play.
   void ClearAll();
+  // For a world that plays game after game (the simulator, the benchmarks): ClearAll keeps the
+  // copies. A kept copy is restored and gets OnSpawned as any reused copy does.
+  void SetKeepCopies(bool keep) { keepCopies_ = keep; }
+  bool keepsCopies() const { return keepCopies_; }
   int SpawnedCount() const;
   int CachedCount() const;
   // Objects currently out of the pool (for reports and tests).
@@ -42,6 +47,7 @@ class Pool {
  private:
   World* world_;
   GameObject* root_ = nullptr;  // inactive holder of the pooled copies
+  bool keepCopies_ = false;
   std::unordered_map<std::string, std::vector<GameObject*>> free_;
   std::vector<GameObject*> spawned_;
   std::vector<GameObject*> scratch_;  // subtrees of Spawn/Despawn, as a stack (hooks nest them)

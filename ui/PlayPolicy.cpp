@@ -11,6 +11,7 @@
 #include "core/GameManager.h"
 #include "core/Vocabulary.h"
 #include "engine/Log.h"
+#include "engine/Pool.h"
 #include "engine/World.h"
 #include "obstacles/NestBalloon.h"
 
@@ -369,6 +370,7 @@ bool GreedyPrefers(const TapOption& a, const TapOption& b) {
 
 void ResetForGame(Harness& h, std::uint64_t seed) {
   h.world().MakeCurrent();
+  h.world().pool().SetKeepCopies(true);  // no pieces built in play from the second game on
   h.control().ClearPool();
   h.world().random().Seed(seed);
 }

@@ -111,6 +111,6 @@ class PolicyPlayer {
 };
 
 // Empties h's pool and reseeds its world's generator: the world then starts a level as a fresh
-// one built with `seed` would.
+// one built with `seed` would. The pool keeps its copies from then on, for the games to come.
 void ResetForGame(Harness& h, std::uint64_t seed);
 bool LoadLevelSource(Harness& h, const LevelSource& level);

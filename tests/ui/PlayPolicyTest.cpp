@@ -1,5 +1,6 @@
 // The play policies: what greedy picks on drawn boards, and that a reused world plays a game
 // exactly as a fresh one, so the simulator may keep one world per worker.
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -182,8 +183,34 @@ struct ReuseCase {
   std::uint64_t seed;
 };
 
-// A game in a world that played other games before gives the same result, the same taps at the
-// same frames and the same final board as the same game in a world built for it.
+// Plays the case in a world built for it and in `reused`: the same result, the same taps at the
+// same frames and the same final board. False when the level does not load.
+bool PlaysAsInAFreshWorld(Harness& reused, const ReuseCase& c) {
+  const LevelSource level{c.level, {}, {}};
+  PolicyPlayer freshPlayer(c.policy), reusedPlayer(c.policy);
+  HarnessOptions o;
+  o.seed = c.seed;
+  Harness fresh(std::move(o));
+  std::vector<TimedTap> freshTaps, reusedTaps;
+  const GameResult a = freshPlayer.PlayGame(fresh, level, c.seed, PolicyPlayer::kMaxFrames, &freshTaps);
+  if (!a.loaded) return false;
+  const std::string freshState = fresh.State().dump();
+  const GameResult b = reusedPlayer.PlayGame(reused, level, c.seed, PolicyPlayer::kMaxFrames, &reusedTaps);
+  const std::string where = "level " + std::to_string(c.level) + " seed " + std::to_string(c.seed);
+  EXPECT_TRUE(a.finished) << where;
+  EXPECT_GT(a.taps, 0) << where;
+  EXPECT_EQ(a, b) << where;
+  EXPECT_EQ(freshTaps.size(), reusedTaps.size()) << where;
+  for (std::size_t i = 0; i < std::min(freshTaps.size(), reusedTaps.size()); ++i) {
+    EXPECT_EQ(freshTaps[i].frame, reusedTaps[i].frame) << where << " tap " << i;
+    EXPECT_EQ(freshTaps[i].move.x, reusedTaps[i].move.x) << where << " tap " << i;
+    EXPECT_EQ(freshTaps[i].move.y, reusedTaps[i].move.y) << where << " tap " << i;
+  }
+  EXPECT_EQ(freshState, reused.State().dump()) << where;
+  return true;
+}
+
+// A game in a world that played other games before plays exactly as in a world built for it.
 TEST(ReusedWorld, PlaysExactlyAsAFreshOne) {
   test::ScopedLogLevel quiet(eng::LogLevel::Error);
   const std::vector<ReuseCase> cases = {
@@ -193,30 +220,24 @@ TEST(ReusedWorld, PlaysExactlyAsAFreshOne) {
       // second game follows one that used them.
       {PolicyKind::Greedy, 55, 1}, {PolicyKind::Greedy, 57, 2}, {PolicyKind::Greedy, 55, 3},
       {PolicyKind::Greedy, 57, 5},
+      // Colour changers draw their colours in the order they joined the board's rest event: the
+      // second game takes the copies the first one left.
+      {PolicyKind::Greedy, 64, 1}, {PolicyKind::Greedy, 64, 2},
   };
   Harness reused;
-  for (const ReuseCase& c : cases) {
-    const LevelSource level{c.level, {}, {}};
-    PolicyPlayer freshPlayer(c.policy), reusedPlayer(c.policy);
-    HarnessOptions o;
-    o.seed = c.seed;
-    Harness fresh(std::move(o));
-    std::vector<TimedTap> freshTaps, reusedTaps;
-    const GameResult a = freshPlayer.PlayGame(fresh, level, c.seed, PolicyPlayer::kMaxFrames, &freshTaps);
-    const std::string freshState = fresh.State().dump();
-    const GameResult b = reusedPlayer.PlayGame(reused, level, c.seed, PolicyPlayer::kMaxFrames, &reusedTaps);
-    const std::string where = "level " + std::to_string(c.level) + " seed " + std::to_string(c.seed);
-    ASSERT_TRUE(a.loaded && a.finished) << where;
-    EXPECT_GT(a.taps, 0) << where;
-    EXPECT_EQ(a, b) << where;
-    ASSERT_EQ(freshTaps.size(), reusedTaps.size()) << where;
-    for (std::size_t i = 0; i < freshTaps.size(); ++i) {
-      EXPECT_EQ(freshTaps[i].frame, reusedTaps[i].frame) << where << " tap " << i;
-      EXPECT_EQ(freshTaps[i].move.x, reusedTaps[i].move.x) << where << " tap " << i;
-      EXPECT_EQ(freshTaps[i].move.y, reusedTaps[i].move.y) << where << " tap " << i;
-    }
-    EXPECT_EQ(freshState, reused.State().dump()) << where;
-  }
+  for (const ReuseCase& c : cases) ASSERT_TRUE(PlaysAsInAFreshWorld(reused, c)) << "level " << c.level;
+}
+
+// The pool keeps its copies from game to game: every built-in level, one after the other in one
+// world, takes pieces the games before it left (every kind of block, obstacle, creature and boss,
+// with the state they had), and plays as in a fresh world.
+TEST(ReusedWorld, EveryLevelPlaysAsInAFreshWorldAfterTheOthers) {
+  eng::SetLogLevel(eng::LogLevel::Error);
+  Harness reused;
+  int played = 0;
+  for (int level = 1; PlaysAsInAFreshWorld(reused, {PolicyKind::Greedy, level, 2 + level % 5u}); ++level)
+    ++played;
+  EXPECT_GT(played, 60);
 }
 
 // The game the runner plays from a fresh world (no reseed) is the one PlayGame plays.
