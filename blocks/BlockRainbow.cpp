@@ -12,8 +12,13 @@ constexpr int kTopOrder = 9999;
 void BlockRainbow::Configure(const nlohmann::json& f) {
   BlockBase::Configure(f);
   if (auto it = f.find("listSprites"); it != f.end() && it->is_array()) {
-    listSprites.clear();
-    for (const auto& v : *it) listSprites.push_back(v.is_string() ? v.get<std::string>() : std::string());
+    // Assigned in place: a copy restored from the pool keeps its strings' memory.
+    listSprites.resize(it->size());
+    for (std::size_t i = 0; i < it->size(); ++i) {
+      const auto& v = (*it)[i];
+      if (v.is_string()) listSprites[i] = v.get_ref<const std::string&>();
+      else listSprites[i].clear();
+    }
   }
   eng::ReadField(f, "sprRainbowRainbow", sprRainbowRainbow);
 }

@@ -8,6 +8,7 @@
 #include "board/Target.h"
 #include "core/Vocabulary.h"
 #include "engine/Pool.h"
+#include "engine/SmallBlocks.h"
 #include "engine/Tween.h"
 #include "engine/World.h"
 
@@ -38,7 +39,7 @@ void GameplayControl::GetNormalBlocksToClear(Cell* cellBase) {
   SetMoveCount(MoveCount() - 1);
   AttackBossesBesideGroup(n);
   // The group is copied: clears can run code (neighbour hits, goals) that searches groups again.
-  const std::vector<BlockBase*> group = listBlockToClear;
+  const eng::SmallVector<BlockBase*> group(listBlockToClear.begin(), listBlockToClear.end());
   if (n <= 4) {
     for (BlockBase* b : group)
       b->Clear({.createNewBlockInInst = true, .createBreakEffect = true, .activeSpecialSkill = true});

@@ -1,7 +1,8 @@
 #pragma once
-// A callback of a tween or a delayed call: any callable taking nothing, kept by move. Unlike
-// std::function it holds captures of up to 48 bytes in place (a block and a position, a few Refs),
-// and bigger ones in the thread's small blocks, so scheduling one in play never allocates.
+// A callback of a tween or a delayed call, and a tween's getter or setter: any callable of the
+// signature, kept by move. Unlike std::function it holds captures of up to 48 bytes in place (a
+// block and a position, two points and a pointer, a few Refs), and bigger ones in the thread's
+// small blocks, so starting one in play never allocates.
 #include <cstddef>
 #include <functional>
 #include <new>
@@ -12,15 +13,19 @@
 
 namespace eng {
 
-class Callback {
+template <class Signature>
+class SmallFunction;
+
+template <class R, class... Args>
+class SmallFunction<R(Args...)> {
  public:
-  Callback() = default;
-  Callback(std::nullptr_t) {}
+  SmallFunction() = default;
+  SmallFunction(std::nullptr_t) {}
   template <class F, class D = std::decay_t<F>,
-            class = std::enable_if_t<!std::is_same_v<D, Callback> && std::is_invocable_r_v<void, D&>>>
-  Callback(F&& f) {
-    if constexpr (std::is_same_v<D, std::function<void()>> || std::is_pointer_v<D>) {
-      if (!f) return;  // an empty function stays an empty callback
+            class = std::enable_if_t<!std::is_same_v<D, SmallFunction> && std::is_invocable_r_v<R, D&, Args...>>>
+  SmallFunction(F&& f) {
+    if constexpr (std::is_same_v<D, std::function<R(Args...)>> || std::is_pointer_v<D>) {
+      if (!f) return;  // an empty function stays empty
     }
     if constexpr (sizeof(D) <= kInline && alignof(D) <= alignof(std::max_align_t) &&
                   std::is_nothrow_move_constructible_v<D>) {
@@ -33,35 +38,37 @@ class Callback {
       ops_ = &kOutOfLineOps<D>;
     }
   }
-  Callback(Callback&& o) noexcept { Take(o); }
-  Callback& operator=(Callback&& o) noexcept {
+  SmallFunction(SmallFunction&& o) noexcept { Take(o); }
+  SmallFunction& operator=(SmallFunction&& o) noexcept {
     if (this != &o) {
       Reset();
       Take(o);
     }
     return *this;
   }
-  Callback& operator=(std::nullptr_t) noexcept {
+  SmallFunction& operator=(std::nullptr_t) noexcept {
     Reset();
     return *this;
   }
-  Callback(const Callback&) = delete;
-  Callback& operator=(const Callback&) = delete;
-  ~Callback() { Reset(); }
+  SmallFunction(const SmallFunction&) = delete;
+  SmallFunction& operator=(const SmallFunction&) = delete;
+  ~SmallFunction() { Reset(); }
 
   explicit operator bool() const { return ops_ != nullptr; }
-  void operator()() { ops_->call(buffer_); }
+  R operator()(Args... args) { return ops_->call(buffer_, std::forward<Args>(args)...); }
 
  private:
   static constexpr std::size_t kInline = 48;
   struct Ops {
-    void (*call)(void* storage);
+    R (*call)(void* storage, Args&&... args);
     void (*move)(void* from, void* to) noexcept;  // leaves `from` destroyed
     void (*destroy)(void* storage) noexcept;
   };
   template <class D>
   static constexpr Ops kInlineOps{
-      [](void* s) { (*std::launder(static_cast<D*>(s)))(); },
+      [](void* s, Args&&... args) -> R {
+        return std::invoke(*std::launder(static_cast<D*>(s)), std::forward<Args>(args)...);
+      },
       [](void* from, void* to) noexcept {
         D* f = std::launder(static_cast<D*>(from));
         ::new (to) D(std::move(*f));
@@ -70,7 +77,9 @@ class Callback {
       [](void* s) noexcept { std::launder(static_cast<D*>(s))->~D(); }};
   template <class D>
   static constexpr Ops kOutOfLineOps{
-      [](void* s) { (*static_cast<D*>(*static_cast<void**>(s)))(); },
+      [](void* s, Args&&... args) -> R {
+        return std::invoke(*static_cast<D*>(*static_cast<void**>(s)), std::forward<Args>(args)...);
+      },
       [](void* from, void* to) noexcept { *static_cast<void**>(to) = *static_cast<void**>(from); },
       [](void* s) noexcept {
         D* d = static_cast<D*>(*static_cast<void**>(s));
@@ -78,7 +87,7 @@ class Callback {
         FreeSmall(d, sizeof(D));
       }};
 
-  void Take(Callback& o) noexcept {
+  void Take(SmallFunction& o) noexcept {
     if (!o.ops_) return;
     o.ops_->move(o.buffer_, buffer_);
     ops_ = std::exchange(o.ops_, nullptr);
@@ -90,5 +99,7 @@ class Callback {
   alignas(std::max_align_t) unsigned char buffer_[kInline];
   const Ops* ops_ = nullptr;
 };
+
+using Callback = SmallFunction<void()>;
 
 }  // namespace eng

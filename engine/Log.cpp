@@ -32,9 +32,10 @@ void SetLogSink(std::function<void(LogLevel, const std::string&)> sink) {
 void SetLogLevel(LogLevel minimum) { g_minimum = static_cast<int>(minimum); }
 
 LogLevel CurrentLogLevel() { return static_cast<LogLevel>(g_minimum.load()); }
+bool LogEnabled(LogLevel level) { return static_cast<int>(level) >= g_minimum.load(); }
 
 void LogLine(LogLevel level, const std::string& line) {
-  if (static_cast<int>(level) < g_minimum.load()) return;
+  if (!LogEnabled(level)) return;
   std::lock_guard lock(g_logMutex);
   if (g_sink) {
     g_sink(level, line);

@@ -13,6 +13,8 @@ void SetLogSink(std::function<void(LogLevel, const std::string&)> sink);
 void SetLogLevel(LogLevel minimum);
 LogLevel CurrentLogLevel();
 void LogLine(LogLevel level, const std::string& line);
+// Whether a line of this level is written: the line is not even formatted otherwise.
+bool LogEnabled(LogLevel level);
 
 namespace detail {
 template <class... A>
@@ -23,9 +25,17 @@ std::string Concat(const A&... a) {
 }
 }  // namespace detail
 
-template <class... A> void Log(const A&... a) { LogLine(LogLevel::Info, detail::Concat(a...)); }
-template <class... A> void LogDebug(const A&... a) { LogLine(LogLevel::Debug, detail::Concat(a...)); }
-template <class... A> void LogWarning(const A&... a) { LogLine(LogLevel::Warning, detail::Concat(a...)); }
-template <class... A> void LogError(const A&... a) { LogLine(LogLevel::Error, detail::Concat(a...)); }
+template <class... A> void Log(const A&... a) {
+  if (LogEnabled(LogLevel::Info)) LogLine(LogLevel::Info, detail::Concat(a...));
+}
+template <class... A> void LogDebug(const A&... a) {
+  if (LogEnabled(LogLevel::Debug)) LogLine(LogLevel::Debug, detail::Concat(a...));
+}
+template <class... A> void LogWarning(const A&... a) {
+  if (LogEnabled(LogLevel::Warning)) LogLine(LogLevel::Warning, detail::Concat(a...));
+}
+template <class... A> void LogError(const A&... a) {
+  if (LogEnabled(LogLevel::Error)) LogLine(LogLevel::Error, detail::Concat(a...));
+}
 
 }  // namespace eng

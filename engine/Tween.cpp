@@ -602,8 +602,8 @@ V LerpExact(V a, V b, float e) {
 template <class V>
 class ValueTween : public Tween {
  public:
-  std::function<V()> get;
-  std::function<void(V)> set;
+  mutable SmallFunction<V()> get;  // read for the distance of a speed-based tween
+  SmallFunction<void(V)> set;
   V from{}, to{};
 
  protected:
@@ -615,7 +615,7 @@ class ValueTween : public Tween {
 class FloatTween : public Tween {
  public:
   float from = 0, to = 0;
-  std::function<void(float)> setter;
+  SmallFunction<void(float)> setter;
 
  protected:
   void Apply(float e) override { setter(LerpExact(from, to, e)); }
@@ -627,9 +627,9 @@ class DelayTween : public Tween {};
 // Offsets along a path of points, the first and last being zero (shake and punch).
 class PathTween : public Tween {
  public:
-  std::vector<Vec3> points;
-  std::function<Vec3()> get;
-  std::function<void(Vec3)> set;
+  SmallVector<Vec3> points;
+  SmallFunction<Vec3()> get;
+  SmallFunction<void(Vec3)> set;
   Vec3 base{};
 
  protected:
@@ -743,7 +743,7 @@ std::shared_ptr<T> Launch(std::shared_ptr<T> t, GameObject* owner, const void* t
 
 template <class V>
 TweenPtr MakeValue(const char* what, GameObject* owner, const void* target, V to, float duration,
-                   std::function<V()> get, std::function<void(V)> set) {
+                   SmallFunction<V()> get, SmallFunction<void(V)> set) {
   if (!owner) return Inert(what, "no object");
   auto t = MakeTween<ValueTween<V>>();
   t->to = to;
@@ -848,7 +848,7 @@ TweenPtr DOFade(TextRenderer* t, float toAlpha, float duration) {
                           [t](float v) { t->color.a = v; });
 }
 
-TweenPtr DOFloat(GameObject* owner, float from, float to, float duration, std::function<void(float)> setter) {
+TweenPtr DOFloat(GameObject* owner, float from, float to, float duration, SmallFunction<void(float)> setter) {
   if (!setter) return Inert("DOFloat", "no setter");
   if (!WorldOf(owner)) return Inert("DOFloat", "no world");
   auto t = MakeTween<FloatTween>();

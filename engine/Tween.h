@@ -209,7 +209,7 @@ TweenPtr DOColor(Image* img, Color to, float duration);
 TweenPtr DOFillAmount(Image* img, float to, float duration);
 TweenPtr DOFade(TextRenderer* t, float toAlpha, float duration);
 // A number through a setter (score counters, bars). The owner's return to the pool kills it.
-TweenPtr DOFloat(GameObject* owner, float from, float to, float duration, std::function<void(float)> setter);
+TweenPtr DOFloat(GameObject* owner, float from, float to, float duration, SmallFunction<void(float)> setter);
 // Shake of the position around where it is; ends where it started.
 TweenPtr DOShakePosition(GameObject* go, float duration, float strength, int vibrato = 10,
                          float randomness = 90, bool fadeOut = true);

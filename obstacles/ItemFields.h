@@ -11,8 +11,13 @@ namespace obstacles {
 inline void ReadNames(const nlohmann::json& f, const char* key, std::vector<std::string>& out) {
   auto it = f.find(key);
   if (it == f.end() || !it->is_array()) return;
-  out.clear();
-  for (const auto& v : *it) out.push_back(v.is_string() ? v.get<std::string>() : std::string());
+  // Assigned in place: a copy restored from the pool keeps its strings' memory.
+  out.resize(it->size());
+  for (std::size_t i = 0; i < it->size(); ++i) {
+    const auto& v = (*it)[i];
+    if (v.is_string()) out[i] = v.get_ref<const std::string&>();
+    else out[i].clear();
+  }
 }
 
 // Entry i of a list, the index clamped into it; "" for an empty list.
