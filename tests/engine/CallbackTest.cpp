@@ -86,6 +86,29 @@ TEST(Callback, AnEmptyFunctionGivesAnEmptyCallback) {
   EXPECT_EQ(n, 1);
 }
 
+// A getter or setter of a tween: arguments go in and results come out, captures in place or out
+// of place, move-only ones too, and an empty std::function stays empty.
+TEST(SmallFunction, PassesArgumentsAndResultsWhateverTheCaptureSize) {
+  std::array<float, 40> big{};
+  big[0] = 2;
+  auto owned = std::make_unique<float>(3);
+  std::vector<eng::SmallFunction<float(float, int)>> fns;
+  fns.emplace_back([](float x, int n) { return x * static_cast<float>(n); });
+  fns.emplace_back([big](float x, int n) { return x * static_cast<float>(n) * big[0]; });
+  fns.emplace_back([p = std::move(owned)](float x, int n) { return x * static_cast<float>(n) * *p; });
+  const float expected[] = {6, 12, 18};
+  for (std::size_t i = 0; i < fns.size(); ++i) {
+    eng::SmallFunction<float(float, int)> moved = std::move(fns[i]);
+    EXPECT_FALSE(fns[i]);
+    EXPECT_EQ(moved(1.5f, 4), expected[i]) << i;
+  }
+  std::string seen;
+  eng::SmallFunction<void(const std::string&)> set = [&seen](const std::string& v) { seen = v; };
+  set("rocket");
+  EXPECT_EQ(seen, "rocket");
+  EXPECT_FALSE((eng::SmallFunction<void(float)>(std::function<void(float)>())));
+}
+
 // A delayed call keeps a capture larger than std::function holds in place, and runs it once.
 TEST(Callback, DelayedCallsRunLargeCapturesByName) {
   eng::World w;
