@@ -8,6 +8,7 @@
 #include "board/CellItemBase.h"
 #include "board/GameplayControl.h"
 #include "core/Vocabulary.h"
+#include "engine/SmallBlocks.h"
 #include "engine/Pool.h"
 #include "engine/Tween.h"
 #include "engine/World.h"
@@ -74,7 +75,7 @@ void BlockNormal::Clear(const ClearOptions& options) {
 
 void BlockNormal::HitNeighbours() {
   Cell* c = _cellBase;
-  std::vector<CellItemBase*> items;
+  eng::SmallVector<CellItemBase*> items;  // from the thread's small blocks: every clear has one
   const ::BlockType kind = _blockType;
   if (kind == ::BlockType::NORMAL || kind == ::BlockType::BOMB_TIME || kind == ::BlockType::CHANGE_COLOR) {
     for (Cell* n : c->listAroundCells) {

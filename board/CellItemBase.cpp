@@ -98,8 +98,8 @@ void CellItemBase::DecreaseCellLevelIvk() {
 
 void CellItemBase::SetCanDecreaseLevel() { timeFromEnable = 1; }
 
-std::vector<Cell*> CellItemBase::OwnCells() const {
-  std::vector<Cell*> out;
+eng::SmallVector<Cell*> CellItemBase::OwnCells() const {
+  eng::SmallVector<Cell*> out;
   if (!_cellBase) return out;
   out.push_back(_cellBase);
   if (isBigCellItem)

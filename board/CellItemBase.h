@@ -11,6 +11,7 @@
 #include "engine/Components.h"
 #include "engine/GameObject.h"
 #include "engine/Skeleton.h"
+#include "engine/SmallBlocks.h"
 
 class Cell;
 class Target;
@@ -99,7 +100,7 @@ class CellItemBase : public eng::Behaviour {
   // Lets go of every cell that still points at the item, then goes back to the pool.
   void ReturnToPool();
   // The cells of the item (its base cell, and the three others of a 2 by 2 item).
-  std::vector<Cell*> OwnCells() const;
+  eng::SmallVector<Cell*> OwnCells() const;
 
   // Engine hooks.
   void Configure(const nlohmann::json& fields) override;

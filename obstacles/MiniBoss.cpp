@@ -250,8 +250,8 @@ bool MiniBoss::BoardBusy() const {
 
 bool MiniBoss::SweepsLeft() const { return gameObject->position().x > 0; }
 
-std::vector<Cell*> MiniBoss::SweepCells(int n) const {
-  std::vector<Cell*> out;
+eng::SmallVector<Cell*> MiniBoss::SweepCells(int n) const {
+  eng::SmallVector<Cell*> out;
   auto* gc = GameplayControl::instance();
   const Cell* own = cellBase();
   if (!gc || !own) return out;
@@ -289,7 +289,8 @@ eng::Routine MiniBoss::SweepCrt() {
     co_return;
   }
   const int n = world().random().Range(2, 3);
-  listCellAttackMove = SweepCells(n);
+  const eng::SmallVector<Cell*> sweep = SweepCells(n);
+  listCellAttackMove.assign(sweep.begin(), sweep.end());
   if (!listCellAttackMove.empty()) {
     const bool left = SweepsLeft();
     if (ani) {

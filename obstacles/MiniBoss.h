@@ -10,6 +10,7 @@
 #include "board/CellItemBase.h"
 #include "engine/Ref.h"
 #include "engine/Routine.h"
+#include "engine/SmallBlocks.h"
 
 class Target;
 
@@ -37,7 +38,7 @@ class MiniBoss : public CellItemBase {
   // the pool.
   void JumpOut();
   // The cells a sweep of up to n blocks would take now, walking from the mini boss's column.
-  std::vector<Cell*> SweepCells(int n) const;
+  eng::SmallVector<Cell*> SweepCells(int n) const;
   // The walk goes left (towards column 1) for a mini boss right of the board's middle.
   bool SweepsLeft() const;
 
