@@ -65,19 +65,21 @@ void SimGreedyLevel1FreshWorld(benchmark::State& state) {
 }
 BENCHMARK(SimGreedyLevel1FreshWorld)->Unit(benchmark::kMillisecond);
 
-// Allocations of whole games in a reused world, after a few games have filled the pools: the
+// Allocations of whole games of level `range(0)` in a reused world, after `range(1)` games: the
 // level's set-up, then per frame of play (taps, clears, refills, the win or loss sequence), and the
-// share of play frames that allocate at all. The frames are played as PolicyPlayer::Run plays them
+// share of play frames that allocate at all. A few games fill the pool; the long warm-up also fills
+// what grows only now and then (the headless sound log, the lists of rarely used pieces), so it
+// shows the steady state of a simulator worker. The frames are played as PolicyPlayer::Run plays them
 // with the greedy policy (its choice through the same public listing), so each frame is counted.
 void SimAllocationsPerFrame(benchmark::State& state) {
   eng::SetLogLevel(eng::LogLevel::Error);
   const LevelSource level{static_cast<int>(state.range(0)), {}, {}};
   Harness h;
   PolicyPlayer player(PolicyKind::Greedy);
-  for (std::uint64_t s = 1; s <= 5; ++s) player.PlayGame(h, level, s);
+  for (std::int64_t s = 1; s <= state.range(1); ++s) player.PlayGame(h, level, static_cast<std::uint64_t>(s));
   std::vector<TapOption> options;
   std::int64_t frames = 0, allocatingFrames = 0, atStart = 0, inPlay = 0;
-  std::uint64_t seed = 100;
+  std::uint64_t seed = 1000;
   for (auto _ : state) {
     const std::int64_t before = gAllocations.load();
     ResetForGame(h, seed++);
@@ -108,7 +110,10 @@ void SimAllocationsPerFrame(benchmark::State& state) {
   state.counters["play_frames_per_game"] = benchmark::Counter(static_cast<double>(frames) / games);
 }
 // The first levels, then levels of obstacles, creatures and bosses.
-BENCHMARK(SimAllocationsPerFrame)->Arg(1)->Arg(13)->Arg(28)->Arg(45)->Arg(60)->Arg(72)->Unit(benchmark::kMillisecond);
+BENCHMARK(SimAllocationsPerFrame)
+    ->ArgsProduct({{1, 13, 28, 45, 60, 72}, {5, 200}})
+    ->ArgNames({"level", "warmup"})
+    ->Unit(benchmark::kMillisecond);
 
 // Frames of a quiet board waiting for the next tap in a reused world: the steady state.
 void SimIdleFramesAllocations(benchmark::State& state) {
