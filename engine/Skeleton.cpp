@@ -41,7 +41,7 @@ struct SkeletonData {
     std::size_t keysAt = 0, keysLength = 0;  // the clip's "keys" in `text` (length 0: none)
   };
   std::vector<Part> parts;
-  std::map<std::string, Clip> clips;
+  std::map<std::string, Clip, std::less<>> clips;  // found by any string, so a clip name makes no copy
   std::set<std::string> skins{"default"};
 
   // The keys only move the parts on screen: they are read when the figure is first posed, so a
@@ -502,7 +502,7 @@ SkeletonAnimation::Track* SkeletonAnimation::TrackAt(int track, const char* what
   return &tracks_[static_cast<std::size_t>(track)];
 }
 
-TrackEntry* SkeletonAnimation::MakeEntry(int track, const std::string& clip, bool loop) {
+TrackEntry* SkeletonAnimation::MakeEntry(int track, std::string_view clip, bool loop) {
   EnsureData();
   auto e = std::make_unique<TrackEntry>();
   e->trackIndex = track;
@@ -518,7 +518,7 @@ TrackEntry* SkeletonAnimation::MakeEntry(int track, const std::string& clip, boo
   return e.release();
 }
 
-TrackEntry* SkeletonAnimation::SetAnimation(int track, const std::string& clip, bool loop) {
+TrackEntry* SkeletonAnimation::SetAnimation(int track, std::string_view clip, bool loop) {
   Track* t = TrackAt(track, "SetAnimation");
   if (!t) return nullptr;
   std::unique_ptr<TrackEntry> e(MakeEntry(track, clip, loop));
@@ -530,7 +530,7 @@ TrackEntry* SkeletonAnimation::SetAnimation(int track, const std::string& clip, 
   return t->current.get();
 }
 
-TrackEntry* SkeletonAnimation::AddAnimation(int track, const std::string& clip, bool loop, float delay) {
+TrackEntry* SkeletonAnimation::AddAnimation(int track, std::string_view clip, bool loop, float delay) {
   Track* t = TrackAt(track, "AddAnimation");
   if (!t) return nullptr;
   std::unique_ptr<TrackEntry> e(MakeEntry(track, clip, loop));
@@ -643,7 +643,7 @@ std::size_t SkeletonAnimation::PoseInto(std::vector<PartPose>& out) const {
   keys.assign(parts.size(), SkeletonData::Key{});
   for (const Track& t : tracks_) {
     if (!t.current || t.current->unknown) continue;
-    auto clip = data_->clips.find(t.current->animationName);
+    auto clip = data_->clips.find(t.current->animationName.view());
     if (clip == data_->clips.end()) continue;
     const float time = std::clamp(t.current->time, 0.f, clip->second.duration);
     for (std::size_t p = 0; p < parts.size(); ++p)

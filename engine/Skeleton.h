@@ -12,8 +12,11 @@
 // key. Data files are read once per process and shared; the clips' keys only when the figure is
 // first posed (drawn), so headless programs never parse them and timing never depends on them.
 #include <cstdint>
+#include <cstring>
+#include <ostream>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -25,9 +28,46 @@ namespace eng {
 
 struct SkeletonData;
 
+// A clip's name, held in place up to 39 characters: an entry is made (and copied for its event)
+// at every clip played, and the longer clip names would otherwise allocate each time.
+class ClipName {
+ public:
+  ClipName() = default;
+  ClipName(std::string_view s) { Assign(s); }
+  ClipName(const char* s) : ClipName(std::string_view(s)) {}
+  ClipName(const std::string& s) : ClipName(std::string_view(s)) {}
+  ClipName& operator=(std::string_view s) {
+    Assign(s);
+    return *this;
+  }
+
+  std::string_view view() const { return long_.empty() ? std::string_view(buf_, size_) : std::string_view(long_); }
+  operator std::string_view() const { return view(); }
+  operator std::string() const { return std::string(view()); }
+  bool empty() const { return view().empty(); }
+
+  friend bool operator==(const ClipName& a, std::string_view b) { return a.view() == b; }
+  friend std::ostream& operator<<(std::ostream& out, const ClipName& n) { return out << n.view(); }
+
+ private:
+  void Assign(std::string_view s) {
+    if (s.size() < sizeof buf_) {
+      std::memcpy(buf_, s.data(), s.size());
+      size_ = static_cast<std::uint8_t>(s.size());
+      long_.clear();
+    } else {
+      size_ = 0;
+      long_.assign(s);
+    }
+  }
+  char buf_[40] = {};
+  std::uint8_t size_ = 0;
+  std::string long_;
+};
+
 struct TrackEntry {
   int trackIndex = 0;
-  std::string animationName;
+  ClipName animationName;
   bool loop = false;
   float duration = 0;  // of one play of the clip
   float time = 0;      // into the clip
@@ -51,9 +91,9 @@ class SkeletonAnimation : public Component, public SortingInfo {
   void Configure(const nlohmann::json& f) override;
 
   // Plays `clip` on a track now, replacing what was on it and what was queued.
-  TrackEntry* SetAnimation(int track, const std::string& clip, bool loop);
+  TrackEntry* SetAnimation(int track, std::string_view clip, bool loop);
   // Queues `clip` after the track's current and queued entries.
-  TrackEntry* AddAnimation(int track, const std::string& clip, bool loop, float delay = 0);
+  TrackEntry* AddAnimation(int track, std::string_view clip, bool loop, float delay = 0);
   void ClearTrack(int track);
   void ClearTracks();
   TrackEntry* GetCurrent(int track);
@@ -99,7 +139,7 @@ class SkeletonAnimation : public Component, public SortingInfo {
   void LoadData();
   void EnsureData();
   Track* TrackAt(int track, const char* what);
-  TrackEntry* MakeEntry(int track, const std::string& clip, bool loop);
+  TrackEntry* MakeEntry(int track, std::string_view clip, bool loop);
   void StepTrack(std::size_t index, float dt);
   bool Fire(std::size_t index, TrackEntry entry);  // false when a handler changed the tracks
 };

@@ -44,7 +44,7 @@ void Mine::Awake() {
   MapDecoration::Awake();
   if (!ani) return;
   token_ = ani->onComplete.Add([this](eng::TrackEntry& e) {
-    const std::string& n = e.animationName;
+    const std::string_view n = e.animationName;
     std::string next = "animation-1";
     if (n == "animation-2") next = "animation-3";
     else if (n == "animation-3") next = "animation-4";
