@@ -82,19 +82,23 @@ struct VerboseLogCapture : LogCapture {
   ScopedLogLevel verbose{eng::LogLevel::Debug};
 };
 
-#ifdef BURSTWOOD_BIN_DIR
-inline bool HaveRunner() { return std::filesystem::exists(std::string(BURSTWOOD_BIN_DIR) + "/burstwood-run"); }
-
-// The standard output of this build's burstwood-run with `args` ("" when it cannot start).
-// `env` (e.g. "NAME=value ") goes before the command.
-inline std::string RunRunner(const std::string& args, const std::string& env = "") {
-  const std::string cmd = env + std::string(BURSTWOOD_BIN_DIR) + "/burstwood-run " + args + " 2>/dev/null";
+// What a shell command writes to its standard output ("" when it cannot start).
+inline std::string CommandOutput(const std::string& cmd) {
   std::unique_ptr<FILE, int (*)(FILE*)> p(popen(cmd.c_str(), "r"), pclose);
   std::string out;
   if (!p) return out;
   std::array<char, 4096> buf{};
   while (std::size_t n = fread(buf.data(), 1, buf.size(), p.get())) out.append(buf.data(), n);
   return out;
+}
+
+#ifdef BURSTWOOD_BIN_DIR
+inline bool HaveRunner() { return std::filesystem::exists(std::string(BURSTWOOD_BIN_DIR) + "/burstwood-run"); }
+
+// The standard output of this build's burstwood-run with `args` ("" when it cannot start).
+// `env` (e.g. "NAME=value ") goes before the command.
+inline std::string RunRunner(const std::string& args, const std::string& env = "") {
+  return CommandOutput(env + std::string(BURSTWOOD_BIN_DIR) + "/burstwood-run " + args + " 2>/dev/null");
 }
 #endif
 

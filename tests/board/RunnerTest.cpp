@@ -150,14 +150,8 @@ TEST(Runner, UsesABoosterBeforeATapWithoutSpendingAMove) {
 
 // What the dynamic loader reports loading (LD_DEBUG=files) while this build's `program` runs.
 std::string LoadedLibraries(const std::string& program, const std::string& args) {
-  const std::string cmd = "LD_DEBUG=files " + std::string(BURSTWOOD_BIN_DIR) + "/" + program + " " + args +
-                          " 2>&1 >/dev/null";
-  std::unique_ptr<FILE, int (*)(FILE*)> p(popen(cmd.c_str(), "r"), pclose);
-  std::string out;
-  if (!p) return out;
-  std::array<char, 4096> buf{};
-  while (std::size_t n = fread(buf.data(), 1, buf.size(), p.get())) out.append(buf.data(), n);
-  return out;
+  return test::CommandOutput("LD_DEBUG=files " + std::string(BURSTWOOD_BIN_DIR) + "/" + program + " " + args +
+                             " 2>&1 >/dev/null");
 }
 
 TEST(Runner, HeadlessProgramsLoadNeitherSdlNorLibcurl) {

@@ -595,6 +595,19 @@ TEST_F(SurfaceTest, SmallChangesOverABackgroundReachingPastTheEdgeAreDrawnAsOneF
   }
 }
 
+// White text with a red outline, 60 px high, starting at its anchor.
+DrawItem OutlinedText(const std::string& text) {
+  DrawItem t;
+  t.kind = DrawKind::Text;
+  t.screenSpace = true;
+  t.text = text;
+  t.size = {60, 60};
+  t.color = {1, 1, 1, 1};
+  t.outline = {1, 0, 0, 1};
+  t.align = static_cast<int>(TextAlign::Left);
+  return t;
+}
+
 TEST_F(SurfaceTest, TextIsMeasuredAndDrawnFromItsAnchor) {
   Open(720, 1280);
   const float wide = renderer->TextWidth("WWWW", 40, false), narrow = renderer->TextWidth("iiii", 40, false);
@@ -605,14 +618,7 @@ TEST_F(SurfaceTest, TextIsMeasuredAndDrawnFromItsAnchor) {
   EXPECT_EQ(renderer->TextWidth("", 40, false), 0);
 
   camera.background = {0, 0, 0, 1};
-  DrawItem t;
-  t.kind = DrawKind::Text;
-  t.screenSpace = true;
-  t.text = "HHHH";
-  t.size = {60, 60};
-  t.color = {1, 1, 1, 1};
-  t.outline = {1, 0, 0, 1};
-  t.align = static_cast<int>(TextAlign::Left);
+  DrawItem t = OutlinedText("HHHH");
   auto litColumns = [&](int from, int to) {
     int lit = 0;
     for (int x = from; x < to; ++x)
@@ -635,14 +641,7 @@ TEST_F(SurfaceTest, TextIsMeasuredAndDrawnFromItsAnchor) {
 TEST_F(SurfaceTest, FontsUnusedForAWhileAreClosedAndTheirTextsLookTheSameWhenReopened) {
   Open(720, 1280);
   camera.background = {0, 0, 0, 1};
-  DrawItem t;
-  t.kind = DrawKind::Text;
-  t.screenSpace = true;
-  t.text = "Level 12";
-  t.size = {60, 60};
-  t.color = {1, 1, 1, 1};
-  t.outline = {1, 0, 0, 1};
-  t.align = static_cast<int>(TextAlign::Left);
+  DrawItem t = OutlinedText("Level 12");
   auto picture = [&] {
     std::vector<std::uint32_t> px;
     for (int y = 600; y < 680; ++y)
