@@ -29,9 +29,10 @@ std::string CurrentLevelKindsWithoutTemplate(const GamePrefabDatabase& templates
   auto it = GameManager::levelDataDict().find(GameManager::CurrentLevel());
   if (it == GameManager::levelDataDict().end()) return {};
   PlayableKindTest hasTemplate;
-  hasTemplate.block = [&templates](BlockType t) { return templates.blockPrefabDict.count(t) != 0; };
+  // Only the level's kinds are asked, so only their template files are read.
+  hasTemplate.block = [&templates](BlockType t) { return templates.CanMake(t); };
   // Teleports are attributes of plain cells, not pieces.
-  hasTemplate.cell = [&templates](CellType t) { return t == CellType::TELEPORT || templates.cellPrefabDict.count(t) != 0; };
+  hasTemplate.cell = [&templates](CellType t) { return t == CellType::TELEPORT || templates.CanMake(t); };
   return UnplayableKindsText(it->second, hasTemplate);
 }
 

@@ -19,8 +19,15 @@ struct GamePrefabDatabase {
   std::string targetEffectPrefab, attackBossEffect, specialBlockInstEffect, laserPrefab;
   std::string shuffleBoardEffect, breakBubblePrefab, newPumpkinEffect;
 
-  // Fills the dictionaries from the templates that exist.
+  // Fills the dictionaries from the templates that are authored. No file is read here: a start
+  // reads only the templates it builds.
   void Load(const eng::Templates& templates);
+  // The kind has a template in the dictionary whose file is usable (read on first ask).
+  bool CanMake(BlockType t) const;
+  bool CanMake(CellType t) const;
   static std::string BlockTemplateName(BlockType t);
   static std::string CellTemplateName(CellType t);
+
+ private:
+  const eng::Templates* templates_ = nullptr;
 };

@@ -4,9 +4,11 @@
 #include <atomic>
 #include <cstdint>
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <mutex>
 #include <optional>
+#include <typeinfo>
 
 #include "engine/Components.h"
 #include "engine/GameObject.h"
@@ -241,8 +243,10 @@ struct Templates::FolderEntry {
 
   const nlohmann::json* Data() const {
     std::call_once(once, [this] {
-      std::ifstream in(file);
-      nlohmann::json j = nlohmann::json::parse(in, nullptr, false);
+      // Parsed from memory: the stream reader of the JSON library takes a call per character.
+      std::ifstream in(file, std::ios::binary);
+      const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+      nlohmann::json j = nlohmann::json::parse(text, nullptr, false);
       std::string err;
       if (j.is_discarded()) LogWarning("Templates: ", file.string(), " is not valid JSON; skipped");
       else if (!CheckNode(j, 0, err)) LogWarning("Template '", name, "' (", file.string(), ") rejected: ", err);
@@ -344,10 +348,93 @@ const nlohmann::json* Templates::Get(const std::string& name) const {
   return nullptr;
 }
 
-bool Templates::CheckTypes(const nlohmann::json& node, const std::string& name,
-                           std::vector<ComponentFactory>& out) const {
+bool Templates::Knows(const std::string& name) const {
+  if (data_.count(name)) return true;
+  for (const auto& folder : shared_)
+    if (folder->count(name)) return true;
+  return false;
+}
+
+// --- Plans ---
+
+// A built-in component configured once from its authored fields: each copy takes the values from
+// it instead of reading the fields again (most of a template's objects are sprites and texts).
+// Only for the exact built-in types, whose Configure only assigns fields.
+struct Prototype {
+  virtual ~Prototype() = default;
+  // Gives `c` the prototype's configured fields; false when `c` is not of its type.
+  virtual bool ApplyTo(Component* c) const = 0;
+};
+
+namespace {
+
+template <class T>
+struct PrototypeOf final : Prototype {
+  T configured;
+  bool ApplyTo(Component* c) const override {
+    if (typeid(*c) != typeid(T)) return false;
+    Copy(configured, *static_cast<T*>(c));
+    return true;
+  }
+  // The fields each Configure reads, and nothing else: the rest keeps the new copy's defaults.
+  static void Copy(const SpriteRenderer& from, SpriteRenderer& to) {
+    to.sprite = from.sprite, to.color = from.color, to.size = from.size, to.flipX = from.flipX;
+    to.flipY = from.flipY, to.enabled = from.enabled;
+    static_cast<SortingInfo&>(to) = from;
+  }
+  static void Copy(const TextRenderer& from, TextRenderer& to) {
+    to.text = from.text, to.fontSize = from.fontSize, to.color = from.color, to.outlineColor = from.outlineColor;
+    to.align = from.align, to.bold = from.bold, to.enabled = from.enabled, to.maxWidth = from.maxWidth;
+    static_cast<SortingInfo&>(to) = from;
+  }
+  static void Copy(const BoxCollider& from, BoxCollider& to) {
+    to.size = from.size, to.offset = from.offset, to.enabled = from.enabled;
+  }
+};
+
+template <class T>
+std::unique_ptr<Prototype> MakePrototype(const nlohmann::json& fields) {
+  auto p = std::make_unique<PrototypeOf<T>>();
+  p->configured.Configure(fields);
+  return p;
+}
+
+// A prototype for the types of the built-in names; a copy made by a factory registered over one
+// of them under another type is configured from its fields as usual (ApplyTo checks the type).
+std::unique_ptr<Prototype> PrototypeFor(std::string_view type, const nlohmann::json& fields) {
+  if (type == "SpriteRenderer") return MakePrototype<SpriteRenderer>(fields);
+  if (type == "TextRenderer") return MakePrototype<TextRenderer>(fields);
+  if (type == "BoxCollider") return MakePrototype<BoxCollider>(fields);
+  return nullptr;
+}
+
+}  // namespace
+
+struct Templates::Node {
+  struct Part {
+    ComponentFactory factory;
+    const nlohmann::json* fields = nullptr;  // in the template's data, which outlives the plan
+    bool enabled = true;                     // a behaviour's authored "enabled"
+    std::unique_ptr<Prototype> prototype;
+  };
+  std::string name = "GameObject";
+  bool active = true;
+  Vec3 position{0, 0, 0}, scale{1, 1, 1};
+  float rotation = 0;
+  int layer = 0;
+  std::vector<Part> parts;
+  std::vector<Node> children;
+};
+
+bool Templates::Compile(const nlohmann::json& json, const std::string& name, Node& out) const {
   const FactoryMap& factories = Factories();
-  if (auto it = node.find("components"); it != node.end())
+  out.name = json.value("name", "GameObject");
+  out.active = json.value("active", true);
+  out.position = ReadVec(json, "position", {0, 0, 0});
+  out.scale = ReadVec(json, "scale", {1, 1, 1});
+  out.rotation = json.value("rotation", 0.0f);
+  out.layer = json.value("layer", 0);
+  if (auto it = json.find("components"); it != json.end())
     for (const auto& c : *it) {
       const std::string& type = c["type"].get_ref<const std::string&>();
       auto f = factories.find(type);
@@ -355,11 +442,18 @@ bool Templates::CheckTypes(const nlohmann::json& node, const std::string& name,
         LogWarning("Template '", name, "': unknown component type '", type, "'; nothing created");
         return false;
       }
-      out.push_back(f->second);
+      Node::Part part;
+      part.factory = f->second;
+      part.fields = &c;
+      part.enabled = c.value("enabled", true);
+      part.prototype = PrototypeFor(type, c);
+      out.parts.push_back(std::move(part));
     }
-  if (auto it = node.find("children"); it != node.end())
+  if (auto it = json.find("children"); it != json.end()) {
+    out.children.reserve(it->size());
     for (const auto& c : *it)
-      if (!CheckTypes(c, name, out)) return false;
+      if (!Compile(c, name, out.children.emplace_back())) return false;
+  }
   return true;
 }
 
@@ -369,33 +463,32 @@ const Templates::Plan& Templates::PlanFor(const std::string& name, const nlohman
   if (plan.data != &data || plan.version != version) {
     plan.data = &data;
     plan.version = version;
-    auto factories = std::make_shared<std::vector<ComponentFactory>>();
-    plan.ok = CheckTypes(data, name, *factories);
-    plan.factories = std::move(factories);
+    auto root = std::make_shared<Node>();
+    plan.ok = Compile(data, name, *root);
+    plan.root = std::move(root);
   } else if (!plan.ok) {
-    std::vector<ComponentFactory> unused;
-    CheckTypes(data, name, unused);  // says again which type is missing
+    Node unused;
+    Compile(data, name, unused);  // says again which type is missing
   }
   return plan;
 }
 
-// Components are made in the order CheckTypes resolved them: `next` walks the plan's factories.
-GameObject* Templates::Build(const nlohmann::json& node, GameObject* parent, std::vector<Component*>& created,
-                             const ComponentFactory*& next) {
-  GameObject* go = world_->Create(node.value("name", "GameObject"), parent);
-  ApplyTransform(node, go);
-  if (!node.value("active", true)) go->SetActive(false);
-  if (auto it = node.find("components"); it != node.end())
-    for (const auto& f : *it) {
-      std::unique_ptr<Component> c = (*next++)();
-      if (!c) continue;
-      Component* raw = go->AddComponent(std::move(c));
-      if (raw->IsBehaviour()) static_cast<Behaviour*>(raw)->enabled = f.value("enabled", true);
-      raw->Configure(f);
-      created.push_back(raw);
-    }
-  if (auto it = node.find("children"); it != node.end())
-    for (const auto& c : *it) Build(c, go, created, next);
+GameObject* Templates::Build(const Node& node, GameObject* parent, std::vector<Component*>& created) {
+  GameObject* go = world_->Create(node.name, parent);
+  go->localPosition = node.position;
+  go->localScale = node.scale;
+  go->localRotation = node.rotation;
+  go->layer = node.layer;
+  if (!node.active) go->SetActive(false);
+  for (const Node::Part& part : node.parts) {
+    std::unique_ptr<Component> c = part.factory();
+    if (!c) continue;
+    Component* raw = go->AddComponent(std::move(c));
+    if (raw->IsBehaviour()) static_cast<Behaviour*>(raw)->enabled = part.enabled;
+    if (!part.prototype || !part.prototype->ApplyTo(raw)) raw->Configure(*part.fields);
+    created.push_back(raw);
+  }
+  for (const Node& child : node.children) Build(child, go, created);
   return go;
 }
 
@@ -423,9 +516,8 @@ GameObject* Templates::InstantiatePlaced(const std::string& name, GameObject* pa
   world_->instantiating = true;
   std::vector<Component*> created;
   // Held here: a nested Instantiate from a component's Configure may make the plan again.
-  const std::shared_ptr<const std::vector<ComponentFactory>> factories = plan.factories;
-  const ComponentFactory* next = factories->data();
-  GameObject* go = Build(*data, parent, created, next);
+  const std::shared_ptr<const Node> root = plan.root;
+  GameObject* go = Build(*root, parent, created);
   go->templateName_ = name;
   if (pose) {
     go->SetPosition(pose->position);

@@ -45,6 +45,9 @@ class Templates {
   int LoadFolder(const std::string& folder);
   bool Add(const std::string& name, nlohmann::json data);  // validated; false and a log line if bad
   bool Has(const std::string& name) const { return Get(name) != nullptr; }
+  // A template of this name is authored; unlike Has, its file is not read (it may still turn out
+  // unusable when first used).
+  bool Knows(const std::string& name) const;
   const nlohmann::json* Get(const std::string& name) const;
   // A new object built from the template (inactive objects stay inactive); nullptr if unknown.
   GameObject* Instantiate(const std::string& name, GameObject* parent);
@@ -67,18 +70,19 @@ class Templates {
   };
   // Both Instantiate: builds, places the copy at `pose` when one is given, then wakes it.
   GameObject* InstantiatePlaced(const std::string& name, GameObject* parent, const Pose* pose);
-  // A template's component factories in build order, resolved once: every copy would otherwise
-  // look each type up twice by its name. Made again when the registry or the template changes.
+  // A template read once into plain structs: each object's name, flags and transform, and its
+  // components' factories, resolved against the registry. Every copy is built from it without
+  // looking anything up in the JSON by name. Made again when the registry or the template changes.
+  struct Node;
   struct Plan {
     const nlohmann::json* data = nullptr;
     std::uint64_t version = 0;
     bool ok = false;  // every component type is registered
-    std::shared_ptr<const std::vector<ComponentFactory>> factories;
+    std::shared_ptr<const Node> root;
   };
   const Plan& PlanFor(const std::string& name, const nlohmann::json& data);
-  GameObject* Build(const nlohmann::json& node, GameObject* parent, std::vector<Component*>& created,
-                    const ComponentFactory*& next);
-  bool CheckTypes(const nlohmann::json& node, const std::string& name, std::vector<ComponentFactory>& out) const;
+  GameObject* Build(const Node& node, GameObject* parent, std::vector<Component*>& created);
+  bool Compile(const nlohmann::json& json, const std::string& name, Node& out) const;
   World* world_;
   std::unordered_map<std::string, Plan> plans_;
   std::unordered_map<std::string, nlohmann::json> data_;  // added by Add

@@ -1,5 +1,7 @@
 // A level using kinds this build has no piece for is not played with holes: it does not start,
 // and the one list of such kinds agrees with the templates the game ships.
+#include <unistd.h>
+
 #include "BoardTestUtil.h"
 #include "TestSupport.h"
 #include "core/PlayableKinds.h"
@@ -83,6 +85,29 @@ TEST(SetUp, LogsEveryPieceItCouldNotMake) {
   EXPECT_TRUE(log.Contains("no EGG block could be made at 2,5"));
   EXPECT_TRUE(log.Contains("no ICE item could be made at 6,1"));
   EXPECT_EQ(g.block(2, 5), nullptr);
+}
+
+TEST(UnplayableLevel, AKindWhoseTemplateFileIsUnusableDoesNotStart) {
+  // The dictionary names the kinds whose files exist without reading them; the level's own kinds
+  // are read before it starts, so a broken file refuses the level instead of leaving holes.
+  const std::filesystem::path dir =
+      std::filesystem::temp_directory_path() / ("burstwood-broken-template-" + std::to_string(::getpid()));
+  std::filesystem::remove_all(dir);
+  std::filesystem::create_directories(dir);
+  std::ofstream(dir / "Cell_MUSHROOM.json") << R"({"name": "Cell_MUSHROOM", "components": )";
+  Game g;
+  test::LogCapture log(eng::LogLevel::Warning);
+  eng::SetLogLevel(eng::LogLevel::Warning);
+  g.h->world().templates().LoadFolder(dir.string());
+  g.gc().prefabDatabase.Load(g.h->world().templates());
+  EXPECT_TRUE(g.gc().prefabDatabase.cellPrefabDict.count(CellType::MUSHROOM));
+  EXPECT_FALSE(g.gc().prefabDatabase.CanMake(CellType::MUSHROOM));
+  EXPECT_TRUE(g.gc().prefabDatabase.CanMake(CellType::BOX));
+  ASSERT_TRUE(g.h->LoadLevelText(LevelSketch::Filled().Item(4, 4, CellType::MUSHROOM).Text(), "broken.json", 1));
+  EXPECT_FALSE(g.h->Start());
+  EXPECT_TRUE(log.Contains("no template for cell MUSHROOM (7)")) << "the kind is named";
+  EXPECT_TRUE(log.Contains("is not valid JSON")) << "and the file";
+  std::filesystem::remove_all(dir);
 }
 
 }  // namespace

@@ -306,6 +306,9 @@ TEST(Templates, LoadFolderReadsSubfoldersByFileNameAndSkipsBadFiles) {
   const int n = world.templates().LoadFolder(dir.string());
   EXPECT_EQ(n, 3) << "the names found; each file is parsed when first asked for";
   EXPECT_TRUE(warnings.empty());
+  EXPECT_TRUE(world.templates().Knows("Broken")) << "named by its file, which is not read yet";
+  EXPECT_FALSE(world.templates().Knows("notes"));
+  EXPECT_TRUE(warnings.empty());
   EXPECT_TRUE(world.templates().Has("Cell"));
   EXPECT_TRUE(world.templates().Has("BlockNormal"));
   EXPECT_FALSE(world.templates().Has("Broken"));
