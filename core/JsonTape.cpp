@@ -255,6 +255,7 @@ bool Tape::Value() {
     case 'n': {
       const std::uint32_t i = Push(c == 'n' ? Kind::Null : Kind::Boolean);
       nodes_[i].end = i + 1;
+      nodes_[i].integer = c == 't';
       return Literal(c == 't' ? "true" : c == 'f' ? "false" : "null");
     }
     default: {

@@ -19,7 +19,7 @@ struct TapeNode {
   std::uint32_t end = 0;    // the index after this value and everything inside it
   std::uint32_t count = 0;  // entries of an array, members of an object
   std::uint32_t offset = 0, length = 0;  // a string's bytes, in the text or in the arena
-  union {
+  union {  // a boolean: 1 for true
     std::int64_t integer;
     std::uint64_t unsignedInteger;
   };
@@ -63,12 +63,14 @@ class TapeView {
   bool is_object() const { return kind() == Kind::Object; }
   bool is_array() const { return kind() == Kind::Array; }
   bool is_string() const { return kind() == Kind::String; }
+  bool is_boolean() const { return kind() == Kind::Boolean; }
   bool is_number_integer() const { return kind() == Kind::Integer || kind() == Kind::Unsigned; }
   bool is_number_unsigned() const { return kind() == Kind::Unsigned; }
   const char* type_name() const;
   std::int64_t integer() const { return tape_->node(index_).integer; }
   std::uint64_t unsignedInteger() const { return tape_->node(index_).unsignedInteger; }
   std::string_view string() const { return tape_->String(index_); }
+  bool boolean() const { return tape_->node(index_).integer != 0; }
   std::size_t size() const { return tape_->node(index_).count; }
   // The member of that name (the last one when the text repeats it), as the library keeps it.
   bool Find(std::string_view name, TapeView& out) const {
@@ -84,6 +86,19 @@ class TapeView {
       i = tape_->node(value).end;
     }
     return found;
+  }
+  // The members of an object in text order: f(name, value) returns false to stop; false when it
+  // stopped. A repeated name comes once per time the text has it (the library keeps the last).
+  template <class F>
+  bool EachMember(F&& f) const {
+    std::uint32_t i = index_ + 1;
+    const std::uint32_t n = tape_->node(index_).count;
+    for (std::uint32_t k = 0; k < n; ++k) {
+      const std::uint32_t value = i + 1;
+      if (!f(tape_->String(i), TapeView(*tape_, value))) return false;
+      i = tape_->node(value).end;
+    }
+    return true;
   }
   // The entries of an array in order: f(k, entry) returns false to stop; false when it stopped.
   template <class F>
