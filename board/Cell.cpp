@@ -83,14 +83,29 @@ bool Cell::CanMoveTo() const {
   return !cellUp->isSolid && cellUp->block != nullptr && !cellUp->block->isBlockBig;
 }
 
-void Cell::GetAroundCells() {
+namespace {
+// The grid's cell positions: the given ones when they match the list, else read now.
+const std::vector<eng::Vec3>& CellPositions(const std::vector<Cell*>& cells, const std::vector<eng::Vec3>& given,
+                                            std::vector<eng::Vec3>& read) {
+  if (given.size() == cells.size()) return given;
+  read.clear();
+  read.reserve(cells.size());
+  for (const Cell* c : cells) read.push_back(c->position());
+  return read;
+}
+}  // namespace
+
+void Cell::GetAroundCells(const std::vector<eng::Vec3>& positions) {
   auto* gc = GameplayControl::instance();
   if (!gc) return;
   listAroundCells.clear();
+  std::vector<eng::Vec3> read;
+  const std::vector<eng::Vec3>& at = CellPositions(gc->listAllCells, positions, read);
   const eng::Vec3 me = position();
-  for (Cell* other : gc->listAllCells) {
+  for (std::size_t i = 0; i < gc->listAllCells.size(); ++i) {
+    Cell* other = gc->listAllCells[i];
     if (other == this) continue;
-    const eng::Vec3 p = other->position();
+    const eng::Vec3 p = at[i];
     const float d = eng::Distance(me, p);
     if (d > 0 && d <= 1.1f) {
       listAroundCells.push_back(other);
@@ -111,17 +126,20 @@ void Cell::GetAroundCells() {
   }
 }
 
-void Cell::GetChildrenBigCell() {
+void Cell::GetChildrenBigCell(const std::vector<eng::Vec3>& positions) {
   auto* gc = GameplayControl::instance();
   if (!gc) return;
   listChildrenBigCells.clear();
+  std::vector<eng::Vec3> read;
+  const std::vector<eng::Vec3>& at = CellPositions(gc->listAllCells, positions, read);
   const eng::Vec3 me = position();
   eng::Vec3 sum = me;
-  for (Cell* other : gc->listAllCells) {
+  for (std::size_t i = 0; i < gc->listAllCells.size(); ++i) {
+    Cell* other = gc->listAllCells[i];
     if (other == this) continue;
-    if (eng::Distance(me, other->position()) < 2 && other->x >= x && other->y >= y) {
+    if (eng::Distance(me, at[i]) < 2 && other->x >= x && other->y >= y) {
       listChildrenBigCells.push_back(other);
-      sum += other->position();
+      sum += at[i];
     }
   }
   bigPos = sum / 4;

@@ -78,8 +78,10 @@ class Cell : public eng::Behaviour {
   bool CanMoveTo() const;
 
   // Fixed links (once, by CreateBoard) and the vertical links (per level, column analysis).
-  void GetAroundCells();
-  void GetChildrenBigCell();
+  // `positions` holds the world position of each of the controller's listAllCells, in its order
+  // (read once for the whole grid); empty: read here.
+  void GetAroundCells(const std::vector<eng::Vec3>& positions = {});
+  void GetChildrenBigCell(const std::vector<eng::Vec3>& positions = {});
   void GetUpCell();
   void GetDownCell();
   void BorderInit();

@@ -164,8 +164,12 @@ void GameplayControl::CreateBoard(int width, int height) {
       listAllCells.push_back(cell);
     }
   }
-  for (Cell* c : listAllCells) c->GetAroundCells();
-  for (Cell* c : listAllCells) c->GetChildrenBigCell();
+  // Every cell looks at every other: their positions are read once, not once per pair.
+  std::vector<eng::Vec3> positions;
+  positions.reserve(listAllCells.size());
+  for (const Cell* c : listAllCells) positions.push_back(c->position());
+  for (Cell* c : listAllCells) c->GetAroundCells(positions);
+  for (Cell* c : listAllCells) c->GetChildrenBigCell(positions);
 }
 
 Cell* GameplayControl::GetCell(int x, int y) const {

@@ -261,8 +261,13 @@ void World::OnObjectFreed(GameObject* go) {
 }
 
 void World::OnComponentAttached(Component* c) {
-  if (auto* s = dynamic_cast<SkeletonAnimation*>(c)) skeletons_.push_back(s);
-  else if (auto* p = dynamic_cast<ParticleBurst*>(c)) bursts_.push_back(p);
+  // The drawing role sorts out the many other components without a cast each.
+  const auto role = c->drawRole();
+  if (role == Component::DrawRole::Skeleton) {
+    if (auto* s = dynamic_cast<SkeletonAnimation*>(c)) skeletons_.push_back(s);
+  } else if (role == Component::DrawRole::Particles) {
+    if (auto* p = dynamic_cast<ParticleBurst*>(c)) bursts_.push_back(p);
+  }
 }
 
 // --- Behaviours ---
