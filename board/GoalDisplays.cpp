@@ -136,7 +136,8 @@ T* ComponentAt(eng::GameObject* root, const std::string& path) {
 }
 }  // namespace
 
-void AddGoalDisplaysToPlayScene(eng::World& world, eng::GameObject* root, GameplayControl* control) {
+void AddGoalDisplaysToPlayScene(eng::World& world, eng::GameObject* root, GameplayControl* control,
+                                bool missionBoard) {
   RegisterGoalComponents();
   if (!control) return;
 
@@ -174,7 +175,7 @@ void AddGoalDisplaysToPlayScene(eng::World& world, eng::GameObject* root, Gamepl
     }
   }
 
-  if (eng::GameObject* mission = FromTemplate(world, "MissionBoard", root)) {
+  if (eng::GameObject* mission = missionBoard ? FromTemplate(world, "MissionBoard", root) : nullptr) {
     mission->SetActive(false);
     control->missionBoard = mission->GetComponent<StartNewGameMissionBoard>();
   }

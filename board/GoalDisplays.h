@@ -64,6 +64,7 @@ class LevelEndWatch : public eng::Behaviour {
 // Registers the component types of the goals and the goal board.
 void RegisterGoalComponents();
 
-// Adds the score bar, the moves warning, the win layer, the goal board and the watch to the play
-// screen built by the board, and connects them to the controller.
-void AddGoalDisplaysToPlayScene(eng::World& world, eng::GameObject* root, GameplayControl* control);
+// Adds the score bar, the moves warning, the win layer, the goal board (unless left out) and the
+// watch to the play screen built by the board, and connects them to the controller.
+void AddGoalDisplaysToPlayScene(eng::World& world, eng::GameObject* root, GameplayControl* control,
+                                bool missionBoard = true);

@@ -125,7 +125,7 @@ GameplayControl* BuildControl(eng::World& world, eng::GameObject* root, TargetCo
 }
 }  // namespace
 
-PlayScene BuildPlayScene(eng::World& world) {
+PlayScene BuildPlayScene(eng::World& world, const PlaySceneOptions& options) {
   PlayScene scene;
   eng::GameObject* root = world.Create("GamePlay");
   scene.root = root;
@@ -149,6 +149,6 @@ PlayScene BuildPlayScene(eng::World& world) {
   scene.control = BuildControl(world, root, targets, moves, score);
   AddBoardEffectsToPlayScene(world, root, scene.control);
   layout->SetMascot(root->Find("Character"));
-  AddGoalDisplaysToPlayScene(world, root, scene.control);
+  AddGoalDisplaysToPlayScene(world, root, scene.control, options.missionBoard);
   return scene;
 }

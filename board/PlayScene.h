@@ -38,6 +38,11 @@ struct PlayScene {
   eng::GameObject* root = nullptr;
 };
 
+struct PlaySceneOptions {
+  // The goal board shown at level start; without it taps are accepted at once (headless play).
+  bool missionBoard = true;
+};
+
 // Needs the world's templates (cells, blocks, effects) and every component type they name
 // registered (RegisterGameComponents, above the board).
-PlayScene BuildPlayScene(eng::World& world);
+PlayScene BuildPlayScene(eng::World& world, const PlaySceneOptions& options = {});

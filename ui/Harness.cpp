@@ -45,10 +45,10 @@ Harness::Harness(HarnessOptions options) {
   } else {
     eng::GameObject* gm = world_->Create("GameManager");
     gameManager_ = gm->AddComponent<GameManager>();
-    const PlayScene play = BuildPlayScene(*world_);
+    // Without the goal board it is not built at all: a headless start reads and builds less.
+    const PlayScene play = BuildPlayScene(*world_, {.missionBoard = options.missionBoard});
     control_ = play.control;
     AddBoostersToPlayScene(*world_, play.root, control_);
-    if (!options.missionBoard) control_->missionBoard = nullptr;
     if (options.analytics) {
       // Only the analytics unit: the rest of the service hub (ads) would change how levels end.
       auto* a = world_->Create("Analytics")->AddComponent<Analytics>(
