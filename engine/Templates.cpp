@@ -1,5 +1,8 @@
 #include "engine/Templates.h"
 
+#include <dirent.h>
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <atomic>
 #include <cstdint>
@@ -233,34 +236,50 @@ bool IsComponentTypeRegistered(const std::string& type) { return Factories().cou
 
 // --- Templates ---
 
+namespace {
+// What a file was when it was read: a later world compares it with the file as it is now.
+std::string FileStamp(const std::filesystem::path& file) {
+  std::error_code ec;
+  const auto size = std::filesystem::file_size(file, ec);
+  const auto time = std::filesystem::last_write_time(file, ec).time_since_epoch().count();
+  return std::to_string(size) + "|" + std::to_string(time);
+}
+}  // namespace
+
 // A template file of a folder, parsed on first use: a program builds only the templates it uses,
 // so most of the folder is never read.
 struct Templates::FolderEntry {
-  std::filesystem::path file;
+  std::string file;
   std::string name;
   mutable std::once_flag once;
   mutable std::optional<nlohmann::json> data;  // nullopt: not a usable template (logged once)
+  mutable std::string stamp;                   // the file as it was read
+  mutable std::atomic<bool> read{false};
 
   const nlohmann::json* Data() const {
     std::call_once(once, [this] {
+      stamp = FileStamp(file);
       // Parsed from memory: the stream reader of the JSON library takes a call per character.
       std::ifstream in(file, std::ios::binary);
       const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
       nlohmann::json j = nlohmann::json::parse(text, nullptr, false);
       std::string err;
-      if (j.is_discarded()) LogWarning("Templates: ", file.string(), " is not valid JSON; skipped");
-      else if (!CheckNode(j, 0, err)) LogWarning("Template '", name, "' (", file.string(), ") rejected: ", err);
+      if (j.is_discarded()) LogWarning("Templates: ", file, " is not valid JSON; skipped");
+      else if (!CheckNode(j, 0, err)) LogWarning("Template '", name, "' (", file, ") rejected: ", err);
       else data = std::move(j);
+      read.store(true, std::memory_order_release);
     });
     return data ? &*data : nullptr;
   }
+  // Read, and the file changed since.
+  bool Stale() const { return read.load(std::memory_order_acquire) && FileStamp(file) != stamp; }
 };
 
 namespace {
 
 struct FolderCache {
   std::mutex mutex;
-  // Folder -> (signature of its files, its templates by name).
+  // Folder -> (the files it held, its templates by name).
   std::map<std::string, std::pair<std::string, std::shared_ptr<const Templates::Folder>>> folders;
 };
 
@@ -271,25 +290,71 @@ FolderCache& TheFolderCache() {
 
 }  // namespace
 
+namespace {
+
+// The folder's *.json files and those of its subfolders (not through links to folders), in path
+// order (component by component): the first of two same names wins. Read with the plain
+// directory calls, one entry after another, without a path object made for each.
+void CollectJsonFiles(const std::string& dir, const std::string& key, std::vector<std::pair<std::string, std::string>>& out,
+                      int depth) {
+  DIR* d = ::opendir(dir.c_str());
+  if (!d) return;
+  while (const dirent* e = ::readdir(d)) {
+    const std::string_view name = e->d_name;
+    if (name == "." || name == "..") continue;
+    const std::string path = dir + "/" + std::string(name);
+    bool isDir = e->d_type == DT_DIR, isFile = e->d_type == DT_REG;
+    if (e->d_type == DT_LNK || e->d_type == DT_UNKNOWN) {
+      struct stat st {};
+      if (::stat(path.c_str(), &st) == 0) {
+        isFile = S_ISREG(st.st_mode);
+        isDir = e->d_type == DT_UNKNOWN && S_ISDIR(st.st_mode);  // a link to a folder is not followed
+      }
+    }
+    // '\1' stands for the separator: it sorts before any character of a name, as a path compares.
+    if (isDir && depth < 32) CollectJsonFiles(path, key + std::string(name) + '\1', out, depth + 1);
+    else if (isFile && name.size() > 5 && name.substr(name.size() - 5) == ".json")
+      out.emplace_back(key + std::string(name), path);
+  }
+  ::closedir(d);
+}
+
+struct JsonFile {
+  std::string path;
+  std::string stem;  // the template's name
+};
+
+std::vector<JsonFile> JsonFilesUnder(const std::string& folder) {
+  std::vector<std::pair<std::string, std::string>> found;
+  std::string root = folder;
+  while (root.size() > 1 && root.back() == '/') root.pop_back();
+  CollectJsonFiles(root, "", found, 0);
+  std::sort(found.begin(), found.end());
+  std::vector<JsonFile> files;
+  files.reserve(found.size());
+  for (auto& [key, path] : found) {
+    const std::size_t slash = path.rfind('/');
+    const std::size_t start = slash == std::string::npos ? 0 : slash + 1;
+    std::string stem = path.substr(start, path.size() - start - 5);  // without ".json"
+    files.push_back({std::move(path), std::move(stem)});
+  }
+  return files;
+}
+
+}  // namespace
+
 int Templates::LoadFolder(const std::string& folder) {
   std::error_code ec;
   if (!std::filesystem::is_directory(folder, ec)) {
     LogWarning("Templates: no folder ", folder);
     return 0;
   }
-  std::vector<std::filesystem::path> files;
-  for (auto it = std::filesystem::recursive_directory_iterator(folder, ec);
-       !ec && it != std::filesystem::recursive_directory_iterator(); it.increment(ec)) {
-    if (it->is_regular_file(ec) && it->path().extension() == ".json") files.push_back(it->path());
-  }
-  std::sort(files.begin(), files.end());  // a fixed order: the first of two same names wins
-  // Every world of the process loads the same folder: index it once, again only when it changed.
+  const std::vector<JsonFile> files = JsonFilesUnder(folder);
+  // Every world of the process loads the same folder: index it once, again only when it changed:
+  // other files, or a file read since then that is not what was read. (A file not read yet is
+  // read as it is when first used, so the first world of a process asks nothing of the files.)
   std::string signature;
-  for (const auto& file : files) {
-    const auto size = std::filesystem::file_size(file, ec);
-    const auto time = std::filesystem::last_write_time(file, ec).time_since_epoch().count();
-    signature += file.string() + "|" + std::to_string(size) + "|" + std::to_string(time) + "\n";
-  }
+  for (const JsonFile& file : files) signature += file.path + "\n";
   std::shared_ptr<const Folder> indexed;
   {
     FolderCache& cache = TheFolderCache();
@@ -297,16 +362,18 @@ int Templates::LoadFolder(const std::string& folder) {
     auto it = cache.folders.find(folder);
     if (it != cache.folders.end() && it->second.first == signature) indexed = it->second.second;
   }
+  if (indexed && std::any_of(indexed->begin(), indexed->end(), [](const auto& e) { return e.second->Stale(); }))
+    indexed.reset();
   if (!indexed) {
     auto map = std::make_shared<Folder>();
-    for (const auto& file : files) {
-      const std::string name = file.stem().string();
+    for (const JsonFile& file : files) {
+      const std::string& name = file.stem;
       if (map->count(name)) {
-        LogWarning("Templates: ", file.string(), " has the name of another template; skipped");
+        LogWarning("Templates: ", file.path, " has the name of another template; skipped");
         continue;
       }
       auto entry = std::make_unique<FolderEntry>();
-      entry->file = file;
+      entry->file = file.path;
       entry->name = name;
       (*map)[name] = std::move(entry);
     }

@@ -327,5 +327,41 @@ TEST(Templates, LoadFolderReadsSubfoldersByFileNameAndSkipsBadFiles) {
   std::filesystem::remove_all(dir);
 }
 
+TEST(Templates, ALaterWorldSeesTheFolderAsItIsNow) {
+  const std::filesystem::path dir =
+      std::filesystem::temp_directory_path() / ("burstwood-templates-later-" + std::to_string(::getpid()));
+  std::filesystem::remove_all(dir);
+  std::filesystem::create_directories(dir);
+  auto write = [&](const char* file, const std::string& sprite) {
+    std::ofstream(dir / file) << R"({"components": [{"type": "SpriteRenderer", "sprite": ")" << sprite << R"("}]})";
+  };
+  auto sprite = [](World& w, const char* name) {
+    GameObject* go = w.templates().Instantiate(name, nullptr);
+    return go && go->GetComponent<SpriteRenderer>() ? go->GetComponent<SpriteRenderer>()->sprite : std::string("none");
+  };
+  write("Read.json", "old");
+  write("Unread.json", "old");
+  World first;
+  first.templates().LoadFolder(dir.string());
+  EXPECT_EQ(sprite(first, "Read"), "old");
+  // The file read by the first world changes, the unread one too, and a file comes.
+  write("Read.json", "changed");
+  write("Unread.json", "changed too");
+  write("New.json", "new");
+  World second;
+  EXPECT_EQ(second.templates().LoadFolder(dir.string()), 3);
+  EXPECT_EQ(sprite(second, "Read"), "changed");
+  EXPECT_EQ(sprite(second, "Unread"), "changed too");
+  EXPECT_EQ(sprite(second, "New"), "new");
+  // Only a file read before and changed since: the folder is read again.
+  write("Read.json", "again, longer");
+  World third;
+  third.templates().LoadFolder(dir.string());
+  EXPECT_EQ(sprite(third, "Read"), "again, longer");
+  EXPECT_EQ(sprite(third, "New"), "new");
+  EXPECT_EQ(sprite(first, "Read"), "old") << "a world keeps what it read";
+  std::filesystem::remove_all(dir);
+}
+
 }  // namespace
 }  // namespace eng
