@@ -19,7 +19,7 @@ std::string FindItemSetUpProblem(const GameplayControl& gc, const LevelSetup& le
     const Cell* cell = gc.GetCell(cd.x, cd.y);
     if (!cell) continue;
     const CellItemBase* item = cell->cellItemBase;
-    if (!gc.prefabDatabase.cellPrefabDict.count(cd.cellType))
+    if (!gc.prefabDatabase.CanMake(cd.cellType))
       return where + "no template for cell kind " + kind + ", this build cannot play it";
     if (!item) return where + kind + " was not made (not a cell item, or a 2 by 2 item without its anchor cell)";
     if (item->CellType() != cd.cellType)
