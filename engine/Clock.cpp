@@ -13,8 +13,8 @@ double MillisecondsSinceStart() {
   return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - g_processStart).count();
 }
 
-void GameClock::Advance(double realDelta) {
-  const double dt = std::clamp(realDelta, 0.0, kMaxStep);
+void GameClock::Advance(double realDelta, double maxStep) {
+  const double dt = std::clamp(realDelta, 0.0, std::max(0.0, maxStep));
   const float scale = std::max(0.0f, timeScale);
   unscaledDeltaTime = static_cast<float>(dt);
   deltaTime = static_cast<float>(dt * scale);

@@ -17,8 +17,9 @@ class GameClock {
   float timeScale = 1;
   std::uint64_t frameCount = 0;
 
-  // Advances one frame of `realDelta` seconds (capped).
-  void Advance(double realDelta);
+  // Advances one frame of `realDelta` seconds, capped at `maxStep` (so a stall does not jump
+  // every motion ahead; a loop that slept on purpose allows the whole sleep).
+  void Advance(double realDelta, double maxStep = kMaxStep);
 };
 
 // Seconds since 1970-01-01 UTC. Real by default; a test can set it and move it.

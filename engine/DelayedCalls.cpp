@@ -1,6 +1,7 @@
 #include "engine/DelayedCalls.h"
 
 #include <algorithm>
+#include <limits>
 #include <utility>
 
 #include "engine/GameObject.h"
@@ -96,6 +97,13 @@ void DelayedCalls::Step() {
     fn();
   }
   due_.clear();
+}
+
+double DelayedCalls::SecondsToNextDue() const {
+  double next = std::numeric_limits<double>::infinity();
+  for (const Entry& e : waiting_)
+    if (!e.dead) next = std::min(next, e.dueAt - world_.clock.time);
+  return std::max(0.0, next);
 }
 
 void DelayedCalls::Clear() {

@@ -30,6 +30,8 @@ class DelayedCalls {
   int Count() const;
   // Runs the calls that are due.
   void Step();
+  // Game seconds until the next call is due (0: due now; infinity: none waits).
+  double SecondsToNextDue() const;
   // The world's end: every call dropped, none run.
   void Clear();
 

@@ -1,6 +1,7 @@
 #include "engine/RoutineScheduler.h"
 
 #include <algorithm>
+#include <limits>
 #include <string>
 #include <utility>
 
@@ -176,6 +177,26 @@ bool RoutineScheduler::IsDue(const Routine::promise_type& p) const {
     case WaitKind::None: return false;
   }
   return false;
+}
+
+double RoutineScheduler::SecondsToNextResume(float timeScale) const {
+  const GameClock& clock = world_.clock;
+  double next = std::numeric_limits<double>::infinity();
+  for (const Entry& e : entries_) {
+    if (e.dead || !e.h) continue;
+    const auto& p = e.h.promise();
+    switch (p.waitKind) {
+      case WaitKind::Frame:
+      case WaitKind::Condition: return 0;
+      case WaitKind::Seconds:
+        if (timeScale > 0) next = std::min(next, (p.resumeAt - clock.time) / timeScale);
+        break;
+      case WaitKind::RealSeconds: next = std::min(next, p.resumeAt - clock.unscaledTime); break;
+      case WaitKind::Child:
+      case WaitKind::None: break;
+    }
+  }
+  return std::max(0.0, next);
 }
 
 void RoutineScheduler::Step() {

@@ -29,6 +29,10 @@ class RoutineScheduler {
   bool AwaitChild(Routine::Handle parent, Routine::Handle child);
   // Resumes every routine (started before this step) whose wait is over.
   void Step();
+  // Real seconds until a routine may resume: 0 when one waits for a frame or a condition (tested
+  // every frame), else the nearest timed wait's end (game waits at `timeScale`; none pass at 0);
+  // infinity when none waits.
+  double SecondsToNextResume(float timeScale) const;
   // The world's end: every frame destroyed, none resumed.
   void DestroyAll();
 

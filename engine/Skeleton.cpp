@@ -572,6 +572,13 @@ bool SkeletonAnimation::Fire(std::size_t index, TrackEntry entry) {
   return changes_ == before && index < tracks_.size();
 }
 
+bool SkeletonAnimation::IsAnimating() const {
+  if (!enabled || timeScale <= 0) return false;
+  for (const Track& t : tracks_)
+    if (t.current || !t.queue.empty()) return true;
+  return false;
+}
+
 void SkeletonAnimation::Step(float dt) {
   if (!enabled) return;
   EnsureData();

@@ -108,6 +108,8 @@ class SkeletonAnimation : public Component, public SortingInfo {
 
   // Called by the world once per frame.
   void Step(float dt);
+  // Whether a step would move it: a clip on a track (or queued), time passing for it.
+  bool IsAnimating() const;
 
   // What to draw this frame: one entry per part, by `order` (an empty sprite draws nothing).
   // Offsets and sizes are in skeleton units and the colour is the part's own fade: the drawer

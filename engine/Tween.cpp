@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <numeric>
 #include <utility>
 
@@ -507,7 +508,7 @@ void TweenManager::Step(float dt, float unscaledDt) {
   const std::size_t n = tweens_.size();
   for (std::size_t i = 0; i < n; ++i) {
     TweenPtr t = tweens_[i];  // a callback may drop the last other reference
-    if (t->killed_ || t->nested) continue;
+    if (t->killed_ || t->nested || t->paused_) continue;
     if (t->owner_.gone()) {  // its owner's life ended without a kill: it dies without a touch
       t->Kill(false);
       continue;
@@ -560,6 +561,31 @@ int TweenManager::Count() const {
     for (auto& t : *list)
       if (!t->killed_ && !t->nested) ++n;
   return n;
+}
+
+int TweenManager::SetPausedOwned(const GameObject* owner, bool paused) {
+  if (!owner) return 0;
+  int n = 0;
+  for (auto* list : {&tweens_, &pending_})
+    for (auto& t : *list)
+      if (!t->killed_ && !t->nested && OwnedBy(t->owner(), owner)) {
+        t->paused_ = paused;
+        ++n;
+      }
+  return n;
+}
+
+double TweenManager::SecondsToNextChange(float timeScale) const {
+  double next = std::numeric_limits<double>::infinity();
+  for (auto* list : {&tweens_, &pending_})
+    for (auto& t : *list) {
+      if (t->killed_ || t->nested || t->paused_) continue;
+      const float scale = t->unscaled_ ? 1.0f : timeScale;
+      if (scale <= 0) continue;
+      if (t->delayConsumed_ || t->delayLeft_ <= 0) return 0;
+      next = std::min(next, static_cast<double>(t->delayLeft_) / scale);
+    }
+  return next;
 }
 
 bool TweenManager::HasTarget(const TweenPtr& t, const void* target) {

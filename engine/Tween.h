@@ -64,8 +64,12 @@ class Tween : public std::enable_shared_from_this<Tween> {
   // Kill: stops it; with complete, it first jumps to its end and runs its completion.
   void Kill(bool complete = false);
   void Complete() { Kill(true); }
+  // A paused tween stays where it is (its delay too) until it plays again, and goes on from there.
+  void Pause() { paused_ = true; }
+  void Play() { paused_ = false; }
+  bool IsPaused() const { return paused_; }
   bool IsActive() const { return !killed_; }
-  bool IsPlaying() const { return !killed_ && started_; }
+  bool IsPlaying() const { return !killed_ && started_ && !paused_; }
   virtual float Duration() const;  // one loop, without the delay
 
   GameObject* owner() const { return owner_.Get(); }  // null once its life ended
@@ -114,6 +118,7 @@ class Tween : public std::enable_shared_from_this<Tween> {
   bool aborted_ = false;        // killed from outside: a looping parent never revives it
   bool managed_ = false;        // handed to the tween manager
   bool speedResolved_ = false;
+  bool paused_ = false;
   float speed_ = 0;             // the duration argument, read as a speed when speed-based
   Callback onStart_, onUpdate_, onComplete_;
   friend class TweenManager;
@@ -177,6 +182,12 @@ class TweenManager {
   void KillAll(bool complete = false);
   int Count() const;
   bool IsTweening(const void* target) const;
+  // Pauses (or plays again) the top-level tweens owned by this object or an object below it.
+  int SetPausedOwned(const GameObject* owner, bool paused);
+  // Seconds until a tween may change something: 0 while one runs (or starts from a delay this
+  // frame), the shortest delay left otherwise, infinity with none (or all paused). Scaled tweens
+  // count their time at `timeScale` (none pass at 0).
+  double SecondsToNextChange(float timeScale) const;
 
  private:
   World* world_;

@@ -88,7 +88,8 @@ class World {
   GameObject* Find(std::string_view path) const { return root_->Find(path); }
 
   // Time.
-  void Step(double realDelta = GameClock::kFixedStep);
+  // One frame of `realDelta` real seconds (at most `maxStep` of them: GameClock::Advance).
+  void Step(double realDelta = GameClock::kFixedStep, double maxStep = GameClock::kMaxStep);
   void StepFrames(int frames) { for (int i = 0; i < frames; ++i) Step(); }
   void StepSeconds(double seconds);
   GameClock clock;
@@ -144,6 +145,13 @@ class World {
   const std::filesystem::path& dataDir() const { return dataDir_; }
   // What belongs to this running game rather than to the engine (engine/GameLocals.h).
   GameLocals& locals() const { return *locals_; }
+
+  // Real seconds from now until a frame may change something without an outside event: 0 while
+  // anything moves frame by frame (a tween, a clip, particles, a routine waiting for a frame or a
+  // test, a web request in flight, a behaviour still to start, an object to free), else the
+  // nearest timer (a delayed call, a timed wait, a tween's delay); infinity with none. What a
+  // behaviour's Update does by itself is not seen: the window loop still wakes now and then.
+  double SecondsToNextChange() const;
 
   // Runs a frame loop in the window until it is closed (or `maxFrames` frames, when positive).
   void Run(int maxFrames = 0);

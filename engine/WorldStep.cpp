@@ -11,6 +11,7 @@
 #include "engine/Components.h"
 #include "engine/DelayedCalls.h"
 #include "engine/Draw.h"
+#include "engine/FramePacer.h"
 #include "engine/Input.h"
 #include "engine/Log.h"
 #include "engine/RoutineScheduler.h"
@@ -67,7 +68,7 @@ void World::CompactLive() {
 
 // --- The frame ---
 
-void World::Step(double realDelta) {
+void World::Step(double realDelta, double maxStep) {
   if (stepping_) {
     LogError("World::Step called inside a frame; ignored");
     return;
@@ -76,7 +77,7 @@ void World::Step(double realDelta) {
   World* const outer = current();
   SetCurrent(this);
 
-  clock.Advance(realDelta);                                       // 1
+  clock.Advance(realDelta, maxStep);                              // 1
   input_->BeginFrame();                                           // 2
   DispatchPointer();
   RunBehaviourPasses();                                           // 3
@@ -135,13 +136,23 @@ void World::StepAnimations(float dt) {
   }
 }
 
-namespace {
+double World::SecondsToNextChange() const {
+  if (liveUnstarted_ > 0 || !pendingAwake_.empty() || !destroyQueue_.empty()) return 0;
+  if (web_ && web_->PendingCount() > 0) return 0;
+  for (const SkeletonAnimation* s : skeletons_)
+    if (s && s->IsAnimating() && s->gameObject->activeInHierarchy()) return 0;
+  for (const ParticleBurst* p : bursts_)
+    if (p && p->isPlaying() && p->gameObject->activeInHierarchy()) return 0;
+  const float scale = std::max(0.0f, clock.timeScale);
+  double next = tweens_->SecondsToNextChange(scale);
+  if (next <= 0) return 0;
+  next = std::min(next, routines_->SecondsToNextResume(scale));
+  if (next <= 0) return 0;
+  if (scale > 0) next = std::min(next, calls_->SecondsToNextDue() / scale);
+  return std::max(0.0, next);
+}
 
-// Frames in a row without a change before the loop slows down, and its pace then: a motion that
-// starts from a still picture shows at most this late.
-constexpr int kStillFramesBeforeIdle = 10;
-constexpr double kIdleFrameSeconds = 0.05;
-static_assert(kIdleFrameSeconds < GameClock::kMaxStep, "a slow frame must not lose game time");
+namespace {
 
 // The wall clock goes in the line so a script that started the program can time the whole start.
 void LogFirstFrame() {
@@ -167,7 +178,8 @@ void World::Run(int maxFrames) {
     mediaLoaded_ = true;
   }
   std::vector<DrawItem> items;
-  int stillFrames = 0;
+  FramePacer pacer;
+  FramePacer::Pace pace;
   double last = platform_->RealSeconds();
   for (int f = 0; !quitRequested && (maxFrames <= 0 || f < maxFrames); ++f) {
     const double frameStart = platform_->RealSeconds();
@@ -178,19 +190,20 @@ void World::Run(int maxFrames) {
     if (int focus = platform_->TakeFocusChange(); focus != 0) NotifyFocus(focus > 0);
     audio().Poll();
     const double now = platform_->RealSeconds();
-    Step(now - last);
+    Step(now - last, pace.maxStep);
     last = now;
     CollectDrawList(*this, items);
     renderer().Draw(items, camera);
     platform_->Present();
     if (f == 0) LogFirstFrame();
-    // A picture that stopped changing needs no frame every 1/60 s: the game then steps at a slow
-    // pace (its timers and countdowns still run, the clock losing nothing) and any event wakes
-    // it at once. Without vertical sync the loop would spin: it holds to about 60 frames a second.
-    stillFrames = renderer().LastFrameChanged() || input_->GetMouseButton() ? 0 : stillFrames + 1;
-    const double period = stillFrames >= kStillFramesBeforeIdle ? kIdleFrameSeconds : GameClock::kFixedStep;
-    const double spent = platform_->RealSeconds() - frameStart;
-    if (spent < period - 0.001) platform_->WaitForEvents(period - spent);
+    // A still picture needs no frame every 1/60 s: the loop sleeps until the next timer that can
+    // change it (its timers and countdowns still run, the clock losing nothing), and any event
+    // wakes it at once. Without vertical sync the loop would spin: it holds to about 60 frames a
+    // second.
+    const double end = platform_->RealSeconds();
+    pace = pacer.Next(renderer().LastFrameChanged(), input_->GetMouseButton(), SecondsToNextChange() - (end - now),
+                      end - frameStart);
+    if (pace.wait > 0.001) platform_->WaitForEvents(pace.wait);
   }
 }
 

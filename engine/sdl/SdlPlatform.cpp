@@ -12,6 +12,7 @@
 #endif
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <memory>
 #include <string>
@@ -185,8 +186,9 @@ class SdlPlatform : public Platform {
     uncovered_ = false;
   }
 
+  // Rounded up: a loop that sleeps until a timer is due must not wake just before it.
   void WaitForEvents(double seconds) override {
-    const int ms = static_cast<int>(seconds * 1000);
+    const int ms = static_cast<int>(std::ceil(seconds * 1000));
     if (ms > 0) SDL_WaitEventTimeout(nullptr, ms);
   }
 

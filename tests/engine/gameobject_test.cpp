@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -11,6 +12,7 @@
 #include "engine/Clock.h"
 #include "engine/Components.h"
 #include "engine/Draw.h"
+#include "engine/FramePacer.h"
 #include "engine/Input.h"
 #include "engine/Tween.h"
 #include "engine/World.h"
@@ -412,18 +414,35 @@ struct PacedWindow : Platform {
   double RealSeconds() const override { return now; }
 };
 
-TEST(WorldRun, AStillPictureSlowsTheLoopWithoutLosingGameTime) {
+TEST(WorldRun, AStillPictureSleepsUntilItsNextTimerWithoutLosingGameTime) {
+  constexpr double kWork = 0.002;  // each frame's own work in PacedWindow
+  constexpr double kFrame = GameClock::kFixedStep - kWork;
+  constexpr double kSlow = FramePacer::kSlowFrame - kWork;
+  constexpr double kLongest = FramePacer::kLongestSleep;  // from the frame's step
   struct Case {
     const char* what;
     std::vector<bool> changes;
     int holdPointerFrom;
-    int firstSlowFrame;  // -1: never slow
+    // What the world has going on: nothing, a motion that never shows, or a timer.
+    std::function<void(World&, Behaviour&, int&)> setUp;
+    std::vector<double> waits;  // the first waits; the last one repeats to frame 40
   };
+  auto nothing = [](World&, Behaviour&, int&) {};
+  // A tween of an object that draws nothing: it moves every frame, the picture stays.
+  auto unseenMotion = [](World& w, Behaviour&, int&) {
+    DOMoveX(w.Create("unseen"), 100, 1000)->SetEase(Ease::Linear);
+  };
+  auto timerIn03 = [](World&, Behaviour& b, int& ran) { b.Invoke("later", 0.3f, [&ran] { ++ran; }); };
   const std::vector<Case> cases = {
-      {"changing every frame", std::vector<bool>(40, true), -1, -1},
-      {"still from the start", {}, -1, 9},
-      {"still after 5 frames", std::vector<bool>(5, true), -1, 14},
-      {"still, the pointer held from frame 3", {}, 3, -1},
+      {"changing every frame", std::vector<bool>(40, true), -1, nothing, {kFrame}},
+      {"still, nothing scheduled: the longest sleep", {}, -1, nothing, {kLongest}},
+      {"changing, then still with nothing scheduled", std::vector<bool>(5, true), -1, nothing,
+       {kFrame, kFrame, kFrame, kFrame, kFrame, kLongest}},
+      {"still, something moving unseen: frames, then the slow pace", {}, -1, unseenMotion,
+       {kFrame, kFrame, kFrame, kFrame, kFrame, kFrame, kFrame, kFrame, kFrame, kSlow}},
+      {"still, a timer in 0.3 s: asleep until it is due, then the longest sleep", {}, -1, timerIn03,
+       {0.3 - kWork, kLongest}},  // from the frame's step, 2 ms in
+      {"still, the pointer held from frame 3", {}, 3, nothing, {kLongest, kLongest, kLongest, kFrame}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -434,16 +453,20 @@ TEST(WorldRun, AStillPictureSlowsTheLoopWithoutLosingGameTime) {
     WorldOptions o;
     o.platform = std::move(platform);
     World world(std::move(o));
+    auto* holder = world.Create("holder")->AddComponent<Behaviour>();
+    int ran = 0;
+    c.setUp(world, *holder, ran);
     world.Run(40);
     ASSERT_EQ(window->waits.size(), 40u);
     for (std::size_t f = 0; f < window->waits.size(); ++f) {
       SCOPED_TRACE(f);
-      const bool slow = c.firstSlowFrame >= 0 && static_cast<int>(f) >= c.firstSlowFrame;
-      const double period = slow ? 0.05 : GameClock::kFixedStep;
-      EXPECT_NEAR(window->waits[f], period - 0.002, 1e-9);
+      EXPECT_NEAR(window->waits[f], c.waits[std::min(f, c.waits.size() - 1)], 1e-6);  // 0.3f
     }
-    // Every second of real time is a second of game time, however slowly the frames came.
+    // Every second of real time is a second of game time, however long the loop slept.
     EXPECT_NEAR(world.time(), window->now - window->waits.back(), 1e-6);
+    if (c.setUp.target_type() == typeid(timerIn03)) {
+      EXPECT_EQ(ran, 1);  // due on the frame it woke for
+    }
   }
 }
 
