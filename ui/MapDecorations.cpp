@@ -7,10 +7,37 @@
 
 #include "engine/Tween.h"
 #include "engine/World.h"
+#include "ui/PopupManager.h"
+
+bool MapIdleMotion::ShouldHold() const { return PopupManager::DimmingOpen(); }
+
+void MapIdleMotion::Update() {
+  if (const bool hold = ShouldHold(); hold != held_) Hold(hold);
+}
+
+// A map shown again starts its motion afresh; it is held again on its next frame if need be.
+void MapIdleMotion::OnDisable() {
+  if (held_) Hold(false);
+}
+
+void MapIdleMotion::Hold(bool hold) {
+  held_ = hold;
+  world().tweens().SetPausedOwned(gameObject, hold);
+  if (hold) {
+    heldClips_ = gameObject->GetComponentInChildren<eng::SkeletonAnimation>(true);
+    if (!heldClips_) return;
+    clipTimeScale_ = heldClips_->timeScale;
+    heldClips_->timeScale = 0;
+  } else if (heldClips_) {
+    heldClips_->timeScale = clipTimeScale_;
+    heldClips_ = nullptr;
+  }
+}
 
 void MapDecoration::Awake() { ani = gameObject->GetComponent<eng::SkeletonAnimation>(); }
 
 void MapDecoration::Update() {
+  MapIdleMotion::Update();
   const auto& cam = world().camera;
   const float y = gameObject->position().y;
   const bool inside = y > cam.position.y - cam.orthographicSize && y < cam.position.y + cam.orthographicSize;
@@ -88,12 +115,14 @@ void Car::Awake() {
 
 void Car::OnEnable() { Run(); }
 
+// Skins, speeds and flights are looks: drawn from the effects' generator, so how long the map was
+// shown (or held) never shifts the game's own sequence, and with it the next level's board.
 void Car::Run() {
   eng::DOKill(gameObject);
   gameObject->localPosition = startPos;
   if (auto* ani = gameObject->GetComponent<eng::SkeletonAnimation>())
-    ani->SetSkin("car-" + std::to_string(world().random().Range(1, 4)));
-  const float time = world().random().Range(3.0f, 8.0f);
+    ani->SetSkin("car-" + std::to_string(world().effectsRandom().Range(1, 4)));
+  const float time = world().effectsRandom().Range(3.0f, 8.0f);
   eng::DOLocalMoveX(gameObject, isMoveToRight ? kRunX : -kRunX, time)
       ->SetEase(eng::Ease::Linear)
       ->OnComplete([this] { Run(); });
@@ -104,7 +133,7 @@ void Butterfly::Awake() { startPos = gameObject->localPosition; }
 void Butterfly::OnEnable() { Fly(); }
 
 void Butterfly::Fly() {
-  eng::Random& rng = world().random();
+  eng::Random& rng = world().effectsRandom();
   const eng::Vec3 to = startPos + eng::Vec3(rng.Range(-1.0f, 1.0f), rng.Range(-1.0f, 1.0f), 0);
   const eng::Vec3 d = to - gameObject->localPosition;
   const float angle = std::atan2(d.y, d.x) * 180.0f / std::numbers::pi_v<float> - 90.0f;

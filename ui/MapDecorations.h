@@ -4,8 +4,29 @@
 #include "engine/GameObject.h"
 #include "engine/Skeleton.h"
 
+// The map's idle motion (a decoration's clips, a car's drive, a butterfly's flight, the gift
+// box's bounce) holds where it is while a popup dims the map, and goes on from there when the
+// popup closes: nobody watches it behind the dim, and a map that holds still costs nothing to
+// show. The timers of the map (lives, the level popups) are not its motion and run on.
+class MapIdleMotion : public eng::Behaviour {
+ public:
+  void Update() override;
+  void OnDisable() override;
+  bool held() const { return held_; }
+
+ protected:
+  virtual bool ShouldHold() const;
+
+ private:
+  // Pauses (or plays again) the tweens of this object and the ones below it, and its clips.
+  void Hold(bool hold);
+  bool held_ = false;
+  eng::SkeletonAnimation* heldClips_ = nullptr;
+  float clipTimeScale_ = 1;
+};
+
 // Shared: the visible band is the camera height plus or minus the orthographic size.
-class MapDecoration : public eng::Behaviour {
+class MapDecoration : public MapIdleMotion {
  public:
   eng::SkeletonAnimation* ani = nullptr;
   bool isVisible = false;
@@ -43,7 +64,7 @@ class Mine : public MapDecoration {
 };
 
 // A car driving across the map from its start, over and over, with a random skin and speed.
-class Car : public eng::Behaviour {
+class Car : public MapIdleMotion {
  public:
   eng::Vec3 startPos{};
   bool isMoveToRight = true;
@@ -55,7 +76,7 @@ class Car : public eng::Behaviour {
 };
 
 // A butterfly fluttering about its start point.
-class Butterfly : public eng::Behaviour {
+class Butterfly : public MapIdleMotion {
  public:
   eng::Vec3 startPos{};
   void Awake() override;

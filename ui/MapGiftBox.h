@@ -3,8 +3,9 @@
 #include "engine/GameObject.h"
 #include "engine/Event.h"
 #include "engine/Skeleton.h"
+#include "ui/MapDecorations.h"
 
-class MapGiftBox : public eng::Behaviour {
+class MapGiftBox : public MapIdleMotion {
  public:
   static constexpr int kInviteLevel = 7;  // jumps from here
   static constexpr int kOpenLevel = 8;    // opens from here
@@ -23,6 +24,10 @@ class MapGiftBox : public eng::Behaviour {
   void OnOpened();  // "gift-open" completed
   // The box's booster waits in slot 1 for a level to start: the box stays shut meanwhile.
   static bool GiftWaiting();
+
+ protected:
+  // Its bounce holds behind a dimming popup; its opening does not (the reward popup follows it).
+  bool ShouldHold() const override { return !isOpening && MapIdleMotion::ShouldHold(); }
 
  private:
   eng::Event<eng::TrackEntry&>::Token token_ = 0;

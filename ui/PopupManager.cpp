@@ -84,6 +84,20 @@ PopupModule* PopupManager::Find(PopupName name) {
   return nullptr;
 }
 
+const PopupModule* PopupManager::Find(PopupName name) const {
+  for (const auto& m : popupDict)
+    if (m.name == name) return &m;
+  return nullptr;
+}
+
+bool PopupManager::DoDimmingOpen() const {
+  for (PopupName n : listPopupOpening) {
+    const PopupModule* m = Find(n);
+    if (m && m->dim && m->dimAlpha > 0 && !(m->slide && m->slide->IsActive())) return true;
+  }
+  return false;
+}
+
 eng::Behaviour* PopupManager::DoShowPopup(PopupName name, float delay) {
   PopupModule* m = Find(name);
   if (!m) {

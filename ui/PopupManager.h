@@ -85,6 +85,12 @@ class PopupManager : public eng::Behaviour, public PopupOpener, public eng::Game
     const PopupManager* m = instance();
     return m && !m->listPopupOpening.empty();
   }
+  // Whether a popup that dims what lies behind it is up (open, and not sliding out): the screen
+  // behind holds its idle motion meanwhile.
+  static bool DimmingOpen() {
+    const PopupManager* m = instance();
+    return m && m->DoDimmingOpen();
+  }
   // The back key: closes the last open popup when it is pause, level, settings or exit.
   static void OnBackKey() {
     if (PopupManager* m = instance()) m->DoBackKey();
@@ -96,6 +102,8 @@ class PopupManager : public eng::Behaviour, public PopupOpener, public eng::Game
   virtual void DoBackKey();
 
   PopupModule* Find(PopupName name);
+  const PopupModule* Find(PopupName name) const;
+  bool DoDimmingOpen() const;
   // The root of the popup objects (a screen-space canvas above the windows).
   eng::GameObject* popupRoot() const { return root_; }
 
