@@ -199,10 +199,12 @@ void World::Run(int maxFrames) {
     // A still picture needs no frame every 1/60 s: the loop sleeps until the next timer that can
     // change it (its timers and countdowns still run, the clock losing nothing), and any event
     // wakes it at once. Without vertical sync the loop would spin: it holds to about 60 frames a
-    // second.
+    // second. The world is asked what comes next only when the frame was still.
     const double end = platform_->RealSeconds();
-    pace = pacer.Next(renderer().LastFrameChanged(), input_->GetMouseButton(), SecondsToNextChange() - (end - now),
-                      end - frameStart);
+    const bool changed = renderer().LastFrameChanged(), held = input_->GetMouseButton();
+    const double due = changed || held ? 0 : SecondsToNextChange();
+    const double next = due > 0 ? std::max(1e-6, due - (end - now)) : 0;  // a timer nearly due is still one
+    pace = pacer.Next(changed, held, next, end - frameStart);
     if (pace.wait > 0.001) platform_->WaitForEvents(pace.wait);
   }
 }
