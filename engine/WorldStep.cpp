@@ -182,6 +182,16 @@ void World::Run(int maxFrames) {
   FramePacer::Pace pace;
   double last = platform_->RealSeconds();
   for (int f = 0; !quitRequested && (maxFrames <= 0 || f < maxFrames); ++f) {
+    if (pace.asleep) {
+      // After a sleep the clock catches up in a frame of its own (nothing is due in it), so what
+      // this frame starts for the event or the timer that ended the sleep (a popup's slide, a
+      // clip) begins with one frame's step rather than with the whole sleep.
+      const double catchUp = platform_->RealSeconds() - last - GameClock::kFixedStep;
+      if (catchUp > 0) {
+        Step(catchUp, pace.maxStep);
+        last += catchUp;
+      }
+    }
     const double frameStart = platform_->RealSeconds();
     if (!platform_->PollEvents(*input_)) {
       NotifyQuit();

@@ -470,6 +470,30 @@ TEST(WorldRun, AStillPictureSleepsUntilItsNextTimerWithoutLosingGameTime) {
   }
 }
 
+TEST(WorldRun, WhatATimerStartsAfterASleepBeginsWithOneFramesStep) {
+  auto platform = std::make_unique<PacedWindow>();
+  PacedWindow* window = platform.get();
+  WorldOptions o;
+  o.platform = std::move(platform);
+  World world(std::move(o));
+  auto* holder = world.Create("holder")->AddComponent<Behaviour>();
+  GameObject* mover = world.Create("mover");
+  double ranAt = -1;
+  holder->Invoke("later", 0.5f, [&] {
+    ranAt = world.time();
+    DOMoveX(mover, 1, 1)->SetEase(Ease::Linear);
+  });
+  world.Run(2);
+  ASSERT_EQ(window->waits.size(), 2u);
+  EXPECT_NEAR(window->waits[0], 0.5 - 0.002, 1e-6);  // asleep until the call is due
+  EXPECT_GE(ranAt, 0.5);
+  EXPECT_LT(ranAt, 0.5 + 2 * GameClock::kFixedStep);  // on time,
+  // and the move it started went one frame's way, not the whole sleep's.
+  EXPECT_GT(mover->position().x, 0);
+  EXPECT_LT(mover->position().x, 2 * GameClock::kFixedStep);
+  EXPECT_NEAR(world.time(), window->now - window->waits.back(), 1e-6);
+}
+
 TEST(WorldRun, HeadlessRunStepsFixedFrames) {
   World world;
   world.Run(12);
