@@ -8,9 +8,12 @@
 //              without one)
 //
 // Counters: p50_ms, p99_ms, max_ms over the frames of the move (logic = the world's step,
-// draw = draw list + renderer, present = SDL_RenderPresent or a flush); drawCalls and items
-// (drawn, and in the list) per frame; drawAllocsPerFrame. The map: its draw list and frame.
+// draw = draw list + renderer, present = SDL_RenderPresent or a flush); the same of the thread's
+// CPU time (cpu_...: on a busy machine a frame's wall time also holds the time other programs
+// ran); drawCalls and items (drawn, and in the list) per frame; drawAllocsPerFrame. The map: its
+// draw list and frame.
 #include <SDL.h>
+#include <time.h>
 
 #include <benchmark/benchmark.h>
 
@@ -35,6 +38,12 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 double Ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
+// The calling thread's CPU time so far.
+double CpuMs() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
+}
 
 // An SDL renderer to draw on: software over a 540 x 960 surface, or a window's accelerated one.
 struct Target {
@@ -101,7 +110,7 @@ void HeaviestMove(benchmark::State& state, bool gl) {
   }
   eng::sdl::SdlRenderer renderer(target.renderer);
   renderer.LoadSprites(std::string(BURSTWOOD_ASSETS_DIR) + "/art");
-  std::vector<double> logic, draw, frame, withPresent;
+  std::vector<double> logic, draw, frame, withPresent, cpuDraw, cpuFrame;
   double calls = 0, drawn = 0, listed = 0;
   std::vector<eng::DrawItem> items;
   for (auto _ : state) {
@@ -121,12 +130,17 @@ void HeaviestMove(benchmark::State& state, bool gl) {
     state.ResumeTiming();
     h->Tap(4, 4);
     for (int f = 0; f < 60 * 30; ++f) {
+      const double c0 = CpuMs();
       const auto t0 = Clock::now();
       h->StepFrames(1);
+      const double c1 = CpuMs();
       const auto t1 = Clock::now();
       eng::CollectDrawList(w, items);
       renderer.Draw(items, w.camera);
       const auto t2 = Clock::now();
+      const double c2 = CpuMs();
+      cpuDraw.push_back(c2 - c1);
+      cpuFrame.push_back(c2 - c0);
       target.Present();
       renderer.Presented();
       const auto t3 = Clock::now();
@@ -147,6 +161,8 @@ void HeaviestMove(benchmark::State& state, bool gl) {
   Report(state, "draw_", draw);
   Report(state, "logic_draw_", frame);
   Report(state, "frame_", withPresent);
+  Report(state, "cpu_draw_", cpuDraw);
+  Report(state, "cpu_logic_draw_", cpuFrame);
   const double frames = std::max<double>(1, static_cast<double>(frame.size()));
   state.counters["frames"] = static_cast<double>(frame.size()) / static_cast<double>(state.iterations());
   state.counters["drawCallsPerFrame"] = calls / frames;

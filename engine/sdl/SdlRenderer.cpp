@@ -89,6 +89,28 @@ SDL_Rect TurnedBox(SDL_FPoint c, float hw, float hh, float degrees) {
   return PixelBox(c.x - ex, c.y - ey, c.x + ex, c.y + ey);
 }
 
+// SDL's software renderer scales a copy that reaches past the output's edge into a surface of the
+// copy's whole size first, whatever the clip: a copy is cut to the output here (its source with
+// it), so only what shows is scaled. False when nothing of it shows.
+bool CutToOutput(const SDL_Rect& output, SDL_Rect& src, SDL_FRect& dst) {
+  const float ox0 = static_cast<float>(output.x), oy0 = static_cast<float>(output.y);
+  const float ox1 = ox0 + static_cast<float>(output.w), oy1 = oy0 + static_cast<float>(output.h);
+  if (dst.x >= ox0 && dst.y >= oy0 && dst.x + dst.w <= ox1 && dst.y + dst.h <= oy1) return true;
+  if (!(dst.w > 0 && dst.h > 0)) return false;
+  const float x0 = std::max(dst.x, ox0), y0 = std::max(dst.y, oy0);
+  const float x1 = std::min(dst.x + dst.w, ox1), y1 = std::min(dst.y + dst.h, oy1);
+  if (x1 - x0 < 1 || y1 - y0 < 1) return false;
+  const float kx = static_cast<float>(src.w) / dst.w, ky = static_cast<float>(src.h) / dst.h;
+  const float sx0 = static_cast<float>(src.x) + (x0 - dst.x) * kx, sy0 = static_cast<float>(src.y) + (y0 - dst.y) * ky;
+  const int sx = static_cast<int>(std::lround(sx0)), sy = static_cast<int>(std::lround(sy0));
+  const int sw = static_cast<int>(std::lround(sx0 + (x1 - x0) * kx)) - sx;
+  const int sh = static_cast<int>(std::lround(sy0 + (y1 - y0) * ky)) - sy;
+  if (sw < 1 || sh < 1) return false;
+  src = {sx, sy, sw, sh};
+  dst = {x0, y0, x1 - x0, y1 - y0};
+  return true;
+}
+
 bool SameLook(const DrawItem& a, const DrawItem& b) {
   // Sorting keys are left out: the place in the list is what orders the drawing.
   return a.kind == b.kind && a.screenSpace == b.screenSpace && a.position == b.position && a.size == b.size &&
@@ -141,7 +163,7 @@ float RasterScaleFor(float letterboxScale) {
 
 // ---------------------------------------------------------------- renderer
 
-SdlRenderer::SdlRenderer(SDL_Renderer* renderer) : r_(renderer), atlas_(renderer) {
+SdlRenderer::SdlRenderer(SDL_Renderer* renderer) : r_(renderer), atlas_(renderer), turned_(renderer) {
   SDL_RendererInfo info;
   software_ = SDL_GetRendererInfo(r_, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE) != 0;
   ttfReady_ = TTF_Init() == 0;
@@ -201,6 +223,7 @@ void SdlRenderer::LoadSprites(const std::string& artFolder) {
   artFolder_ = artFolder;
   const double started = MillisecondsSinceStart();
   const bool prepared = source != nullptr;
+  turned_.Clear();
   const int n = prepared ? atlas_.Build(std::move(source)) : atlas_.Build(artFolder, scale, spriteCacheFolder);
   firstFramePending_ = true;
   const ArtSource* s = atlas_.source();
@@ -231,6 +254,7 @@ bool SdlRenderer::MaybeRebuildAtlas(const Letterbox& lb, const std::vector<DrawI
   bool rebuilt = false;
   // Rebuild only for a big change: sharper when the window grew a lot, smaller when it shrank a lot.
   if (want > have * 1.3f || want < have / 1.6f) {
+    turned_.Clear();
     const int n = atlas_.Build(artFolder_, want, spriteCacheFolder);
     Log("sprites: atlas rebuilt for the new window size (", n, " sprites, raster scale ", want, ")");
     rebuilt = true;
@@ -243,6 +267,7 @@ bool SdlRenderer::MaybeRebuildAtlas(const Letterbox& lb, const std::vector<DrawI
     Log("sprites: ", atlas_.packedCount(), " sprites in ", atlas_.pageCount(), " pages (", PageSizes(), ", ",
         static_cast<int>(atlas_.pageBytes() >> 20), " MB): the pages are emptied");
     atlas_.Evict();
+    turned_.Clear();
   }
   // Sprites not packed yet are packed before drawing: while the art is still being rasterised
   // those of one frame are rasterised side by side.
@@ -328,6 +353,35 @@ SDL_Rect SdlRenderer::Bounds(const Frame& f, const DrawItem& it) {
     }
   }
   return {0, 0, 0, 0};
+}
+
+bool SdlRenderer::TurnedKeyOf(const Frame& f, const DrawItem& it, const AtlasSprite* s, TurnedSprites::Key& key) const {
+  if (!software_ || !s || it.kind != DrawKind::Sprite || it.rotation == 0 || std::fmod(it.rotation, 90.0f) == 0)
+    return false;
+  if (static_cast<FillMethod>(it.fillMethod) != FillMethod::None && it.fillAmount < 1) return false;
+  Vec2 centre, size;
+  ToLogical(f, it, centre, size);
+  const bool flipX = it.flipX != (size.x < 0), flipY = it.flipY != (size.y < 0);
+  return TurnedSprites::KeyFor(s, std::fabs(size.x) * f.lb.scale, std::fabs(size.y) * f.lb.scale, it.rotation, flipX,
+                               flipY, key);
+}
+
+void SdlRenderer::PrepareTurned(const Frame& f, const std::vector<DrawItem>& items) {
+  if (!software_) return;
+  turned_.Begin();
+  bool made = false;
+  TurnedSprites::Key key;
+  for (const DrawItem& it : items) {
+    if (it.kind != DrawKind::Sprite || it.rotation == 0 || it.color.a <= 0) continue;
+    const AtlasSprite* s = atlas_.Find(it.sprite);
+    if (!TurnedKeyOf(f, it, s, key) || turned_.Find(key)) continue;
+    if (!turned_.Make(key, atlas_.page(s->page))) break;  // full: the rest are drawn as triangles
+    made = true;
+  }
+  if (made) {
+    SDL_SetRenderTarget(r_, nullptr);
+    SDL_RenderSetClipRect(r_, nullptr);
+  }
 }
 
 void SdlRenderer::DrawItemNow(const Frame& f, const DrawItem& it) {
@@ -503,8 +557,8 @@ bool SdlRenderer::FindChanges(const Frame& f, const std::vector<DrawItem>& items
   // Redrawing piecewise must cost less than one full frame: each region draws every item that
   // touches it, and each draw has a cost of its own besides its pixels (SDL's software copies set
   // up every call), so many small regions under the big layers of the screen cost more. And the
-  // software renderer scales a sprite that reaches past the output's edge whole, into a surface
-  // of its own, whatever the clip: such a sprite costs its full size in every region.
+  // software renderer flips or quarter-turns a sprite whole, into a surface of its own, whatever
+  // the clip: such a sprite costs its full size in every region.
   constexpr long long kCostPerDraw = 4000;  // pixels
   constexpr long long kWholeScaleShare = 2;  // a pixel scaled unblended costs about half
   auto cost = [&](const SDL_Rect& region) {
@@ -513,11 +567,12 @@ bool SdlRenderer::FindChanges(const Frame& f, const std::vector<DrawItem>& items
       SDL_Rect part;
       if (items[i].color.a <= 0 || !SDL_IntersectRect(&bounds_[i], &region, &part)) continue;
       const SDL_Rect& b = bounds_[i];
-      const bool pastTheEdge = b.x < output.x || b.y < output.y || b.x + b.w > output.x + output.w ||
-                               b.y + b.h > output.y + output.h;
+      const DrawItem& it = items[i];
+      const bool quarter = it.rotation != 0 && std::fmod(it.rotation, 90.0f) == 0;
+      const bool flipped = it.flipX != (it.size.x < 0) || it.flipY != (it.size.y < 0);
+      const bool whole = software_ && it.kind == DrawKind::Sprite && (quarter || (it.rotation == 0 && flipped));
       long long pixels = static_cast<long long>(part.w) * part.h;
-      if (software_ && items[i].kind == DrawKind::Sprite && pastTheEdge)
-        pixels = std::max(pixels, static_cast<long long>(b.w) * b.h / kWholeScaleShare);
+      if (whole) pixels = std::max(pixels, static_cast<long long>(b.w) * b.h / kWholeScaleShare);
       c += pixels + kCostPerDraw;
     }
     return c;
@@ -540,6 +595,7 @@ void SdlRenderer::Draw(const std::vector<DrawItem>& items, const Camera& camera)
   const Letterbox lb = Letterbox::Fit(outW, outH);
   const bool rebuilt = MaybeRebuildAtlas(lb, items);
   const Frame f{lb, &camera, {0, 0, outW, outH}};
+  PrepareTurned(f, items);
   const bool inBackBuffer = keep_ == Keep::BackBuffer;
   if (!drawChangesOnly || (!inBackBuffer && !EnsureKeptTexture(outW, outH))) {
     keptValid_ = false;
@@ -696,6 +752,22 @@ void SdlRenderer::DrawSprite(const Frame& f, const DrawItem& in) {
   // SDL's software renderer takes a quad turned by a quarter for an upright rectangle and loses
   // the turn: those it copies turned itself, exactly.
   const bool quarterTurn = it.rotation != 0 && std::fmod(it.rotation, 90.0f) == 0;
+  TurnedSprites::Key key;
+  if (TurnedKeyOf(f, it, s, key))
+    if (const TurnedSprites::Image* t = turned_.Find(key)) {
+      if (t->rect.w <= 0) return;  // nothing shows
+      FlushBatch();
+      ++drawCalls_;
+      const float half = static_cast<float>(TurnedSprites::Side(key)) / 2;
+      const SDL_FPoint c = f.lb.ToOutput(centre);
+      const SDL_Rect dst{static_cast<int>(std::lround(c.x - half)) + t->offset.x,
+                         static_cast<int>(std::lround(c.y - half)) + t->offset.y, t->rect.w, t->rect.h};
+      const SDL_Color col = ToSdl(it.color);
+      SDL_SetTextureColorMod(t->page, col.r, col.g, col.b);
+      SDL_SetTextureAlphaMod(t->page, col.a);
+      SDL_RenderCopy(r_, t->page, &t->rect, &dst);
+      return;
+    }
   if (!software_ || (it.rotation != 0 && !quarterTurn)) {
     std::vector<Vec2>& quad = polygon_;
     quad.clear();
@@ -725,12 +797,18 @@ void SdlRenderer::DrawSprite(const Frame& f, const DrawItem& in) {
     SDL_SetRenderDrawColor(r_, static_cast<Uint8>(s->solidColor.r * col.r / 255),
                            static_cast<Uint8>(s->solidColor.g * col.g / 255),
                            static_cast<Uint8>(s->solidColor.b * col.b / 255), col.a);
+    // Opaque, it comes out the same unblended, at the speed of a plain fill.
+    if (col.a == 255) SDL_SetRenderDrawBlendMode(r_, SDL_BLENDMODE_NONE);
     SDL_RenderFillRectF(r_, &dst);
+    if (col.a == 255) SDL_SetRenderDrawBlendMode(r_, SDL_BLENDMODE_BLEND);
     return;
   }
+  SDL_Rect src = s->rect;
+  SDL_FRect cut = dst;
+  if (!CutToOutput(f.output, src, cut)) return;
   const bool plain = s->opaque && col.a == 255;
   if (plain) SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_NONE);
-  SDL_RenderCopyF(r_, tex, &s->rect, &dst);
+  SDL_RenderCopyF(r_, tex, &src, &cut);
   if (plain) SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);
 }
 

@@ -471,6 +471,54 @@ TEST_F(SurfaceTest, SpritesTakeTintRotationAndFlip) {
   }
 }
 
+TEST_F(SurfaceTest, SmallTurnedSpritesAreCopiedFromImagesTurnedOnce) {
+  Open(720, 1280);
+  const auto dir = std::filesystem::temp_directory_path() / ("burstwood_small_" + std::to_string(::getpid()));
+  std::filesystem::create_directories(dir);
+  // Left half white, right half transparent.
+  std::ofstream(dir / "half.svg") << R"(<svg xmlns="http://www.w3.org/2000/svg" width="100" height="100">)"
+                                     R"(<rect x="0" y="0" width="50" height="100" fill="#ffffff"/></svg>)";
+  renderer->LoadSprites(dir.string());
+  std::filesystem::remove_all(dir);
+  camera.background = {0, 0, 0, 1};
+  DrawItem d;
+  d.sprite = "half";
+  d.screenSpace = true;
+  d.size = {40, 40};
+  d.color = {0, 0, 1, 1};
+  struct Case {
+    float rotation;
+    bool flipX, flipY;
+    int dx, dy;  // the middle of the white half, from the centre (x right, y down)
+  };
+  const Case cases[] = {{30, false, false, -9, 5}, {30, true, false, 9, -5},   {135, false, false, 7, 7},
+                        {-60, false, true, -5, -9}, {-60, true, true, 5, 9},   {0.3f, false, false, -10, 0},
+                        {89.8f, false, false, 0, 10}, {270.2f, true, false, 0, 10}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.rotation) + (c.flipX ? " flipX" : "") + (c.flipY ? " flipY" : ""));
+    d.rotation = c.rotation;
+    d.flipX = c.flipX;
+    d.flipY = c.flipY;
+    renderer->Draw({d}, camera);
+    EXPECT_TRUE(Near(Pixel(360 + c.dx, 640 + c.dy), {0, 0, 1, 1}));
+    EXPECT_TRUE(Near(Pixel(360 - c.dx, 640 - c.dy), {0, 0, 0, 1}));
+    EXPECT_TRUE(Near(Pixel(360 + 3 * c.dx, 640 + 3 * c.dy), {0, 0, 0, 1}));  // nothing past its edge
+    EXPECT_EQ(renderer->lastFrameDrawCalls(), 1);
+  }
+  // A full turn in small steps reuses the images of the steps it rounds to, and fades by the copy.
+  d.flipX = d.flipY = false;
+  const std::size_t before = renderer->turnedSprites().imageCount();
+  for (int degrees = 0; degrees < 720; ++degrees) {
+    d.rotation = 0.5f * static_cast<float>(degrees) + 0.1f;
+    d.color.a = degrees % 2 ? 0.5f : 1;
+    renderer->Draw({d}, camera);
+  }
+  const std::size_t made = renderer->turnedSprites().imageCount() - before;
+  EXPECT_GT(made, 90u);
+  EXPECT_LE(made, 184u);  // 2 pi r steps for the 40 px square's corners, and no more
+  EXPECT_TRUE(Near(Pixel(350, 640), {0, 0, 0.5f, 1}));  // the last, at half strength
+}
+
 TEST_F(SurfaceTest, BatchesKeepTheDrawingOrderAcrossPagesKindsAndTints) {
   Open(720, 1280);
   const auto dir = std::filesystem::temp_directory_path() / ("burstwood_pages_" + std::to_string(::getpid()));
@@ -559,35 +607,53 @@ TEST_F(SurfaceTest, WhatAnOpaqueBackgroundCoversIsNotDrawn) {
   }
 }
 
-TEST_F(SurfaceTest, SmallChangesOverABackgroundReachingPastTheEdgeAreDrawnAsOneFullFrame) {
-  // The software renderer scales such a background whole for every region it is drawn in: a few
-  // regions of it cost more than one full frame. Inside the screen it is clipped and cheap.
+TEST_F(SurfaceTest, ABackgroundReachingPastTheEdgeIsCutToTheOutputAndRedrawnPiecewise) {
+  // The software renderer would scale such a background whole for every region it is drawn in; cut
+  // to the output it costs what shows. A flipped one is still flipped whole: a few regions of it
+  // cost more than one full frame.
   Open(720, 1280);
   const auto dir = std::filesystem::temp_directory_path() / ("burstwood_edge_" + std::to_string(::getpid()));
   std::filesystem::create_directories(dir);
+  // Green left half, blue right half.
   std::ofstream(dir / "wall.svg") << R"(<svg xmlns="http://www.w3.org/2000/svg" width="720" height="1280">)"
-                                     R"(<rect x="0" y="0" width="720" height="1280" fill="#00ff00"/></svg>)";
+                                     R"(<rect x="0" y="0" width="360" height="1280" fill="#00ff00"/>)"
+                                     R"(<rect x="360" y="0" width="360" height="1280" fill="#0000ff"/></svg>)";
   renderer->LoadSprites(dir.string());
   std::filesystem::remove_all(dir);
   struct Case {
     const char* name;
     Vec2 wallSize;
-    bool full;
+    float wallX;
+    bool flipX, full;
   };
-  const Case cases[] = {{"past the edge", {760, 1320}, true}, {"inside the screen", {700, 1260}, false}};
+  const Case cases[] = {{"past the edge", {1000, 1320}, 0, false, false},
+                        {"past the edge, off centre", {1000, 1320}, 100, false, false},
+                        {"inside the screen", {700, 1260}, 0, false, false},
+                        {"flipped past the edge", {1000, 1320}, 0, true, true}};
+  const Color green{0, 1, 0, 1};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     auto frame = [&](float shift) {
       DrawItem wall;
       wall.sprite = "wall";
       wall.screenSpace = true;
+      wall.position = {c.wallX, 0, 0};
       wall.size = c.wallSize;
+      wall.flipX = c.flipX;
       std::vector<DrawItem> items{wall};
       for (int i = 0; i < 6; ++i)
-        items.push_back(RectItem({-250.0f + 100 * i + shift, -500.0f + 200 * i, 0}, {20, 20}, red, true));
+        items.push_back(RectItem({-250.0f + 100 * i + shift, -500.0f + 120 * i, 0}, {20, 20}, red, true));
       renderer->Draw(items, camera);
     };
     frame(0);
+    // The halves meet where the wall's middle is, whatever was cut off it.
+    const int middle = 360 + static_cast<int>(c.wallX);
+    const Color left = c.flipX ? blue : green, right = c.flipX ? green : blue;
+    EXPECT_TRUE(Near(Pixel(middle - 2, 1000), left));
+    EXPECT_TRUE(Near(Pixel(middle + 2, 1000), right));
+    const float from = 360 + c.wallX - c.wallSize.x / 2, to = 360 + c.wallX + c.wallSize.x / 2;
+    EXPECT_TRUE(Near(Pixel(static_cast<int>(std::max(0.0f, from + 2)), 1000), left));
+    EXPECT_TRUE(Near(Pixel(static_cast<int>(std::min(719.0f, to - 2)), 1000), right));
     frame(0);
     frame(6);
     EXPECT_EQ(renderer->lastFrameWasFull(), c.full);
