@@ -148,6 +148,10 @@ void HeaviestMove(benchmark::State& state, bool gl) {
       draw.push_back(Ms(t2 - t1));
       frame.push_back(Ms(t2 - t0));
       withPresent.push_back(Ms(t3 - t0));
+      // BURSTWOOD_FRAME_SHOTS=DIR: a few frames of the first move as pictures, to compare looks.
+      static const char* shots = std::getenv("BURSTWOOD_FRAME_SHOTS");
+      if (shots && target.surface && logic.size() == static_cast<std::size_t>(f + 1) && f % 15 == 5)
+        SDL_SaveBMP(target.surface, (std::string(shots) + "/move-" + std::to_string(f) + ".bmp").c_str());
       calls += renderer.lastFrameDrawCalls();
       drawn += renderer.lastFrameItemsDrawn();
       listed += static_cast<double>(items.size());
@@ -261,11 +265,10 @@ void BM_DrawAllocations(benchmark::State& state) {
     state.SkipWithError("level 28 did not start");
     return;
   }
-  eng::World& w = h->world();
   std::vector<eng::DrawItem> items;
   auto drawFrame = [&] {
-    eng::CollectDrawList(w, items);
-    renderer.Draw(items, w.camera);
+    eng::CollectDrawList(h->world(), items);
+    renderer.Draw(items, h->world().camera);
   };
   for (int i = 0; i < 120; ++i) {  // warm
     h->StepFrames(1);
@@ -285,15 +288,31 @@ void BM_DrawAllocations(benchmark::State& state) {
       framesAllocating += n != 0;
     }
   }
-  // The move: the drawing of each of its frames (the pieces it spawns come and go).
-  h->Tap(4, 4);
-  for (int f = 0; f < 60 * 30; ++f, ++moveFrames) {
-    h->StepFrames(1);
-    const long long at = gAllocations.load();
-    drawFrame();
-    move += gAllocations.load() - at;
-    if (f > 0 && (h->AcceptsTaps() || h->LevelOver())) break;
+  // The move: the drawing of each of its frames (the pieces it spawns come and go). Then the same
+  // move again on a new game: the drawing's buffers and caches have seen such frames before.
+  long long again = 0, againFrames = 0;
+  auto playMove = [&](long long& allocs, long long& frames) {
+    h->Tap(4, 4);
+    for (int f = 0; f < 60 * 30; ++f, ++frames) {
+      h->StepFrames(1);
+      const long long at = gAllocations.load();
+      drawFrame();
+      allocs += gAllocations.load() - at;
+      if (f > 0 && (h->AcceptsTaps() || h->LevelOver())) break;
+    }
+  };
+  playMove(move, moveFrames);
+  h.reset();
+  h = Level28();
+  if (!h) {
+    state.SkipWithError("level 28 did not start again");
+    return;
   }
+  for (int i = 0; i < 120; ++i) {
+    h->StepFrames(1);
+    drawFrame();
+  }
+  playMove(again, againFrames);
   renderer.drawChangesOnly = false;
   drawFrame();
   const long long at = gAllocations.load();
@@ -302,6 +321,8 @@ void BM_DrawAllocations(benchmark::State& state) {
   state.counters["waitingAllocsPerFrame"] = static_cast<double>(waiting) / 300;
   state.counters["waitingFramesAllocating"] = framesAllocating;
   state.counters["moveAllocsPerFrame"] = moveFrames ? static_cast<double>(move) / static_cast<double>(moveFrames) : 0;
+  state.counters["moveAgainAllocsPerFrame"] =
+      againFrames ? static_cast<double>(again) / static_cast<double>(againFrames) : 0;
   state.counters["fullFrameAllocsPerFrame"] = static_cast<double>(full) / 60;
 }
 BENCHMARK(BM_DrawAllocations)->Unit(benchmark::kMillisecond)->Iterations(1);

@@ -151,11 +151,40 @@ namespace {
 // rounding of the renderer stay within it (logical pixels).
 constexpr float kCullMarginPixels = 4;
 
+}  // namespace
+
+void ReserveNames(DrawItem& item) { item.sprite.reserve(kDrawNameCapacity); }
+
+void ResizeDrawList(std::vector<DrawItem>& list, std::size_t n) {
+  // The names of the slots a shorter list drops wait here for the slots of a longer one (one
+  // store per thread: worlds may run side by side).
+  thread_local std::vector<std::string> spare;
+  for (std::size_t i = n; i < list.size(); ++i)
+    if (list[i].sprite.capacity() >= kDrawNameCapacity) spare.push_back(std::move(list[i].sprite));
+  const std::size_t had = list.size();
+  list.resize(n);
+  for (std::size_t i = had; i < n; ++i) {
+    if (spare.empty()) {
+      ReserveNames(list[i]);
+      continue;
+    }
+    list[i].sprite.swap(spare.back());
+    spare.pop_back();
+  }
+}
+
+void CopyDrawList(const std::vector<DrawItem>& from, std::vector<DrawItem>& to) {
+  ResizeDrawList(to, from.size());
+  for (std::size_t i = 0; i < from.size(); ++i) to[i] = from[i];
+}
+
+namespace {
+
 // The next slot of the list: an item of the last frame is reused (its strings and points keep
 // their buffers), so a steady frame allocates nothing.
 DrawItem& NextItem(std::vector<DrawItem>& out, std::size_t& n) {
   if (n == out.size()) {
-    out.emplace_back();
+    ReserveNames(out.emplace_back());
     return out[n++];
   }
   DrawItem& d = out[n++];
@@ -360,7 +389,7 @@ void CollectDrawList(World& world, std::vector<DrawItem>& out) {
     if (a.order != b.order) return a.order < b.order;
     return a.seq < b.seq;
   });
-  out.resize(n);
+  ResizeDrawList(out, n);
   for (std::size_t i = 0; i < n; ++i) out[i] = walked[drawOrder[i]];
 }
 

@@ -40,6 +40,16 @@ struct DrawItem {
 
 void CollectDrawList(World& world, std::vector<DrawItem>& out);
 
+// A slot of a draw list starts with room for a long sprite name: slots are reused frame after
+// frame for other items, and a name longer than the slot ever held would allocate.
+constexpr std::size_t kDrawNameCapacity = 39;
+void ReserveNames(DrawItem& item);
+// Resizes a draw list kept from frame to frame: the slots it gains get the buffers of slots it
+// dropped before.
+void ResizeDrawList(std::vector<DrawItem>& list, std::size_t n);
+// Copies a draw list into one kept from frame to frame, reusing its slots' buffers.
+void CopyDrawList(const std::vector<DrawItem>& from, std::vector<DrawItem>& to);
+
 class Renderer {
  public:
   virtual ~Renderer() = default;

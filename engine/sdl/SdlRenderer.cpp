@@ -621,7 +621,7 @@ void SdlRenderer::Draw(const std::vector<DrawItem>& items, const Camera& camera)
     if (full) DrawScene(f, items, nullptr);
     for (const SDL_Rect& r : dirty_) DrawScene(f, items, &r);
     if (!inBackBuffer) SDL_SetRenderTarget(r_, nullptr);
-    keptItems_ = items;
+    CopyDrawList(items, keptItems_);
     std::swap(keptBounds_, bounds_);
     keptCamera_ = camera;
     keptBar_ = barColor;

@@ -1,4 +1,5 @@
 // Input frames, user-interface hits and button clicks, ray hits, the camera and the draw list.
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -448,4 +449,44 @@ TEST(FrameOrder, ClicksThenUpdatesThenDelayedCallsThenRoutinesThenTweens) {
 }
 
 }  // namespace
+TEST(DrawList, AKeptListCopiesItsItemsAndKeepsTheBuffersOfDroppedSlots) {
+  auto item = [](const std::string& sprite, float x) {
+    DrawItem d;
+    d.sprite = sprite;
+    d.position = {x, 0, 0};
+    return d;
+  };
+  const std::string longName(kDrawNameCapacity, 'n');
+  std::vector<DrawItem> kept;
+  struct Step {
+    const char* what;
+    std::vector<DrawItem> items;
+  };
+  const Step steps[] = {
+      {"three", {item("a", 1), item(longName, 2), item("block_blue_hint_rainbow", 3)}},
+      {"one", {item("b", 4)}},
+      {"five again", {item(longName, 5), item("c", 6), item("d", 7), item(longName, 8), item("e", 9)}},
+      {"none", {}},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.what);
+    CopyDrawList(step.items, kept);
+    ASSERT_EQ(kept.size(), step.items.size());
+    for (std::size_t i = 0; i < kept.size(); ++i) {
+      EXPECT_EQ(kept[i].sprite, step.items[i].sprite);
+      EXPECT_EQ(kept[i].position, step.items[i].position);
+      // Every slot can hold a long name without asking for memory.
+      EXPECT_GE(kept[i].sprite.capacity(), kDrawNameCapacity);
+    }
+  }
+  // Growing again takes back the buffers the shrinking let go.
+  const std::vector<DrawItem> five(5, item("x", 0));
+  CopyDrawList(five, kept);
+  std::vector<const char*> buffers;
+  for (const DrawItem& d : kept) buffers.push_back(d.sprite.data());
+  CopyDrawList({}, kept);
+  CopyDrawList(five, kept);
+  for (const DrawItem& d : kept) EXPECT_NE(std::find(buffers.begin(), buffers.end(), d.sprite.data()), buffers.end());
+}
+
 }  // namespace eng
