@@ -153,7 +153,15 @@ constexpr float kCullMarginPixels = 4;
 
 }  // namespace
 
-void ReserveNames(DrawItem& item) { item.sprite.reserve(kDrawNameCapacity); }
+void SetSpriteName(std::string& to, const std::string& from) {
+  if (from.size() > to.capacity()) to.reserve(std::max(kDrawNameCapacity, from.size()));
+  to = from;
+}
+
+void CopyDrawItem(const DrawItem& from, DrawItem& to) {
+  if (from.sprite.size() > to.sprite.capacity()) to.sprite.reserve(std::max(kDrawNameCapacity, from.sprite.size()));
+  to = from;
+}
 
 void ResizeDrawList(std::vector<DrawItem>& list, std::size_t n) {
   // The names of the slots a shorter list drops wait here for the slots of a longer one (one
@@ -163,11 +171,7 @@ void ResizeDrawList(std::vector<DrawItem>& list, std::size_t n) {
     if (list[i].sprite.capacity() >= kDrawNameCapacity) spare.push_back(std::move(list[i].sprite));
   const std::size_t had = list.size();
   list.resize(n);
-  for (std::size_t i = had; i < n; ++i) {
-    if (spare.empty()) {
-      ReserveNames(list[i]);
-      continue;
-    }
+  for (std::size_t i = had; i < n && !spare.empty(); ++i) {
     list[i].sprite.swap(spare.back());
     spare.pop_back();
   }
@@ -175,7 +179,7 @@ void ResizeDrawList(std::vector<DrawItem>& list, std::size_t n) {
 
 void CopyDrawList(const std::vector<DrawItem>& from, std::vector<DrawItem>& to) {
   ResizeDrawList(to, from.size());
-  for (std::size_t i = 0; i < from.size(); ++i) to[i] = from[i];
+  for (std::size_t i = 0; i < from.size(); ++i) CopyDrawItem(from[i], to[i]);
 }
 
 namespace {
@@ -184,7 +188,7 @@ namespace {
 // their buffers), so a steady frame allocates nothing.
 DrawItem& NextItem(std::vector<DrawItem>& out, std::size_t& n) {
   if (n == out.size()) {
-    ReserveNames(out.emplace_back());
+    out.emplace_back();
     return out[n++];
   }
   DrawItem& d = out[n++];
@@ -262,7 +266,7 @@ void CollectDrawList(World& world, std::vector<DrawItem>& out) {
           if (!boxSeen(p, p.xf.pos, size)) break;
           DrawItem& d = base(p, r->sprite.empty() ? DrawKind::Rect : DrawKind::Sprite);
           sorting(d, *r);
-          d.sprite = r->sprite;
+          SetSpriteName(d.sprite, r->sprite);
           d.size = size;
           d.color = r->color;
           d.flipX = r->flipX != flipX;
@@ -275,7 +279,7 @@ void CollectDrawList(World& world, std::vector<DrawItem>& out) {
           const Vec2 size{img->size.x * s.x, img->size.y * s.y};
           if (!boxSeen(p, p.xf.pos, size)) break;
           DrawItem& d = base(p, img->sprite.empty() ? DrawKind::Rect : DrawKind::Sprite);
-          d.sprite = img->sprite;
+          SetSpriteName(d.sprite, img->sprite);
           d.size = size;
           d.color = img->color;
           d.flipX = flipX;
@@ -337,7 +341,7 @@ void CollectDrawList(World& world, std::vector<DrawItem>& out) {
             if (!boxSeen(p, part.position, size)) continue;
             DrawItem& d = base(p, pb->sprite.empty() ? DrawKind::Rect : DrawKind::Sprite);
             sorting(d, *pb);
-            d.sprite = pb->sprite;
+            SetSpriteName(d.sprite, pb->sprite);
             d.position = part.position;
             d.rotation = part.rotation;
             d.size = size;
@@ -359,7 +363,7 @@ void CollectDrawList(World& world, std::vector<DrawItem>& out) {
             if (!boxSeen(p, at, size)) continue;
             DrawItem& d = base(p, DrawKind::Sprite);
             sorting(d, *sk);
-            d.sprite = part.sprite;
+            SetSpriteName(d.sprite, part.sprite);
             d.position = at;
             d.rotation = p.xf.rot + part.rotation;
             d.size = size;
@@ -390,7 +394,7 @@ void CollectDrawList(World& world, std::vector<DrawItem>& out) {
     return a.seq < b.seq;
   });
   ResizeDrawList(out, n);
-  for (std::size_t i = 0; i < n; ++i) out[i] = walked[drawOrder[i]];
+  for (std::size_t i = 0; i < n; ++i) CopyDrawItem(walked[drawOrder[i]], out[i]);
 }
 
 // --- Hit tests ---

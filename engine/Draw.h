@@ -40,10 +40,12 @@ struct DrawItem {
 
 void CollectDrawList(World& world, std::vector<DrawItem>& out);
 
-// A slot of a draw list starts with room for a long sprite name: slots are reused frame after
-// frame for other items, and a name longer than the slot ever held would allocate.
+// Draw lists are kept from frame to frame and their slots reused for other items: a slot that
+// needs a longer sprite name than it has room for grows to hold any long name, so it does not grow
+// again and again.
 constexpr std::size_t kDrawNameCapacity = 39;
-void ReserveNames(DrawItem& item);
+void SetSpriteName(std::string& to, const std::string& from);
+void CopyDrawItem(const DrawItem& from, DrawItem& to);
 // Resizes a draw list kept from frame to frame: the slots it gains get the buffers of slots it
 // dropped before.
 void ResizeDrawList(std::vector<DrawItem>& list, std::size_t n);

@@ -163,7 +163,7 @@ float RasterScaleFor(float letterboxScale) {
 
 // ---------------------------------------------------------------- renderer
 
-SdlRenderer::SdlRenderer(SDL_Renderer* renderer) : r_(renderer), atlas_(renderer), turned_(renderer) {
+SdlRenderer::SdlRenderer(SDL_Renderer* renderer) : r_(renderer), atlas_(renderer), copies_(renderer) {
   SDL_RendererInfo info;
   software_ = SDL_GetRendererInfo(r_, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE) != 0;
   ttfReady_ = TTF_Init() == 0;
@@ -223,7 +223,7 @@ void SdlRenderer::LoadSprites(const std::string& artFolder) {
   artFolder_ = artFolder;
   const double started = MillisecondsSinceStart();
   const bool prepared = source != nullptr;
-  turned_.Clear();
+  copies_.Clear();
   const int n = prepared ? atlas_.Build(std::move(source)) : atlas_.Build(artFolder, scale, spriteCacheFolder);
   firstFramePending_ = true;
   const ArtSource* s = atlas_.source();
@@ -254,7 +254,7 @@ bool SdlRenderer::MaybeRebuildAtlas(const Letterbox& lb, const std::vector<DrawI
   bool rebuilt = false;
   // Rebuild only for a big change: sharper when the window grew a lot, smaller when it shrank a lot.
   if (want > have * 1.3f || want < have / 1.6f) {
-    turned_.Clear();
+    copies_.Clear();
     const int n = atlas_.Build(artFolder_, want, spriteCacheFolder);
     Log("sprites: atlas rebuilt for the new window size (", n, " sprites, raster scale ", want, ")");
     rebuilt = true;
@@ -267,7 +267,7 @@ bool SdlRenderer::MaybeRebuildAtlas(const Letterbox& lb, const std::vector<DrawI
     Log("sprites: ", atlas_.packedCount(), " sprites in ", atlas_.pageCount(), " pages (", PageSizes(), ", ",
         static_cast<int>(atlas_.pageBytes() >> 20), " MB): the pages are emptied");
     atlas_.Evict();
-    turned_.Clear();
+    copies_.Clear();
   }
   // Sprites not packed yet are packed before drawing: while the art is still being rasterised
   // those of one frame are rasterised side by side.
@@ -355,30 +355,32 @@ SDL_Rect SdlRenderer::Bounds(const Frame& f, const DrawItem& it) {
   return {0, 0, 0, 0};
 }
 
-bool SdlRenderer::TurnedKeyOf(const Frame& f, const DrawItem& it, const AtlasSprite* s, TurnedSprites::Key& key) const {
-  if (!software_ || !s || it.kind != DrawKind::Sprite || it.rotation == 0 || std::fmod(it.rotation, 90.0f) == 0)
-    return false;
+bool SdlRenderer::CopyKeyOf(const Frame& f, const DrawItem& it, const AtlasSprite* s, SpriteCopies::Key& key) const {
+  if (!software_ || !s || it.kind != DrawKind::Sprite || it.color.a <= 0) return false;
   if (static_cast<FillMethod>(it.fillMethod) != FillMethod::None && it.fillAmount < 1) return false;
   Vec2 centre, size;
   ToLogical(f, it, centre, size);
   const bool flipX = it.flipX != (size.x < 0), flipY = it.flipY != (size.y < 0);
-  return TurnedSprites::KeyFor(s, std::fabs(size.x) * f.lb.scale, std::fabs(size.y) * f.lb.scale, it.rotation, flipX,
-                               flipY, key);
+  const float w = std::fabs(size.x) * f.lb.scale, h = std::fabs(size.y) * f.lb.scale;
+  if (it.rotation != 0 && std::fmod(it.rotation, 90.0f) != 0)
+    return SpriteCopies::TurnedKey(s, w, h, it.rotation, flipX, flipY, key);
+  // Upright and unflipped, at the whole pixels SDL's copy would cover; one colour is filled.
+  if (it.rotation != 0 || flipX || flipY || s->solid) return false;
+  return SpriteCopies::ScaledKey(s, static_cast<int>(w), static_cast<int>(h), key);
 }
 
-void SdlRenderer::PrepareTurned(const Frame& f, const std::vector<DrawItem>& items) {
+void SdlRenderer::PrepareCopies(const Frame& f, const std::vector<DrawItem>& items) {
   if (!software_) return;
-  turned_.Begin();
-  bool made = false;
-  TurnedSprites::Key key;
+  copies_.Begin();
+  bool drew = false;
+  SpriteCopies::Key key;
   for (const DrawItem& it : items) {
-    if (it.kind != DrawKind::Sprite || it.rotation == 0 || it.color.a <= 0) continue;
+    if (it.kind != DrawKind::Sprite || it.color.a <= 0) continue;
     const AtlasSprite* s = atlas_.Find(it.sprite);
-    if (!TurnedKeyOf(f, it, s, key) || turned_.Find(key)) continue;
-    if (!turned_.Make(key, atlas_.page(s->page))) break;  // full: the rest are drawn as triangles
-    made = true;
+    if (!CopyKeyOf(f, it, s, key) || copies_.Find(key)) continue;
+    drew |= copies_.Make(key, atlas_.page(s->page)) != nullptr;
   }
-  if (made) {
+  if (drew) {
     SDL_SetRenderTarget(r_, nullptr);
     SDL_RenderSetClipRect(r_, nullptr);
   }
@@ -595,7 +597,7 @@ void SdlRenderer::Draw(const std::vector<DrawItem>& items, const Camera& camera)
   const Letterbox lb = Letterbox::Fit(outW, outH);
   const bool rebuilt = MaybeRebuildAtlas(lb, items);
   const Frame f{lb, &camera, {0, 0, outW, outH}};
-  PrepareTurned(f, items);
+  PrepareCopies(f, items);
   const bool inBackBuffer = keep_ == Keep::BackBuffer;
   if (!drawChangesOnly || (!inBackBuffer && !EnsureKeptTexture(outW, outH))) {
     keptValid_ = false;
@@ -752,22 +754,22 @@ void SdlRenderer::DrawSprite(const Frame& f, const DrawItem& in) {
   // SDL's software renderer takes a quad turned by a quarter for an upright rectangle and loses
   // the turn: those it copies turned itself, exactly.
   const bool quarterTurn = it.rotation != 0 && std::fmod(it.rotation, 90.0f) == 0;
-  TurnedSprites::Key key;
-  if (TurnedKeyOf(f, it, s, key))
-    if (const TurnedSprites::Image* t = turned_.Find(key)) {
-      if (t->rect.w <= 0) return;  // nothing shows
-      FlushBatch();
-      ++drawCalls_;
-      const float half = static_cast<float>(TurnedSprites::Side(key)) / 2;
-      const SDL_FPoint c = f.lb.ToOutput(centre);
-      const SDL_Rect dst{static_cast<int>(std::lround(c.x - half)) + t->offset.x,
-                         static_cast<int>(std::lround(c.y - half)) + t->offset.y, t->rect.w, t->rect.h};
-      const SDL_Color col = ToSdl(it.color);
-      SDL_SetTextureColorMod(t->page, col.r, col.g, col.b);
-      SDL_SetTextureAlphaMod(t->page, col.a);
-      SDL_RenderCopy(r_, t->page, &t->rect, &dst);
-      return;
-    }
+  SpriteCopies::Key key;
+  const SpriteCopies::Image* copy = CopyKeyOf(f, it, s, key) ? copies_.Find(key) : nullptr;
+  if (copy && key.steps != 0) {
+    if (copy->rect.w <= 0) return;  // nothing shows
+    FlushBatch();
+    ++drawCalls_;
+    const float half = static_cast<float>(SpriteCopies::Side(key)) / 2;
+    const SDL_FPoint c = f.lb.ToOutput(centre);
+    const SDL_Rect dst{static_cast<int>(std::lround(c.x - half)) + copy->offset.x,
+                       static_cast<int>(std::lround(c.y - half)) + copy->offset.y, copy->rect.w, copy->rect.h};
+    const SDL_Color col = ToSdl(it.color);
+    SDL_SetTextureColorMod(copy->page, col.r, col.g, col.b);
+    SDL_SetTextureAlphaMod(copy->page, col.a);
+    SDL_RenderCopy(r_, copy->page, &copy->rect, &dst);
+    return;
+  }
   if (!software_ || (it.rotation != 0 && !quarterTurn)) {
     std::vector<Vec2>& quad = polygon_;
     quad.clear();
@@ -803,10 +805,20 @@ void SdlRenderer::DrawSprite(const Frame& f, const DrawItem& in) {
     if (col.a == 255) SDL_SetRenderDrawBlendMode(r_, SDL_BLENDMODE_BLEND);
     return;
   }
+  const bool plain = s->opaque && col.a == 255;
+  if (copy) {
+    // Scaled once, at the whole pixels SDL's copy covers (it cuts the fractions off).
+    const SDL_Rect at{static_cast<int>(dst.x), static_cast<int>(dst.y), copy->rect.w, copy->rect.h};
+    SDL_SetTextureColorMod(copy->page, col.r, col.g, col.b);
+    SDL_SetTextureAlphaMod(copy->page, col.a);
+    if (plain) SDL_SetTextureBlendMode(copy->page, SDL_BLENDMODE_NONE);
+    SDL_RenderCopy(r_, copy->page, &copy->rect, &at);
+    if (plain) SDL_SetTextureBlendMode(copy->page, SDL_BLENDMODE_BLEND);
+    return;
+  }
   SDL_Rect src = s->rect;
   SDL_FRect cut = dst;
   if (!CutToOutput(f.output, src, cut)) return;
-  const bool plain = s->opaque && col.a == 255;
   if (plain) SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_NONE);
   SDL_RenderCopyF(r_, tex, &src, &cut);
   if (plain) SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);

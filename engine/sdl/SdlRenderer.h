@@ -19,7 +19,7 @@
 
 #include "engine/Draw.h"
 #include "engine/sdl/SpriteAtlas.h"
-#include "engine/sdl/TurnedSprites.h"
+#include "engine/sdl/SpriteCopies.h"
 
 namespace eng::sdl {
 
@@ -92,7 +92,7 @@ class SdlRenderer : public Renderer {
   const std::vector<SDL_Rect>& redrawnRegions() const { return dirty_; }
   bool lastFrameWasFull() const { return lastFull_; }
   SpriteAtlas& atlas() { return atlas_; }
-  const TurnedSprites& turnedSprites() const { return turned_; }
+  const SpriteCopies& spriteCopies() const { return copies_; }
   // What the last Draw issued: SDL drawing calls for its items (a batch of triangles is one), and
   // the items drawn (an item is drawn once per redrawn region it touches).
   int lastFrameDrawCalls() const { return drawCalls_; }
@@ -139,11 +139,12 @@ class SdlRenderer : public Renderer {
   // The bars, the background and the items; within `region` only (items that touch it), else all.
   void DrawScene(const Frame& f, const std::vector<DrawItem>& items, const SDL_Rect* region);
   void DrawItemNow(const Frame& f, const DrawItem& it);
-  // The software renderer's turned image of a sprite item, when it is one drawn from such images.
-  bool TurnedKeyOf(const Frame& f, const DrawItem& it, const AtlasSprite* s, TurnedSprites::Key& key) const;
-  // Turns the images this frame's items need and have not got yet (before the scene is drawn:
-  // turning one draws on another target).
-  void PrepareTurned(const Frame& f, const std::vector<DrawItem>& items);
+  // On the software renderer, the key of the image a sprite item is copied from (turned, or
+  // scaled), when it is one drawn so.
+  bool CopyKeyOf(const Frame& f, const DrawItem& it, const AtlasSprite* s, SpriteCopies::Key& key) const;
+  // Makes the images this frame's items need and have not got yet (before the scene is drawn:
+  // making one draws on another target).
+  void PrepareCopies(const Frame& f, const std::vector<DrawItem>& items);
   // Whether the item is an upright opaque sprite whose pixels cover all of `area`: nothing drawn
   // before it there can show.
   bool CoversOpaque(const Frame& f, const DrawItem& it, const SDL_Rect& area);
@@ -164,7 +165,7 @@ class SdlRenderer : public Renderer {
   SDL_Renderer* r_;
   bool software_ = false;  // SDL's software renderer (its copies cost differently)
   SpriteAtlas atlas_;
-  TurnedSprites turned_;
+  SpriteCopies copies_;
   std::string artFolder_;
   Prepared prepared_;
   bool ttfReady_ = false;

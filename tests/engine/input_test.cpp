@@ -475,12 +475,14 @@ TEST(DrawList, AKeptListCopiesItsItemsAndKeepsTheBuffersOfDroppedSlots) {
     for (std::size_t i = 0; i < kept.size(); ++i) {
       EXPECT_EQ(kept[i].sprite, step.items[i].sprite);
       EXPECT_EQ(kept[i].position, step.items[i].position);
-      // Every slot can hold a long name without asking for memory.
-      EXPECT_GE(kept[i].sprite.capacity(), kDrawNameCapacity);
+      // A slot that grew for a long name has room for any long name.
+      if (kept[i].sprite.size() > 15) {
+        EXPECT_GE(kept[i].sprite.capacity(), kDrawNameCapacity);
+      }
     }
   }
   // Growing again takes back the buffers the shrinking let go.
-  const std::vector<DrawItem> five(5, item("x", 0));
+  const std::vector<DrawItem> five(5, item(longName, 0));
   CopyDrawList(five, kept);
   std::vector<const char*> buffers;
   for (const DrawItem& d : kept) buffers.push_back(d.sprite.data());

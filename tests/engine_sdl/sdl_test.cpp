@@ -507,16 +507,59 @@ TEST_F(SurfaceTest, SmallTurnedSpritesAreCopiedFromImagesTurnedOnce) {
   }
   // A full turn in small steps reuses the images of the steps it rounds to, and fades by the copy.
   d.flipX = d.flipY = false;
-  const std::size_t before = renderer->turnedSprites().imageCount();
+  const std::size_t before = renderer->spriteCopies().imageCount();
   for (int degrees = 0; degrees < 720; ++degrees) {
     d.rotation = 0.5f * static_cast<float>(degrees) + 0.1f;
     d.color.a = degrees % 2 ? 0.5f : 1;
     renderer->Draw({d}, camera);
   }
-  const std::size_t made = renderer->turnedSprites().imageCount() - before;
+  const std::size_t made = renderer->spriteCopies().imageCount() - before;
   EXPECT_GT(made, 90u);
   EXPECT_LE(made, 184u);  // 2 pi r steps for the 40 px square's corners, and no more
   EXPECT_TRUE(Near(Pixel(350, 640), {0, 0, 0.5f, 1}));  // the last, at half strength
+}
+
+TEST_F(SurfaceTest, ASpriteScaledAtTheSameSizeAgainIsCopiedFromOneScaledImage) {
+  Open(720, 1280);
+  const auto dir = std::filesystem::temp_directory_path() / ("burstwood_scaled_" + std::to_string(::getpid()));
+  std::filesystem::create_directories(dir);
+  // Left half white, right half transparent.
+  std::ofstream(dir / "half.svg") << R"(<svg xmlns="http://www.w3.org/2000/svg" width="100" height="100">)"
+                                     R"(<rect x="0" y="0" width="50" height="100" fill="#ffffff"/></svg>)";
+  renderer->LoadSprites(dir.string());
+  std::filesystem::remove_all(dir);
+  camera.background = {0, 0, 0, 1};
+  DrawItem d;
+  d.sprite = "half";
+  d.screenSpace = true;
+  d.color = {1, 0, 0, 1};
+  const std::size_t start = renderer->spriteCopies().imageCount();
+  // Growing by a pixel a frame, as an animation scales it: each size drawn once makes nothing.
+  for (int px = 60; px < 80; ++px) {
+    d.size = {static_cast<float>(px), static_cast<float>(px)};
+    renderer->Draw({d}, camera);
+  }
+  EXPECT_EQ(renderer->spriteCopies().imageCount(), start);
+  struct Case {
+    float size;
+    Vec3 at;
+    Color tint;
+  };
+  const Case cases[] = {{60, {0, 0, 0}, {1, 0, 0, 1}}, {60, {100.4f, -50.7f, 0}, {0, 1, 0, 1}},
+                        {44, {-30, 20, 0}, {0, 0, 1, 0.5f}}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.size);
+    d.size = {c.size, c.size};
+    d.position = c.at;
+    d.color = c.tint;
+    for (int i = 0; i < 3; ++i) renderer->Draw({d}, camera);
+    const int cx = 360 + static_cast<int>(c.at.x), cy = 640 - static_cast<int>(c.at.y);
+    const int quarter = static_cast<int>(c.size) / 4;
+    EXPECT_TRUE(Near(Pixel(cx - quarter, cy), {c.tint.r * c.tint.a, c.tint.g * c.tint.a, c.tint.b * c.tint.a, 1}));
+    EXPECT_TRUE(Near(Pixel(cx + quarter, cy), {0, 0, 0, 1}));
+    EXPECT_TRUE(Near(Pixel(cx - quarter, cy - static_cast<int>(c.size) / 2 - 2), {0, 0, 0, 1}));
+  }
+  EXPECT_EQ(renderer->spriteCopies().imageCount(), start + 2);  // one for each size
 }
 
 TEST_F(SurfaceTest, BatchesKeepTheDrawingOrderAcrossPagesKindsAndTints) {
