@@ -10,8 +10,8 @@
 // Counters: p50_ms, p99_ms, max_ms over the frames of the move (logic = the world's step,
 // draw = draw list + renderer, present = SDL_RenderPresent or a flush); the same of the thread's
 // CPU time (cpu_...: on a busy machine a frame's wall time also holds the time other programs
-// ran); drawCalls and items (drawn, and in the list) per frame; drawAllocsPerFrame. The map: its
-// draw list and frame.
+// ran); drawCalls and items (drawn, and in the list) per frame; the software renderer's copied
+// images and their pages; drawAllocsPerFrame. The map: its draw list and frame.
 #include <SDL.h>
 #include <time.h>
 
@@ -173,6 +173,9 @@ void HeaviestMove(benchmark::State& state, bool gl) {
   state.counters["itemsDrawnPerFrame"] = drawn / frames;
   state.counters["itemsListedPerFrame"] = listed / frames;
   state.counters["keptInBackBuffer"] = renderer.keepsPictureInBackBuffer();
+  // The software renderer's turned and scaled images (4 bytes a texel, 512 x 512 a page).
+  state.counters["copiedImages"] = static_cast<double>(renderer.spriteCopies().imageCount());
+  state.counters["copyPages"] = renderer.spriteCopies().pageCount();
 }
 void BM_HeaviestMoveSoftware(benchmark::State& state) { HeaviestMove(state, false); }
 void BM_HeaviestMoveGl(benchmark::State& state) { HeaviestMove(state, true); }

@@ -20,6 +20,7 @@ std::size_t Hash(const SpriteCopies::Key& k) {
 
 SpriteCopies::~SpriteCopies() {
   for (SDL_Texture* t : pages_) SDL_DestroyTexture(t);
+  if (scratch_) SDL_DestroyTexture(scratch_);
 }
 
 bool SpriteCopies::TurnedKey(const AtlasSprite* sprite, float w, float h, float degrees, bool flipX, bool flipY,
@@ -88,13 +89,50 @@ const SpriteCopies::Image* SpriteCopies::Make(const Key& key, SDL_Texture* atlas
     slot->used = true;
     slot->key = key;
     ++used_;
-    if (key.steps == 0) return nullptr;  // scaled: made when asked for again
   }
-  const int cw = key.steps ? Side(key) : key.w, ch = key.steps ? Side(key) : key.h;
+  if (key.steps == 0 && ++slot->asked < kAsksBeforeScaling) return nullptr;
+  // A turned image is drawn on a scratch square first: only the part that holds pixels is kept
+  // (it is copied pixel by pixel, transparent ones too).
+  SDL_Rect part{0, 0, key.w, key.h};
+  SDL_Point offset{0, 0};
+  if (key.steps != 0) {
+    const int side = Side(key);
+    if (!scratch_) {
+      scratch_ = SDL_CreateTexture(r_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, kScratchSide, kScratchSide);
+      if (!scratch_) {
+        full_ = true;
+        return nullptr;
+      }
+      SDL_SetTextureBlendMode(scratch_, SDL_BLENDMODE_NONE);
+    }
+    const SDL_Rect square{0, 0, side, side};
+    SDL_SetRenderTarget(r_, scratch_);
+    SDL_RenderSetClipRect(r_, &square);
+    Draw(key, atlasPage, square);
+    pixels_.resize(static_cast<std::size_t>(side) * static_cast<std::size_t>(side));
+    int x0 = side, y0 = side, x1 = -1, y1 = -1;
+    if (SDL_RenderReadPixels(r_, &square, SDL_PIXELFORMAT_ARGB8888, pixels_.data(), side * 4) == 0) {
+      for (int y = 0; y < side; ++y)
+        for (int x = 0; x < side; ++x)
+          if ((pixels_[static_cast<std::size_t>(y * side + x)] >> 24) != 0) {
+            x0 = std::min(x0, x), x1 = std::max(x1, x), y0 = std::min(y0, y), y1 = std::max(y1, y);
+          }
+    } else {
+      x0 = y0 = 0, x1 = y1 = side - 1;
+    }
+    if (x1 < 0) {  // nothing shows
+      slot->made = true;
+      slot->image = {nullptr, {0, 0, 0, 0}, {0, 0}};
+      ++made_;
+      return &slot->image;
+    }
+    part = {x0, y0, x1 - x0 + 1, y1 - y0 + 1};
+    offset = {x0, y0};
+  }
   struct {
     int page, x, y;
   } place{};
-  if (!Place(cw, ch, place.page, place.x, place.y)) {
+  if (!Place(part.w, part.h, place.page, place.x, place.y)) {
     full_ = true;
     return nullptr;
   }
@@ -109,45 +147,33 @@ const SpriteCopies::Image* SpriteCopies::Make(const Key& key, SDL_Texture* atlas
     pages_.push_back(t);
   }
   SDL_Texture* page = pages_[static_cast<std::size_t>(place.page)];
-  const SDL_Rect cell{place.x, place.y, cw, ch};
+  const SDL_Rect cell{place.x, place.y, part.w, part.h};
   SDL_SetRenderTarget(r_, page);
   SDL_RenderSetClipRect(r_, &cell);
-  Draw(key, atlasPage, cell);
+  if (key.steps == 0) Draw(key, atlasPage, cell);
+  else SDL_RenderCopy(r_, scratch_, &part, &cell);
   slot->made = true;
-  slot->image = {page, cell, {0, 0}};
+  slot->image = {page, cell, offset};
   ++made_;
-  if (key.steps == 0) return &slot->image;
-  // A turned image is copied pixel by pixel, transparent ones too: only the part that holds
-  // pixels is kept.
-  pixels_.resize(static_cast<std::size_t>(cw) * static_cast<std::size_t>(ch));
-  if (SDL_RenderReadPixels(r_, &cell, SDL_PIXELFORMAT_ARGB8888, pixels_.data(), cw * 4) == 0) {
-    int x0 = cw, y0 = ch, x1 = -1, y1 = -1;
-    for (int y = 0; y < ch; ++y)
-      for (int x = 0; x < cw; ++x)
-        if ((pixels_[static_cast<std::size_t>(y * cw + x)] >> 24) != 0) {
-          x0 = std::min(x0, x), x1 = std::max(x1, x), y0 = std::min(y0, y), y1 = std::max(y1, y);
-        }
-    slot->image.offset = x1 < 0 ? SDL_Point{0, 0} : SDL_Point{x0, y0};
-    slot->image.rect =
-        x1 < 0 ? SDL_Rect{cell.x, cell.y, 0, 0} : SDL_Rect{cell.x + x0, cell.y + y0, x1 - x0 + 1, y1 - y0 + 1};
-  }
   return &slot->image;
 }
 
 bool SpriteCopies::Place(int w, int h, int& page, int& x, int& y) {
   constexpr std::size_t kShelves = 512;
   if (shelves_.capacity() < kShelves) shelves_.reserve(kShelves);
-  if (w + 2 * kPadding > kPageSize || h + 2 * kPadding > kPageSize) return false;
-  // The lowest shelf it fits on, unless that would waste half the shelf's height.
+  if (w + 2 * kPadding > kPageSize || (h + 7) / 8 * 8 + 2 * kPadding > kPageSize) return false;
+  // Shelves are of heights in steps of 8 pixels: the many sizes of one sprite an animation passes
+  // through share a few. The lowest shelf it fits on.
+  const int shelfH = (h + 7) / 8 * 8;
   Shelf* best = nullptr;
   for (Shelf& s : shelves_)
-    if (h <= s.h && (s.h - h) * 2 <= s.h && s.x + w + kPadding <= kPageSize && (!best || s.h < best->h)) best = &s;
+    if (shelfH <= s.h && s.h <= shelfH + 8 && s.x + w + kPadding <= kPageSize && (!best || s.h < best->h)) best = &s;
   if (!best && shelves_.size() < kShelves) {
     for (int p = 0; p < kMaxPages && !best; ++p) {
       if (p == pagesOpen_) pageTop_[pagesOpen_++] = kPadding;
-      if (pageTop_[p] + h + kPadding > kPageSize) continue;
-      shelves_.push_back({p, pageTop_[p], h, kPadding});
-      pageTop_[p] += h + kPadding;
+      if (pageTop_[p] + shelfH + kPadding > kPageSize) continue;
+      shelves_.push_back({p, pageTop_[p], shelfH, kPadding});
+      pageTop_[p] += shelfH + kPadding;
       best = &shelves_.back();
     }
   }

@@ -24,6 +24,8 @@ class SpriteCopies {
   static constexpr int kPageSize = 512;
   static constexpr int kMaxPages = 4;
   static constexpr std::size_t kSlots = 2048;  // table slots; three quarters may be used
+  static constexpr int kAsksBeforeScaling = 8;
+  static constexpr int kScratchSide = 72;  // holds the square of any turned image
 
   // One sprite as drawn: its size in whole output pixels and its turn as a step of `steps` a full
   // turn (no steps: upright).
@@ -34,8 +36,8 @@ class SpriteCopies {
     bool operator==(const Key&) const = default;
   };
   // Where to copy it from: the part of its square (turned: of side Side(key), around the sprite's
-  // centre; upright: its own w x h) that holds pixels, and where that part lies in it. Empty when
-  // nothing shows.
+  // centre; upright: its own w x h) that holds pixels, and where that part lies in it. Empty (no
+  // page) when nothing shows.
   struct Image {
     SDL_Texture* page = nullptr;
     SDL_Rect rect{};
@@ -58,8 +60,8 @@ class SpriteCopies {
 
   // The image of a key, if it has been made.
   const Image* Find(const Key& key) const;
-  // Makes the image of a key from its atlas page: a turned one at once, a scaled one when it is
-  // asked for the second time (a sprite scaled only once, by an animation, is copied as it is).
+  // Makes the image of a key from its atlas page: a turned one at once, a scaled one when it has
+  // been asked for a few times (a size an animation passes through is copied as it is).
   // Null when it is not made. Changes the render target and the clip: the caller sets them back.
   const Image* Make(const Key& key, SDL_Texture* atlasPage);
   // At the start of a frame: a cache that filled up starts again.
@@ -73,6 +75,7 @@ class SpriteCopies {
   struct Slot {
     Key key;
     Image image;
+    int asked = 0;
     bool used = false, made = false;
   };
   Slot* Lookup(const Key& key);  // the key's slot, or the empty one it would take
@@ -86,10 +89,11 @@ class SpriteCopies {
   SDL_Renderer* r_;
   std::vector<Slot> slots_;          // kSlots, from the first image on
   std::vector<SDL_Texture*> pages_;  // kept when the cache starts again
+  SDL_Texture* scratch_ = nullptr;   // where a turned image is drawn before it is trimmed
   std::vector<Shelf> shelves_;
   int pageTop_[kMaxPages] = {};
   int pagesOpen_ = 0;
-  std::vector<Uint32> pixels_;  // read back to trim a turned image, reused
+  std::vector<Uint32> pixels_;  // the scratch square read back, reused
   std::size_t used_ = 0, made_ = 0;
   bool full_ = false;
 };

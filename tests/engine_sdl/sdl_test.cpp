@@ -519,7 +519,7 @@ TEST_F(SurfaceTest, SmallTurnedSpritesAreCopiedFromImagesTurnedOnce) {
   EXPECT_TRUE(Near(Pixel(350, 640), {0, 0, 0.5f, 1}));  // the last, at half strength
 }
 
-TEST_F(SurfaceTest, ASpriteScaledAtTheSameSizeAgainIsCopiedFromOneScaledImage) {
+TEST_F(SurfaceTest, ASpriteScaledAtTheSameSizeFrameAfterFrameIsCopiedFromOneScaledImage) {
   Open(720, 1280);
   const auto dir = std::filesystem::temp_directory_path() / ("burstwood_scaled_" + std::to_string(::getpid()));
   std::filesystem::create_directories(dir);
@@ -534,11 +534,15 @@ TEST_F(SurfaceTest, ASpriteScaledAtTheSameSizeAgainIsCopiedFromOneScaledImage) {
   d.screenSpace = true;
   d.color = {1, 0, 0, 1};
   const std::size_t start = renderer->spriteCopies().imageCount();
-  // Growing by a pixel a frame, as an animation scales it: each size drawn once makes nothing.
+  // Growing by a pixel every other frame, as an animation scales it: sizes passed through make
+  // nothing.
   for (int px = 60; px < 80; ++px) {
     d.size = {static_cast<float>(px), static_cast<float>(px)};
     renderer->Draw({d}, camera);
+    d.position.x += 1;
+    renderer->Draw({d}, camera);
   }
+  d.position.x = 0;
   EXPECT_EQ(renderer->spriteCopies().imageCount(), start);
   struct Case {
     float size;
@@ -552,7 +556,7 @@ TEST_F(SurfaceTest, ASpriteScaledAtTheSameSizeAgainIsCopiedFromOneScaledImage) {
     d.size = {c.size, c.size};
     d.position = c.at;
     d.color = c.tint;
-    for (int i = 0; i < 3; ++i) renderer->Draw({d}, camera);
+    for (int i = 0; i < SpriteCopies::kAsksBeforeScaling + 1; ++i) renderer->Draw({d}, camera);
     const int cx = 360 + static_cast<int>(c.at.x), cy = 640 - static_cast<int>(c.at.y);
     const int quarter = static_cast<int>(c.size) / 4;
     EXPECT_TRUE(Near(Pixel(cx - quarter, cy), {c.tint.r * c.tint.a, c.tint.g * c.tint.a, c.tint.b * c.tint.a, 1}));
