@@ -78,7 +78,12 @@ void SpriteCopies::Clear() {
 
 const SpriteCopies::Image* SpriteCopies::Make(const Key& key, SDL_Texture* atlasPage) {
   if (full_ || !atlasPage || !key.sprite) return nullptr;
-  if (slots_.empty()) slots_.resize(kSlots);
+  if (slots_.empty()) {  // room for everything, once
+    slots_.resize(kSlots);
+    shelves_.reserve(kShelves);
+    pages_.reserve(kMaxPages);
+    pixels_.reserve(static_cast<std::size_t>(kScratchSide) * kScratchSide);
+  }
   Slot* slot = Lookup(key);
   if (slot->used && slot->made) return &slot->image;
   if (!slot->used) {
@@ -159,8 +164,6 @@ const SpriteCopies::Image* SpriteCopies::Make(const Key& key, SDL_Texture* atlas
 }
 
 bool SpriteCopies::Place(int w, int h, int& page, int& x, int& y) {
-  constexpr std::size_t kShelves = 512;
-  if (shelves_.capacity() < kShelves) shelves_.reserve(kShelves);
   if (w + 2 * kPadding > kPageSize || (h + 7) / 8 * 8 + 2 * kPadding > kPageSize) return false;
   // Shelves are of heights in steps of 8 pixels: the many sizes of one sprite an animation passes
   // through share a few. The lowest shelf it fits on.

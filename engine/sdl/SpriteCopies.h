@@ -24,6 +24,7 @@ class SpriteCopies {
   static constexpr int kPageSize = 512;
   static constexpr int kMaxPages = 4;
   static constexpr std::size_t kSlots = 2048;  // table slots; three quarters may be used
+  static constexpr std::size_t kShelves = 512;
   static constexpr int kAsksBeforeScaling = 8;
   static constexpr int kScratchSide = 72;  // holds the square of any turned image
 
