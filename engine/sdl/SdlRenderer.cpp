@@ -599,10 +599,14 @@ void SdlRenderer::Draw(const std::vector<DrawItem>& items, const Camera& camera)
   const Frame f{lb, &camera, {0, 0, outW, outH}};
   PrepareCopies(f, items);
   const bool inBackBuffer = keep_ == Keep::BackBuffer;
-  if (!drawChangesOnly || (!inBackBuffer && !EnsureKeptTexture(outW, outH))) {
+  // Until the trial has shown where the picture can stay, frames are drawn in full on the output:
+  // the texture of the output's size is made only where the back buffer cannot keep it.
+  const bool trying = !inBackBuffer && keep_ != Keep::Texture;
+  if (!drawChangesOnly || trying || (!inBackBuffer && !EnsureKeptTexture(outW, outH))) {
     keptValid_ = false;
     DrawScene(f, items, nullptr);
     frameChanged_ = lastFull_ = true;
+    if (keep_ == Keep::Probing1 || keep_ == Keep::Probing2) DrawProbe();
     if (frame_ % 120 == 0) EvictText();
     return;
   }
@@ -616,8 +620,6 @@ void SdlRenderer::Draw(const std::vector<DrawItem>& items, const Camera& camera)
   const bool full = !keptValid_ || rebuilt || !SameCamera(camera, keptCamera_) || !(barColor == keptBar_) ||
                     !FindChanges(f, items);
   if (full) dirty_.clear();
-  // While the back buffer is being tried, every frame is presented.
-  const bool probing = keep_ == Keep::Probing1 || keep_ == Keep::Probing2;
   if (full || !dirty_.empty()) {
     if (!inBackBuffer) SDL_SetRenderTarget(r_, kept_);
     if (full) DrawScene(f, items, nullptr);
@@ -631,11 +633,7 @@ void SdlRenderer::Draw(const std::vector<DrawItem>& items, const Camera& camera)
     frameChanged_ = true;
     lastFull_ = full;
     if (!inBackBuffer) CopyKeptPicture();
-  } else if (probing) {
-    CopyKeptPicture();
-    frameChanged_ = true;
   }
-  if (probing) DrawProbe();
   if (frame_ % 120 == 0) EvictText();
 }
 
@@ -669,7 +667,7 @@ void SdlRenderer::Presented() {
       return;
     case Keep::Unknown:
       // The first frame is shown as it is; the trial starts after it.
-      if (drawChangesOnly && kept_) keep_ = Keep::Probing1;
+      if (drawChangesOnly) keep_ = Keep::Probing1;
       return;
     case Keep::Probing1:
       keep_ = Keep::Probing2;
@@ -686,10 +684,6 @@ void SdlRenderer::Presented() {
       const bool kept = read && b[0] == want.r && b[1] == want.g && b[2] == want.b;
       keep_ = kept ? Keep::BackBuffer : Keep::Texture;
       keptValid_ = false;
-      if (kept && kept_) {
-        SDL_DestroyTexture(kept_);  // not needed any more
-        kept_ = nullptr;
-      }
       Log("window: the picture is kept in the ", kept ? "back buffer" : "texture", ", changes drawn on it");
       return;
     }

@@ -67,10 +67,12 @@ class SdlRenderer : public Renderer {
   // The letterbox of the current output size (updated by every Draw).
   Letterbox CurrentLetterbox() const;
 
-  // Drawing only what changed: the picture is kept in a texture of the output's size, and a frame
+  // Drawing only what changed: the picture is kept (in the output's back buffer where presenting
+  // leaves it there, else in a texture of the output's size copied to the output), and a frame
   // redraws only the regions where its items differ from the last frame's (every item that
-  // touches such a region, in order), then copies the texture to the output. A frame equal to
-  // the last one draws nothing. Off: every frame is drawn in full, straight to the output.
+  // touches such a region, in order). A frame equal to the last one draws nothing. The first
+  // frames, which find out where to keep it, are drawn in full. Off: every frame is drawn in
+  // full, straight to the output.
   bool drawChangesOnly = true;
   // The pixel format of the output when the renderer has no window (a software renderer over a
   // surface); unknown: the window's.
@@ -85,9 +87,10 @@ class SdlRenderer : public Renderer {
   void ForgetKeptPicture() { keptValid_ = false; }
   // Called after each present. Over the first frames it finds out whether presenting leaves the
   // back buffer holding the frame just shown (a copying swap, a window surface): then changes are
-  // drawn on it directly, which saves copying the whole kept texture every frame.
+  // drawn on it directly, and no texture of the output's size is made or copied every frame.
   void Presented();
   bool keepsPictureInBackBuffer() const { return keep_ == Keep::BackBuffer; }
+  bool hasKeptTexture() const { return kept_ != nullptr; }
   // Regions the last Draw redrew (output pixels); empty after a full frame or no change.
   const std::vector<SDL_Rect>& redrawnRegions() const { return dirty_; }
   bool lastFrameWasFull() const { return lastFull_; }

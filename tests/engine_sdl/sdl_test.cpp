@@ -313,6 +313,16 @@ class SurfaceTest : public ::testing::Test {
     if (sdl) SDL_DestroyRenderer(sdl);
     if (surface) SDL_FreeSurface(surface);
   }
+  // The window's first frames, drawn in full, which find out that the surface keeps its picture:
+  // only then are changes drawn piecewise.
+  void FindWhereThePictureIsKept() {
+    for (int i = 0; i < 3; ++i) {
+      renderer->Draw({}, camera);
+      SDL_RenderFlush(sdl);
+      renderer->Presented();
+    }
+    ASSERT_TRUE(renderer->keepsPictureInBackBuffer());
+  }
   SDL_Color Pixel(int x, int y) {
     SDL_RenderFlush(sdl);
     const auto* p = static_cast<const Uint8*>(surface->pixels) + y * surface->pitch + x * 4;
@@ -667,6 +677,7 @@ TEST_F(SurfaceTest, ABackgroundReachingPastTheEdgeIsCutToTheOutputAndRedrawnPiec
                                      R"(<rect x="360" y="0" width="360" height="1280" fill="#0000ff"/></svg>)";
   renderer->LoadSprites(dir.string());
   std::filesystem::remove_all(dir);
+  FindWhereThePictureIsKept();
   struct Case {
     const char* name;
     Vec2 wallSize;
@@ -813,15 +824,19 @@ class ChangesOnlyTest : public ::testing::TestWithParam<bool> {
     }
     full.renderer->drawChangesOnly = false;
     camera.background = {0.2f, 0.5f, 0.3f, 1};
-    if (GetParam()) {
-      // A surface keeps what was drawn on it: the trial's frames find that out.
-      for (int i = 0; i < 3; ++i) {
-        changes.renderer->Draw(Scene(), camera);
-        SDL_RenderFlush(changes.sdl);
-        changes.renderer->Presented();
-      }
-      ASSERT_TRUE(changes.renderer->keepsPictureInBackBuffer());
+    // A surface keeps what was drawn on it, unless it is cleared after each present as a flipping
+    // swap chain may leave it: the trial's frames, drawn in full, find out which.
+    for (int i = 0; i < 3; ++i) {
+      changes.renderer->Draw(Scene(), camera);
+      SDL_RenderFlush(changes.sdl);
+      ASSERT_TRUE(changes.renderer->lastFrameWasFull());
+      if (!GetParam()) SDL_FillRect(changes.surface, nullptr, 0);
+      changes.renderer->Presented();
     }
+    ASSERT_EQ(changes.renderer->keepsPictureInBackBuffer(), GetParam());
+    // The texture of the output's size is only made where the output cannot keep the picture.
+    changes.renderer->Draw(Scene(), camera);
+    ASSERT_EQ(changes.renderer->hasKeptTexture(), !GetParam());
   }
   void TearDown() override {
     for (Output* o : {&changes, &full}) {
