@@ -453,6 +453,16 @@ bool ArtSource::ReadStored(const Entry& e, std::vector<Uint32>& pixels) {
          HashBytes(pixels.data(), pixels.size() * 4) == e.checksum;
 }
 
+bool ArtSource::StoredSize(int sprite, int& w, int& h) const {
+  std::lock_guard lock(m_);
+  if (!listed_ || sprite < 0 || static_cast<std::size_t>(sprite) >= entries_.size()) return false;
+  const Entry& e = entries_[static_cast<std::size_t>(sprite)];
+  if (e.state != State::Stored) return false;
+  w = e.w;
+  h = e.h;
+  return true;
+}
+
 void ArtSource::Want(const std::vector<int>& sprites) {
   std::lock_guard lock(m_);
   for (int i : sprites)

@@ -39,6 +39,8 @@ class ArtSource {
   void Want(const std::vector<int>& sprites);
   // One sprite's pixels, RGBA32 rows of w pixels; false when it cannot be rasterised.
   bool Pixels(int sprite, std::vector<Uint32>& pixels, int& w, int& h);
+  // The size of a sprite already stored (rasterised, or in the cache); false when not known yet.
+  bool StoredSize(int sprite, int& w, int& h) const;
   // Every sprite is rasterised and stored (or the cache was valid); no thread works any more.
   bool settled() const;
   // Whether the sprites came from a valid cache file; waits for the listing.

@@ -595,6 +595,7 @@ void SdlRenderer::Draw(const std::vector<DrawItem>& items, const Camera& camera)
   // A minimised window has no pixels: nothing to draw, and no reason to rebuild the atlas.
   if (SDL_GetRendererOutputSize(r_, &outW, &outH) != 0 || outW <= 0 || outH <= 0) return;
   const Letterbox lb = Letterbox::Fit(outW, outH);
+  atlas_.DropOutgrown();  // the last frame's batches are done with them
   const bool rebuilt = MaybeRebuildAtlas(lb, items);
   const Frame f{lb, &camera, {0, 0, outW, outH}};
   PrepareCopies(f, items);

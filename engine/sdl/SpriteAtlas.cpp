@@ -200,8 +200,9 @@ void SpriteAtlas::Clear() {
 }
 
 void SpriteAtlas::Evict() {
-  for (auto* t : pages_)
-    if (t) SDL_DestroyTexture(t);
+  DropOutgrown();
+  for (const Page& p : pages_)
+    if (p.texture) SDL_DestroyTexture(p.texture);
   pages_.clear();
   packer_ = std::make_unique<ShelfPacker>(pageSize_, kPadding);
   for (auto& [name, slot] : sprites_) slot.packed = false;
@@ -210,6 +211,11 @@ void SpriteAtlas::Evict() {
   std::vector<Uint32>().swap(pixels_);
   std::vector<Uint32>().swap(padded_);
   std::vector<Uint32>().swap(converted_);
+}
+
+void SpriteAtlas::DropOutgrown() {
+  for (SDL_Texture* t : outgrown_) SDL_DestroyTexture(t);
+  outgrown_.clear();
 }
 
 int SpriteAtlas::Build(const std::filesystem::path& folder, float rasterScale, const std::filesystem::path& cacheFolder) {
@@ -267,47 +273,99 @@ void SpriteAtlas::Prefetch(const std::vector<const std::string*>& names) const {
   }
   if (missing.empty()) return;
   source_->Want(wanted);  // the workers take them from the end of the list, this thread from the start
+  // Where the sprites of known size will go: each page's texture is then made once at the size
+  // they need, not grown sprite by sprite.
+  ShelfPacker trial = *packer_;
+  for (int i : wanted) {
+    int w = 0, h = 0;
+    if (!source_->StoredSize(i, w, h)) break;  // the places after it depend on its size
+    const ShelfPacker::Place at = trial.Add(w, h);
+    if (static_cast<std::size_t>(at.page) >= pages_.size()) pages_.resize(static_cast<std::size_t>(at.page) + 1);
+    SDL_Point& r = pages_[static_cast<std::size_t>(at.page)].reserved;
+    r = {std::max(r.x, at.x + w + kPadding), std::max(r.y, at.y + h + kPadding)};
+  }
   for (const std::string* n : missing) Find(*n);
+  for (Page& p : pages_) p.reserved = {0, 0};
+  while (!pages_.empty() && !pages_.back().texture && static_cast<int>(pages_.size()) > packer_->pageCount())
+    pages_.pop_back();  // reserved for sprites that could not be packed
 }
 
-bool SpriteAtlas::Pack(Slot& slot, const std::vector<Uint32>& pixels, int w, int h) const {
-  const ShelfPacker::Place at = packer_->Add(w, h);
-  if (at.newPage) {
-    const SDL_Point size = packer_->pageSize(at.page);
-    // The software renderer's fast blenders take ARGB to ARGB; any other pair takes a slow path.
-    SDL_Texture* t = SDL_CreateTexture(renderer_, software_ ? SDL_PIXELFORMAT_ARGB8888 : SDL_PIXELFORMAT_RGBA32,
-                                       SDL_TEXTUREACCESS_STATIC, size.x, size.y);
-    if (!t) {
-      LogWarning("sprites: cannot create an atlas texture: ", SDL_GetError());
-    } else {
-      SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
-      // The software renderer filters a scaled copy through a temporary surface of its size, per
-      // copy, which costs more than a frame can spend: it samples the nearest texel instead.
-      SDL_SetTextureScaleMode(t, software_ ? SDL_ScaleModeNearest : SDL_ScaleModeLinear);
-      pageBytes_ += static_cast<std::size_t>(size.x) * static_cast<std::size_t>(size.y) * 4;
-    }
-    pages_.push_back(t);
+bool SpriteAtlas::MakeRoom(int index, SDL_Point need) const {
+  Page& pg = pages_[static_cast<std::size_t>(index)];
+  if (pg.texture && need.x <= pg.size.x && need.y <= pg.size.y) return true;
+  const SDL_Point full = packer_->pageSize(index);
+  SDL_Point size = full;
+  if (full.x == pageSize_ && full.y == pageSize_) {
+    // A shared page: what is packed and about to be, in steps, growing by half at least.
+    auto side = [&](int have, int want, int reserved, int most) {
+      if (want <= have) return have;
+      const int v = std::max({want, reserved, have + have / 2});
+      return std::min(most, (v + kPageStep - 1) / kPageStep * kPageStep);
+    };
+    size = {side(pg.size.x, need.x, pg.reserved.x, full.x), side(pg.size.y, need.y, pg.reserved.y, full.y)};
   }
-  SDL_Texture* page = pages_[static_cast<std::size_t>(at.page)];
-  if (!page) return false;
+  // The software renderer's fast blenders take ARGB to ARGB; any other pair takes a slow path.
+  SDL_Texture* t = SDL_CreateTexture(renderer_, software_ ? SDL_PIXELFORMAT_ARGB8888 : SDL_PIXELFORMAT_RGBA32,
+                                     SDL_TEXTUREACCESS_STATIC, size.x, size.y);
+  if (!t) {
+    LogWarning("sprites: cannot create an atlas texture: ", SDL_GetError());
+    return false;
+  }
+  SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
+  // The software renderer filters a scaled copy through a temporary surface of its size, per
+  // copy, which costs more than a frame can spend: it samples the nearest texel instead.
+  SDL_SetTextureScaleMode(t, software_ ? SDL_ScaleModeNearest : SDL_ScaleModeLinear);
+  // The sprites of the outgrown texture go into the new one, read again from the source.
+  for (auto it = pg.slots.begin(); it != pg.slots.end();) {
+    Slot& moved = **it;
+    int w = 0, h = 0;
+    if (source_->Pixels(moved.index, moved_, w, h) && w == moved.sprite.rect.w && h == moved.sprite.rect.h &&
+        Upload(t, moved.sprite.rect.x, moved.sprite.rect.y, moved_, w, h)) {
+      ++it;
+      continue;
+    }
+    moved.packed = false;  // packed again where there is room when next asked for
+    --packed_;
+    it = pg.slots.erase(it);
+  }
+  std::vector<Uint32>().swap(moved_);
+  const auto bytes = [](SDL_Point s) { return static_cast<std::size_t>(s.x) * static_cast<std::size_t>(s.y) * 4; };
+  pageBytes_ += bytes(size) - (pg.texture ? bytes(pg.size) : 0);
+  // Drawing may hold the old one in a batch of this frame: it goes at the next frame's start.
+  if (pg.texture) outgrown_.push_back(pg.texture);
+  pg.texture = t;
+  pg.size = size;
+  return true;
+}
+
+bool SpriteAtlas::Upload(SDL_Texture* texture, int x, int y, const std::vector<Uint32>& pixels, int w, int h) const {
   Extruded(pixels, w, h, padded_);
   const int pw = w + 2, ph = h + 2;
-  const SDL_Rect dst{at.x - 1, at.y - 1, pw, ph};
+  const SDL_Rect dst{x - 1, y - 1, pw, ph};
   const void* upload = padded_.data();
   if (software_) {
-    ClassifyPixels(pixels, slot.sprite);  // only its drawing uses it
     converted_.resize(padded_.size());
     SDL_ConvertPixels(pw, ph, SDL_PIXELFORMAT_RGBA32, padded_.data(), pw * 4, SDL_PIXELFORMAT_ARGB8888,
                       converted_.data(), pw * 4);
     upload = converted_.data();
   }
-  if (SDL_UpdateTexture(page, &dst, upload, pw * 4) != 0) {
+  if (SDL_UpdateTexture(texture, &dst, upload, pw * 4) != 0) {
     LogWarning("sprites: cannot fill an atlas texture: ", SDL_GetError());
     return false;
   }
+  return true;
+}
+
+bool SpriteAtlas::Pack(Slot& slot, const std::vector<Uint32>& pixels, int w, int h) const {
+  const ShelfPacker::Place at = packer_->Add(w, h);
+  if (static_cast<std::size_t>(at.page) >= pages_.size()) pages_.resize(static_cast<std::size_t>(at.page) + 1);
+  if (!MakeRoom(at.page, {at.x + w + kPadding, at.y + h + kPadding})) return false;
+  if (software_) ClassifyPixels(pixels, slot.sprite);  // only its drawing uses it
+  if (!Upload(pages_[static_cast<std::size_t>(at.page)].texture, at.x, at.y, pixels, w, h)) return false;
   slot.sprite.page = at.page;
   slot.sprite.rect = {at.x, at.y, w, h};
   slot.packed = true;
+  pages_[static_cast<std::size_t>(at.page)].slots.push_back(&slot);
   ++packed_;
   // The buffers are kept for the next sprite, but not at the size of a screen-sized one.
   if (padded_.capacity() > kKeptBufferPixels) {

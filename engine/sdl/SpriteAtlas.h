@@ -86,12 +86,14 @@ class SpriteAtlas {
   // Packs these sprites now (those not packed yet), rasterising them side by side on the
   // source's threads: a first frame of many new sprites waits for the slowest, not the sum.
   void Prefetch(const std::vector<const std::string*>& names) const;
-  SDL_Texture* page(int i) const { return pages_[static_cast<std::size_t>(i)]; }
+  SDL_Texture* page(int i) const { return pages_[static_cast<std::size_t>(i)].texture; }
   int pageCount() const { return static_cast<int>(pages_.size()); }
   int spriteCount() const { return static_cast<int>(sprites_.size()); }
   int packedCount() const { return packed_; }
   // Bytes of the page textures (4 a texel).
   std::size_t pageBytes() const { return pageBytes_; }
+  // Destroys the textures that pages outgrew (drawing may still have used them this frame).
+  void DropOutgrown();
   float rasterScale() const { return rasterScale_; }
   const std::filesystem::path& folder() const { return folder_; }
   const ArtSource* source() const { return source_.get(); }
@@ -105,6 +107,9 @@ class SpriteAtlas {
   static constexpr int kPadding = 2;
   static constexpr float kLargeNative = 512;  // native sizes above this are never rasterised larger
   static constexpr std::size_t kKeptBufferPixels = 256 * 256;
+  // A shared page's texture covers what is packed in it, in steps of this many texels; it grows
+  // by half at least when a sprite reaches past it.
+  static constexpr int kPageStep = 64;
 
  private:
   struct Slot {
@@ -112,19 +117,30 @@ class SpriteAtlas {
     bool packed = false, failed = false;
     AtlasSprite sprite;
   };
+  // A page of the packer, and its texture: for a shared page only as big as what is packed in it.
+  struct Page {
+    SDL_Texture* texture = nullptr;
+    SDL_Point size{0, 0};     // of the texture
+    SDL_Point reserved{0, 0};  // what the sprites about to be packed will need
+    std::vector<Slot*> slots;  // packed in it (the map's elements stay put)
+  };
   bool Pack(Slot& slot, const std::vector<Uint32>& pixels, int w, int h) const;
+  // The page's texture holds at least `need` (a new, bigger one takes over what the old held).
+  bool MakeRoom(int page, SDL_Point need) const;
+  bool Upload(SDL_Texture* texture, int x, int y, const std::vector<Uint32>& pixels, int w, int h) const;
 
   SDL_Renderer* renderer_;
   bool software_ = false;
   int pageSize_ = kPageSize;
   std::shared_ptr<ArtSource> source_;
   // Packing on first use changes these from Find, which drawing calls on a const atlas.
-  mutable std::vector<SDL_Texture*> pages_;
+  mutable std::vector<Page> pages_;
+  mutable std::vector<SDL_Texture*> outgrown_;
   mutable std::unordered_map<std::string, Slot> sprites_;
   mutable std::unique_ptr<ShelfPacker> packer_;
   mutable int packed_ = 0;
   mutable std::size_t pageBytes_ = 0;
-  mutable std::vector<Uint32> pixels_, padded_, converted_;  // reused by every packing
+  mutable std::vector<Uint32> pixels_, padded_, converted_, moved_;  // reused by every packing
   float rasterScale_ = 0;
   std::filesystem::path folder_;
 };

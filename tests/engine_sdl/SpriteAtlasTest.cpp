@@ -291,35 +291,55 @@ TEST_F(SpriteCacheTest, TheAtlasPacksOnlyWhatIsAskedForAndAgainAfterEmptying) {
     EXPECT_EQ(dot->rect.w, 39);  // 26 px at 1.5
     EXPECT_EQ(atlas.packedCount(), 1);
     EXPECT_EQ(atlas.pageCount(), 1);
-    EXPECT_EQ(atlas.pageBytes(), std::size_t{SpriteAtlas::kPageSize} * SpriteAtlas::kPageSize * 4);
+    // The page's texture covers the sprite, not a whole page.
+    EXPECT_EQ(atlas.pageBytes(), std::size_t{SpriteAtlas::kPageStep} * SpriteAtlas::kPageStep * 4);
     EXPECT_EQ(atlas.Find("dot2"), dot);  // packed once
 
     // The pixels in the page are the sprite's, with its edge copied one pixel out.
     const auto expected = Rasterised();
+    auto wrongPixels = [&](const Sprite& want) {
+      const AtlasSprite* s = atlas.Find(want.name);
+      if (!s) return -1;
+      SDL_Texture* page = atlas.page(s->page);
+      // A software renderer's texture is a surface; read it back through a render target copy.
+      SDL_Texture* target =
+          SDL_CreateTexture(renderer, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_TARGET, want.w + 2, want.h + 2);
+      if (!target) return -1;
+      SDL_SetRenderTarget(renderer, target);
+      SDL_SetTextureBlendMode(page, SDL_BLENDMODE_NONE);
+      const SDL_Rect src{s->rect.x - 1, s->rect.y - 1, want.w + 2, want.h + 2};
+      SDL_RenderCopy(renderer, page, &src, nullptr);
+      SDL_SetTextureBlendMode(page, SDL_BLENDMODE_BLEND);
+      std::vector<Uint32> back(static_cast<std::size_t>((want.w + 2) * (want.h + 2)));
+      const bool read = SDL_RenderReadPixels(renderer, nullptr, SDL_PIXELFORMAT_RGBA32, back.data(), (want.w + 2) * 4) == 0;
+      SDL_SetRenderTarget(renderer, nullptr);
+      SDL_DestroyTexture(target);
+      if (!read) return -1;
+      auto at = [&](int x, int y) { return back[static_cast<std::size_t>((y + 1) * (want.w + 2) + (x + 1))]; };
+      auto sprite = [&](int x, int y) { return want.pixels[static_cast<std::size_t>(y * want.w + x)]; };
+      int wrong = 0;
+      for (int y = -1; y <= want.h; ++y)
+        for (int x = -1; x <= want.w; ++x)
+          wrong += at(x, y) != sprite(std::clamp(x, 0, want.w - 1), std::clamp(y, 0, want.h - 1));
+      return wrong;
+    };
     const auto it = std::find_if(expected.begin(), expected.end(), [](const Sprite& s) { return s.name == "dot2"; });
     ASSERT_NE(it, expected.end());
-    const Sprite& want = *it;
-    SDL_Texture* page = atlas.page(dot->page);
-    // A software renderer's texture is a surface; read it back through a render target copy.
-    SDL_Texture* target = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_TARGET, want.w + 2, want.h + 2);
-    ASSERT_NE(target, nullptr);
-    SDL_SetRenderTarget(renderer, target);
-    SDL_SetTextureBlendMode(page, SDL_BLENDMODE_NONE);
-    const SDL_Rect src{dot->rect.x - 1, dot->rect.y - 1, want.w + 2, want.h + 2};
-    SDL_RenderCopy(renderer, page, &src, nullptr);
-    std::vector<Uint32> back(static_cast<std::size_t>((want.w + 2) * (want.h + 2)));
-    ASSERT_EQ(SDL_RenderReadPixels(renderer, nullptr, SDL_PIXELFORMAT_RGBA32, back.data(), (want.w + 2) * 4), 0);
-    SDL_SetRenderTarget(renderer, nullptr);
-    SDL_DestroyTexture(target);
-    auto at = [&](int x, int y) { return back[static_cast<std::size_t>((y + 1) * (want.w + 2) + (x + 1))]; };
-    auto sprite = [&](int x, int y) { return want.pixels[static_cast<std::size_t>(y * want.w + x)]; };
-    int wrong = 0;
-    for (int y = -1; y <= want.h; ++y)
-      for (int x = -1; x <= want.w; ++x)
-        wrong += at(x, y) != sprite(std::clamp(x, 0, want.w - 1), std::clamp(y, 0, want.h - 1));
-    EXPECT_EQ(wrong, 0);
+    EXPECT_EQ(wrongPixels(*it), 0);
 
+    // One at a time the others make the shared page grow: what it held before is still there.
     for (const auto& s : expected) ASSERT_NE(atlas.Find(s.name), nullptr) << s.name;
+    for (const auto& s : expected) EXPECT_EQ(wrongPixels(s), 0) << s.name;
+    atlas.DropOutgrown();
+    std::size_t covered = 0;
+    for (int i = 0; i < atlas.pageCount(); ++i) {
+      int w = 0, h = 0;
+      ASSERT_EQ(SDL_QueryTexture(atlas.page(i), nullptr, nullptr, &w, &h), 0);
+      EXPECT_LE(w, SpriteAtlas::kPageSize);
+      EXPECT_LE(h, SpriteAtlas::kPageSize);
+      covered += static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 4;
+    }
+    EXPECT_EQ(atlas.pageBytes(), covered);
     EXPECT_EQ(atlas.packedCount(), 13);
     atlas.Evict();
     EXPECT_EQ(atlas.pageCount(), 0);
