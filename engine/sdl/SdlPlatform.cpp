@@ -135,6 +135,10 @@ namespace {
 
 #ifdef __GLIBC__
 constexpr int kWindowMallocArenas = 1;
+// Blocks this big (texture storage, rasterised sprites) are mapped of their own and given back
+// when freed: left to glibc, the threshold rises past the first freed one and later textures
+// leave holes in the heap when an atlas page grows or is emptied.
+constexpr int kWindowMmapThreshold = 256 << 10;
 #endif
 
 class SdlPlatform : public Platform {
@@ -281,6 +285,7 @@ void LoadGlDriver() {
 void LimitMallocArenas() {
 #ifdef __GLIBC__
   mallopt(M_ARENA_MAX, sdl::kWindowMallocArenas);
+  mallopt(M_MMAP_THRESHOLD, sdl::kWindowMmapThreshold);
 #endif
 }
 }  // namespace
