@@ -936,7 +936,7 @@ SdlRenderer::TextEntry* SdlRenderer::CachedText(const std::string& text, int px,
   e.outlinePx = outlinePx;
   TTF_SetFontWrappedAlign(font, wrapAlign);
   if (SDL_Surface* s = TTF_RenderUTF8_Blended_Wrapped(font, text.c_str(), white, 0)) {
-    e.fill = SDL_CreateTextureFromSurface(r_, s);
+    e.fill = TextTexture(s);
     e.w = s->w;
     e.h = s->h;
     SDL_FreeSurface(s);
@@ -949,7 +949,7 @@ SdlRenderer::TextEntry* SdlRenderer::CachedText(const std::string& text, int px,
     if (TTF_Font* of = Font(px, bold, outlinePx)) {
       TTF_SetFontWrappedAlign(of, wrapAlign);
       if (SDL_Surface* s = TTF_RenderUTF8_Blended_Wrapped(of, text.c_str(), white, 0)) {
-        e.outline = SDL_CreateTextureFromSurface(r_, s);
+        e.outline = TextTexture(s);
         SDL_FreeSurface(s);
       }
     }
@@ -960,6 +960,16 @@ SdlRenderer::TextEntry* SdlRenderer::CachedText(const std::string& text, int px,
     SDL_SetTextureScaleMode(t, SDL_ScaleModeLinear);
   }
   return &textCache_.emplace(key, e).first->second;
+}
+
+SDL_Texture* SdlRenderer::TextTexture(SDL_Surface* s) {
+  // The atlas pages' format: textures of one format keep the GL driver to one set of compiled
+  // shader variants rather than one a format.
+  const Uint32 format = software_ ? SDL_PIXELFORMAT_ARGB8888 : SDL_PIXELFORMAT_RGBA32;
+  SDL_Surface* converted = s->format->format == format ? s : SDL_ConvertSurfaceFormat(s, format, 0);
+  SDL_Texture* t = SDL_CreateTextureFromSurface(r_, converted ? converted : s);
+  if (converted && converted != s) SDL_FreeSurface(converted);
+  return t;
 }
 
 void SdlRenderer::EvictFonts() {

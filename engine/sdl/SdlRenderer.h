@@ -162,6 +162,7 @@ class SdlRenderer : public Renderer {
   void DrawProbe();
   TTF_Font* Font(int px, bool bold, int outline) const;
   TextEntry* CachedText(const std::string& text, int px, bool bold, bool outline, int align);
+  SDL_Texture* TextTexture(SDL_Surface* rendered);
   void EvictText();
   void WarnOnce(const std::string& what);
 
