@@ -28,6 +28,7 @@ constexpr const char* kFontBold = "/usr/share/fonts/truetype/dejavu/DejaVuSans-B
 constexpr int kMeasurePx = 64;          // font size used by TextWidth
 constexpr std::uint64_t kTextKeepFrames = 300;
 constexpr std::uint64_t kFontKeepFrames = 120;
+constexpr std::uint64_t kBigSpriteCheckFrames = 120;
 
 Uint8 ToByte(float v) { return static_cast<Uint8>(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f); }
 SDL_Color ToSdl(Color c) { return {ToByte(c.r), ToByte(c.g), ToByte(c.b), ToByte(c.a)}; }
@@ -596,6 +597,13 @@ void SdlRenderer::Draw(const std::vector<DrawItem>& items, const Camera& camera)
   if (SDL_GetRendererOutputSize(r_, &outW, &outH) != 0 || outW <= 0 || outH <= 0) return;
   const Letterbox lb = Letterbox::Fit(outW, outH);
   atlas_.DropOutgrown();  // the last frame's batches are done with them
+  if (frame_ % kBigSpriteCheckFrames == 0) {
+    // Backgrounds of screens no longer shown give their pages back.
+    prefetchNames_.clear();
+    for (const DrawItem& it : items)
+      if (it.kind == DrawKind::Sprite && !it.sprite.empty()) prefetchNames_.push_back(&it.sprite);
+    atlas_.DropBigSpritesExcept(prefetchNames_);
+  }
   const bool rebuilt = MaybeRebuildAtlas(lb, items);
   const Frame f{lb, &camera, {0, 0, outW, outH}};
   PrepareCopies(f, items);

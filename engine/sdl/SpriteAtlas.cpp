@@ -218,6 +218,22 @@ void SpriteAtlas::DropOutgrown() {
   outgrown_.clear();
 }
 
+void SpriteAtlas::DropBigSpritesExcept(const std::vector<const std::string*>& inUse) {
+  for (std::size_t i = 0; i < pages_.size() && i < static_cast<std::size_t>(packer_->pageCount()); ++i) {
+    Page& pg = pages_[i];
+    if (!pg.texture || pg.slots.size() != 1) continue;
+    const SDL_Point full = packer_->pageSize(static_cast<int>(i));
+    if (full.x == pageSize_ && full.y == pageSize_) continue;  // shared
+    Slot& slot = *pg.slots.front();
+    if (std::any_of(inUse.begin(), inUse.end(), [&](const std::string* n) { return *n == *slot.name; })) continue;
+    SDL_DestroyTexture(pg.texture);
+    pageBytes_ -= static_cast<std::size_t>(pg.size.x) * static_cast<std::size_t>(pg.size.y) * 4;
+    pg = Page{};
+    slot.packed = false;
+    --packed_;
+  }
+}
+
 int SpriteAtlas::Build(const std::filesystem::path& folder, float rasterScale, const std::filesystem::path& cacheFolder) {
   return Build(ArtSource::Start(folder, rasterScale, cacheFolder));
 }
@@ -238,6 +254,7 @@ int SpriteAtlas::Build(std::shared_ptr<ArtSource> source) {
   rasterScale_ = source_->rasterScale();
   const auto& names = source_->names();
   for (std::size_t i = 0; i < names.size(); ++i) sprites_[names[i]].index = static_cast<int>(i);
+  for (auto& [name, slot] : sprites_) slot.name = &name;
   return spriteCount();
 }
 

@@ -94,6 +94,9 @@ class SpriteAtlas {
   std::size_t pageBytes() const { return pageBytes_; }
   // Destroys the textures that pages outgrew (drawing may still have used them this frame).
   void DropOutgrown();
+  // Empties the pages of one big sprite each (backgrounds) whose sprite is none of these: the art
+  // of a screen left behind is given back, and packed again if the screen comes back.
+  void DropBigSpritesExcept(const std::vector<const std::string*>& inUse);
   float rasterScale() const { return rasterScale_; }
   const std::filesystem::path& folder() const { return folder_; }
   const ArtSource* source() const { return source_.get(); }
@@ -114,6 +117,7 @@ class SpriteAtlas {
  private:
   struct Slot {
     int index = -1;  // in the source
+    const std::string* name = nullptr;  // its key in sprites_
     bool packed = false, failed = false;
     AtlasSprite sprite;
   };

@@ -354,5 +354,59 @@ TEST_F(SpriteCacheTest, TheAtlasPacksOnlyWhatIsAskedForAndAgainAfterEmptying) {
   SDL_FreeSurface(surface);
 }
 
+TEST_F(SpriteCacheTest, ABigSpriteNoLongerDrawnGivesItsPageBackAndComesBackTheSame) {
+  Write("backdrop", R"(<svg xmlns="http://www.w3.org/2000/svg" width="400" height="400">)"
+                    R"(<rect x="0" y="0" width="400" height="400" fill="#3366aa"/>)"
+                    R"(<circle cx="200" cy="200" r="150" fill="#ffcc00"/></svg>)");
+  SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, 64, 64, 32, SDL_PIXELFORMAT_RGBA32);
+  ASSERT_NE(surface, nullptr);
+  SDL_Renderer* renderer = SDL_CreateSoftwareRenderer(surface);
+  ASSERT_NE(renderer, nullptr);
+  {
+    SpriteAtlas atlas(renderer);
+    atlas.Build(art, 1.5f, cache);
+    ASSERT_NE(atlas.Find("dot3"), nullptr);
+    const std::size_t shared = atlas.pageBytes();
+    const AtlasSprite* big = atlas.Find("backdrop");
+    ASSERT_NE(big, nullptr);
+    ASSERT_EQ(big->rect.w, 600);
+    const std::size_t both = atlas.pageBytes();
+    ASSERT_GT(both, shared);
+    const int bigPage = big->page;
+    const std::string backdrop = "backdrop", dot = "dot3";
+    // Still drawn: kept. Not drawn any more: its own page is emptied, the shared one stays.
+    atlas.DropBigSpritesExcept({&backdrop, &dot});
+    EXPECT_EQ(atlas.pageBytes(), both);
+    atlas.DropBigSpritesExcept({&dot});
+    EXPECT_EQ(atlas.pageBytes(), shared);
+    EXPECT_EQ(atlas.page(bigPage), nullptr);
+    EXPECT_EQ(atlas.packedCount(), 1);
+    // Asked for again, it is packed again with the same pixels.
+    big = atlas.Find("backdrop");
+    ASSERT_NE(big, nullptr);
+    EXPECT_EQ(atlas.pageBytes(), both);
+    EXPECT_EQ(atlas.packedCount(), 2);
+    SDL_Texture* target = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_TARGET, 600, 600);
+    ASSERT_NE(target, nullptr);
+    SDL_SetRenderTarget(renderer, target);
+    SDL_SetTextureBlendMode(atlas.page(big->page), SDL_BLENDMODE_NONE);
+    SDL_RenderCopy(renderer, atlas.page(big->page), &big->rect, nullptr);
+    std::vector<Uint32> back(600 * 600);
+    ASSERT_EQ(SDL_RenderReadPixels(renderer, nullptr, SDL_PIXELFORMAT_RGBA32, back.data(), 600 * 4), 0);
+    SDL_SetRenderTarget(renderer, nullptr);
+    SDL_DestroyTexture(target);
+    auto source = ArtSource::Start(art, 1.5f, {});
+    const auto& names = source->names();
+    const auto at = std::find(names.begin(), names.end(), "backdrop");
+    ASSERT_NE(at, names.end());
+    std::vector<Uint32> want;
+    int w = 0, h = 0;
+    ASSERT_TRUE(source->Pixels(static_cast<int>(at - names.begin()), want, w, h));
+    EXPECT_EQ(back, want);
+  }
+  SDL_DestroyRenderer(renderer);
+  SDL_FreeSurface(surface);
+}
+
 }  // namespace
 }  // namespace eng::sdl
