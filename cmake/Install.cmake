@@ -31,10 +31,10 @@ set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION games)
 set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "https://burstwood.invalid")
-# The shared libraries the programs link (SDL2 and its image, mixer and ttf libraries,
-# cpp-httplib) are found by dpkg-shlibdeps; libcurl is opened at the first web request and the
-# font is read from its Debian path at run time, so both are named here.
+# The shared libraries the programs link (SDL2 and its image and ttf libraries, cpp-httplib) are
+# found by dpkg-shlibdeps; libcurl is opened at the first web request, SDL_mixer with the audio
+# device, and the font is read from its Debian path at run time, so those are named here.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_STRIP_FILES ON)
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-dejavu-core, libcurl4 | libcurl4t64")
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-dejavu-core, libcurl4 | libcurl4t64, libsdl2-mixer-2.0-0")
 include(CPack)

@@ -5,6 +5,7 @@
 
 #include "engine/Clock.h"
 #include "engine/Log.h"
+#include "engine/sdl/MixerLibrary.h"
 
 namespace eng::sdl {
 
@@ -12,7 +13,7 @@ namespace {
 int MixVolume(float v) { return static_cast<int>(std::clamp(v, 0.0f, 1.0f) * MIX_MAX_VOLUME + 0.5f); }
 }  // namespace
 
-SdlAudio::SdlAudio(bool openDevice) {
+SdlAudio::SdlAudio(bool openDevice, const MixerLibrary* mixer) : mixer_(mixer) {
   if (!openDevice) {
     openerDone_ = true;
     return;
@@ -31,17 +32,25 @@ void SdlAudio::OpenDevice() {
     openerDone_ = true;
     return;
   }
-  Mix_Init(MIX_INIT_OGG);
-  if (Mix_OpenAudio(44100, MIX_DEFAULT_FORMAT, 2, 1024) != 0) {
+  const MixerLibrary& mixer = mixer_ ? *mixer_ : MixerLibrary::Process();
+  if (!mixer.ok()) {
+    LogWarning("audio: ", mixer.error(), ", playing silently");
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    openerDone_ = true;
+    return;
+  }
+  mix_ = &mixer.api();
+  mix_->Init(MIX_INIT_OGG);
+  if (mix_->OpenAudio(44100, MIX_DEFAULT_FORMAT, 2, 1024) != 0) {
     LogWarning("audio: cannot open the audio device (", Mix_GetError(), "), playing silently; ",
                static_cast<int>(MillisecondsSinceStart() - started), " ms spent");
-    Mix_Quit();
+    mix_->Quit();
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
     openerDone_ = true;
     return;
   }
   device_ = true;
-  channels_ = Mix_AllocateChannels(kChannels);
+  channels_ = mix_->AllocateChannels(kChannels);
   Log("audio: device open in ", static_cast<int>(MillisecondsSinceStart() - started), " ms (in the background)");
   openerDone_ = true;  // publishes device_ and channels_ to the thread that joins
 }
@@ -52,8 +61,8 @@ bool SdlAudio::JoinIfOpened() {
   if (device_) {
     // What was asked while the device was opening: the pause, and the music.
     if (paused_) {
-      Mix_Pause(-1);
-      Mix_PauseMusic();
+      mix_->Pause(-1);
+      mix_->PauseMusic();
     }
     if (!currentMusic.empty() && Known(currentMusic)) StartMusic();
   }
@@ -78,13 +87,13 @@ void SdlAudio::Poll() { Ready(); }
 SdlAudio::~SdlAudio() {
   if (opener_.joinable()) opener_.join();
   if (!device_) return;
-  Mix_HaltMusic();
-  Mix_HaltChannel(-1);
-  if (music_) Mix_FreeMusic(music_);
+  mix_->HaltMusic();
+  mix_->HaltChannel(-1);
+  if (music_) mix_->FreeMusic(music_);
   for (auto& [name, d] : chunks_)
-    if (d.chunk) Mix_FreeChunk(d.chunk);
-  Mix_CloseAudio();
-  Mix_Quit();
+    if (d.chunk) mix_->FreeChunk(d.chunk);
+  mix_->CloseAudio();
+  mix_->Quit();
   SDL_QuitSubSystem(SDL_INIT_AUDIO);
 }
 
@@ -104,7 +113,7 @@ void SdlAudio::LoadFolder(const std::string& folder) {
   loaded_ = true;
   Log("audio: ", files_.size(), " clips known");
   // Music asked for before the clips were known starts now.
-  if (!currentMusic.empty() && Known(currentMusic) && Ready() && !Mix_PlayingMusic()) StartMusic();
+  if (!currentMusic.empty() && Known(currentMusic) && Ready() && !mix_->PlayingMusic()) StartMusic();
 }
 
 bool SdlAudio::Known(const std::string& name) {
@@ -118,7 +127,7 @@ Mix_Chunk* SdlAudio::Chunk(const std::string& name) {
   Decoded& d = it->second;
   d.lastPlayed = ++plays_;
   if (!added) return d.chunk;  // decoded, or failed before (reported once)
-  d.chunk = Mix_LoadWAV(files_.at(name).string().c_str());
+  d.chunk = mix_->LoadWAV(files_.at(name).string().c_str());
   if (!d.chunk) {
     LogWarning("audio: cannot load ", files_.at(name).filename().string(), ": ", Mix_GetError());
     return nullptr;
@@ -130,7 +139,7 @@ Mix_Chunk* SdlAudio::Chunk(const std::string& name) {
 
 bool SdlAudio::Sounding(const Mix_Chunk* c) const {
   for (int ch = 0; ch < channels_; ++ch)
-    if (Mix_Playing(ch) && Mix_GetChunk(ch) == c) return true;
+    if (mix_->Playing(ch) && mix_->GetChunk(ch) == c) return true;
   return false;
 }
 
@@ -145,7 +154,7 @@ void SdlAudio::DropOverBudget(const Mix_Chunk* keep) {
     }
     if (oldest == chunks_.end()) return;  // all are sounding: over the budget for a moment
     decodedBytes_ -= oldest->second.chunk->alen;
-    Mix_FreeChunk(oldest->second.chunk);
+    mix_->FreeChunk(oldest->second.chunk);
     chunks_.erase(oldest);
   }
 }
@@ -160,25 +169,25 @@ void SdlAudio::PlayMusic(const std::string& name, bool loop, float volume) {
 
 void SdlAudio::StartMusic() {
   const std::string& name = currentMusic;
-  Mix_HaltMusic();
-  if (music_) Mix_FreeMusic(music_);
-  music_ = Mix_LoadMUS(files_.at(name).string().c_str());
+  mix_->HaltMusic();
+  if (music_) mix_->FreeMusic(music_);
+  music_ = mix_->LoadMUS(files_.at(name).string().c_str());
   if (!music_) {
     LogWarning("audio: cannot load music ", name, ": ", Mix_GetError());
     return;
   }
-  Mix_VolumeMusic(MixVolume(musicVolume));
-  Mix_PlayMusic(music_, musicLoop_ ? -1 : 1);
+  mix_->VolumeMusic(MixVolume(musicVolume));
+  mix_->PlayMusic(music_, musicLoop_ ? -1 : 1);
 }
 
 void SdlAudio::StopMusic() {
   Audio::StopMusic();
-  if (Ready()) Mix_HaltMusic();
+  if (Ready()) mix_->HaltMusic();
 }
 
 void SdlAudio::SetMusicVolume(float volume) {
   Audio::SetMusicVolume(volume);
-  if (Ready()) Mix_VolumeMusic(MixVolume(musicVolume));
+  if (Ready()) mix_->VolumeMusic(MixVolume(musicVolume));
 }
 
 void SdlAudio::PlaySound(const std::string& name, float volume) {
@@ -187,19 +196,19 @@ void SdlAudio::PlaySound(const std::string& name, float volume) {
   Mix_Chunk* c = Chunk(name);
   if (!c) return;
   // Effects overlap freely: take a free channel, adding channels when all are busy.
-  int ch = Mix_GroupAvailable(-1);
+  int ch = mix_->GroupAvailable(-1);
   if (ch < 0 && channels_ < kMaxChannels) {
-    channels_ = Mix_AllocateChannels(std::min(kMaxChannels, channels_ * 2));
-    ch = Mix_GroupAvailable(-1);
+    channels_ = mix_->AllocateChannels(std::min(kMaxChannels, channels_ * 2));
+    ch = mix_->GroupAvailable(-1);
   }
   if (ch < 0) return;  // a hundred and more at once: the newest is dropped
-  Mix_Volume(ch, MixVolume(volume < 0 ? 1.0f : volume));
-  Mix_PlayChannel(ch, c, 0);
+  mix_->Volume(ch, MixVolume(volume < 0 ? 1.0f : volume));
+  mix_->PlayChannel(ch, c, 0);
 }
 
 void SdlAudio::StopAllSounds() {
   Audio::StopAllSounds();
-  if (Ready()) Mix_HaltChannel(-1);
+  if (Ready()) mix_->HaltChannel(-1);
 }
 
 void SdlAudio::SetPaused(bool paused) {
@@ -207,11 +216,11 @@ void SdlAudio::SetPaused(bool paused) {
   paused_ = paused;
   if (!Ready()) return;
   if (paused) {
-    Mix_Pause(-1);
-    Mix_PauseMusic();
+    mix_->Pause(-1);
+    mix_->PauseMusic();
   } else {
-    Mix_Resume(-1);
-    Mix_ResumeMusic();
+    mix_->Resume(-1);
+    mix_->ResumeMusic();
   }
 }
 

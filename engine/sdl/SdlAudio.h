@@ -22,10 +22,14 @@
 
 namespace eng::sdl {
 
+struct MixerApi;  // engine/sdl/MixerLibrary.h
+class MixerLibrary;
+
 class SdlAudio : public Audio {
  public:
-  // openDevice false: never touch the audio device (tests, benchmarks).
-  explicit SdlAudio(bool openDevice = true);
+  // openDevice false: never touch the audio device (tests, benchmarks). `mixer` null: the
+  // process's SDL_mixer, opened with the device (on its thread); a missing one plays silently.
+  explicit SdlAudio(bool openDevice = true, const MixerLibrary* mixer = nullptr);
   ~SdlAudio() override;
   SdlAudio(const SdlAudio&) = delete;
   SdlAudio& operator=(const SdlAudio&) = delete;
@@ -87,6 +91,8 @@ class SdlAudio : public Audio {
   std::size_t decodedBudget_ = kDecodedBudget;
   std::uint64_t plays_ = 0;
   Mix_Music* music_ = nullptr;
+  const MixerLibrary* mixer_;
+  const MixerApi* mix_ = nullptr;  // SDL_mixer's functions, once the device is open
   std::set<std::string> warned_;
 };
 

@@ -177,6 +177,15 @@ TEST(Runner, HeadlessProgramsLoadNeitherSdlNorLibcurl) {
   }
 }
 
+// SDL_mixer and its codecs are opened with the audio device, on its thread: not before main.
+TEST(Runner, TheWindowedGameStartsWithoutTheMixer) {
+  if (!std::filesystem::exists(std::string(BURSTWOOD_BIN_DIR) + "/burstwood")) GTEST_SKIP() << "game not built";
+  const std::string loaded = LoadedLibraries("burstwood", "--help");
+  ASSERT_NE(loaded.find("file=libSDL2-2.0"), std::string::npos) << "the loader's trace is read:\n" << loaded;
+  EXPECT_EQ(loaded.find("libSDL2_mixer"), std::string::npos) << loaded;
+  EXPECT_EQ(loaded.find("libfluidsynth"), std::string::npos) << loaded;
+}
+
 TEST(Runner, RefusesBadBoosterOptions) {
   if (!test::HaveRunner()) GTEST_SKIP() << "runner not built";
   const std::string level = "--level-file " + kFirstLevel + " ";

@@ -3,6 +3,7 @@
 #include <SDL.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <functional>
@@ -15,6 +16,7 @@
 #include "engine/Components.h"
 #include "engine/Log.h"
 #include "engine/Platform.h"
+#include "engine/sdl/MixerLibrary.h"
 #include "engine/sdl/SdlAudio.h"
 #include "engine/sdl/SdlInput.h"
 #include "engine/sdl/SdlRenderer.h"
@@ -1080,6 +1082,40 @@ TEST(SdlAudioTest, SilentWithoutADeviceButRecordsAndWarnsOncePerMissingClip) {
   EXPECT_EQ(warnings.size(), 1u);
   audio.StopMusic();
   EXPECT_EQ(audio.currentMusic, "");
+}
+
+TEST(SdlAudioTest, WithoutTheMixerLibraryItPlaysSilentlyAndSaysWhy) {
+  const MixerLibrary missing("libburstwood-no-such-mixer.so.0");
+  ASSERT_FALSE(missing.ok());
+  EXPECT_NE(missing.error().find("libburstwood-no-such-mixer.so.0"), std::string::npos) << missing.error();
+  std::vector<std::string> warnings;
+  SetLogSink([&](LogLevel l, const std::string& s) { if (l >= LogLevel::Warning) warnings.push_back(s); });
+  SDL_setenv("SDL_AUDIODRIVER", "dummy", 1);
+  {
+    SdlAudio audio(true, &missing);
+    EXPECT_FALSE(audio.hasDevice());
+    SDL_setenv("SDL_AUDIODRIVER", "", 1);
+    audio.LoadFolder((kAssets / "sounds").string());
+    audio.PlayMusic("M_MAP", true, 0.5f);
+    audio.PlaySound("S_CLICK");
+    audio.SetPaused(true);
+    audio.SetPaused(false);
+    audio.StopAllSounds();
+    EXPECT_EQ(audio.currentMusic, "M_MAP");
+    EXPECT_EQ(audio.soundsPlayed, std::vector<std::string>{"S_CLICK"});
+    EXPECT_EQ(audio.decodedCount(), 0);
+  }
+  SetLogSink({});
+  const bool said = std::any_of(warnings.begin(), warnings.end(), [](const std::string& w) {
+    return w.find("libburstwood-no-such-mixer.so.0") != std::string::npos && w.find("silently") != std::string::npos;
+  });
+  EXPECT_TRUE(said) << "warnings: " << ::testing::PrintToString(warnings);
+}
+
+// Opened at run time: a misspelt name would only show as silence in the game.
+TEST(SdlAudioTest, TheProcessMixerLibraryHasEveryFunction) {
+  const MixerLibrary& mixer = MixerLibrary::Process();
+  EXPECT_TRUE(mixer.ok()) << mixer.error();
 }
 
 TEST(SdlAudioTest, EffectsOverlapOnADeviceAddingChannelsWhenAllAreBusy) {
