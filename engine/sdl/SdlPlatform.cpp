@@ -12,6 +12,7 @@
 #endif
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdlib>
 #include <memory>
@@ -140,19 +141,51 @@ constexpr int kWindowMallocArenas = 1;
 // leave holes in the heap when an atlas page grows or is emptied.
 constexpr int kWindowMmapThreshold = 256 << 10;
 #endif
+#ifdef __ANDROID__
+constexpr bool kRendererOnThread = false;  // the activity's window and its EGL context stay on one thread
+#else
+constexpr bool kRendererOnThread = true;
+#endif
+
+// A renderer being made on a thread of its own while the game builds its scene; the thread lets go
+// of the renderer's GL context at the end, for the game's thread to take it.
+struct RendererMaker {
+  std::thread thread;
+  SDL_Renderer* made = nullptr;  // written by the thread before it ends
+  std::string error;
+  double readyAt = 0;  // ms after start
+  std::atomic<bool> done{false};  // publishes the above
+};
+
+// "window: x11 video, renderer opengl ready 120 ms after start (...)": scripts read it.
+void LogRendererReady(SDL_Renderer* renderer, double readyAt, const std::string& driver, const std::string& detail) {
+  SDL_RendererInfo info;
+  Log("window: ", driver, " video, renderer ", SDL_GetRendererInfo(renderer, &info) == 0 ? info.name : "?", " ready ",
+      static_cast<int>(readyAt), " ms after start (", detail, ")");
+}
 
 class SdlPlatform : public Platform {
  public:
-  SdlPlatform(SDL_Window* window, SDL_Renderer* renderer)
+  // `renderer` null: `maker` makes it, and the first call that needs it waits for it (Ready).
+  SdlPlatform(SDL_Window* window, SDL_Renderer* renderer, std::unique_ptr<RendererMaker> maker, std::string driver,
+              std::string readyDetail)
       : window_(window), sdlRenderer_(renderer), renderer_(std::make_unique<SdlRenderer>(renderer)),
-        audio_(std::make_unique<SdlAudio>(true)) {
-    UpdateSizes();
+        audio_(std::make_unique<SdlAudio>(true)), maker_(std::move(maker)), driver_(std::move(driver)),
+        readyDetail_(std::move(readyDetail)) {
+    if (sdlRenderer_) {
+      UpdateSizes();
+      LogRendererReady(sdlRenderer_, MillisecondsSinceStart(), driver_, readyDetail_);
+    } else {
+      renderer_->awaitRenderer = [this] { Ready(); };
+    }
     start_ = SDL_GetPerformanceCounter();
   }
   ~SdlPlatform() override {
+    if (maker_ && maker_->thread.joinable()) maker_->thread.join();
+    if (maker_ && maker_->made) SDL_DestroyRenderer(maker_->made);
     audio_.reset();
     renderer_.reset();
-    SDL_DestroyRenderer(sdlRenderer_);
+    if (sdlRenderer_) SDL_DestroyRenderer(sdlRenderer_);
     SDL_DestroyWindow(window_);
     SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
     if (SDL_WasInit(SDL_INIT_EVERYTHING) == 0) SDL_Quit();  // also closes SDL's system connections
@@ -161,6 +194,9 @@ class SdlPlatform : public Platform {
   bool headless() const override { return false; }
 
   bool PollEvents(Input& input) override {
+    // The first frames step while the renderer is still being made; the window's events wait.
+    if (!sdlRenderer_ && maker_ && !maker_->done) return true;
+    if (!Ready()) return false;  // no renderer could be made: nothing can be shown
     bool keepGoing = true;
     SDL_Event e;
     while (SDL_PollEvent(&e)) {
@@ -183,6 +219,7 @@ class SdlPlatform : public Platform {
   Audio& audio() override { return *audio_; }
   // A frame that changed nothing is not presented, unless the window was uncovered meanwhile.
   void Present() override {
+    if (!Ready()) return;
     if (renderer_->frameChanged() || (uncovered_ && renderer_->CopyKeptPicture())) {
       SDL_RenderPresent(sdlRenderer_);
       renderer_->Presented();
@@ -192,6 +229,7 @@ class SdlPlatform : public Platform {
 
   // Rounded up: a loop that sleeps until a timer is due must not wake just before it.
   void WaitForEvents(double seconds) override {
+    Ready();
     const int ms = static_cast<int>(std::ceil(seconds * 1000));
     if (ms > 0) SDL_WaitEventTimeout(nullptr, ms);
   }
@@ -202,6 +240,11 @@ class SdlPlatform : public Platform {
   }
 
   void SetWindowIcon(const std::string& imageFile) override {
+    // The window is not touched while its renderer is being made (SDL may make it again).
+    if (!sdlRenderer_) {
+      iconFile_ = imageFile;
+      return;
+    }
     SDL_Surface* icon = IMG_Load(imageFile.c_str());
     if (!icon) {
       LogWarning("window: no icon (", IMG_GetError(), ")");
@@ -213,6 +256,7 @@ class SdlPlatform : public Platform {
 
   void ShowAlert(const std::string& title, const std::string& message) override {
     Log("alert: ", title, ": ", message);
+    Ready();
     SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_INFORMATION, title.c_str(), message.c_str(), window_);
   }
 
@@ -229,6 +273,25 @@ class SdlPlatform : public Platform {
   }
 
  private:
+  // Takes over the renderer made on its thread (once); false when none could be made.
+  bool Ready() {
+    if (sdlRenderer_) return true;
+    if (!maker_) return false;
+    if (maker_->thread.joinable()) maker_->thread.join();
+    std::unique_ptr<RendererMaker> maker = std::move(maker_);
+    if (!maker->made) {
+      LogError("window: cannot create a renderer (", maker->error, "); the game cannot be shown");
+      return false;
+    }
+    sdlRenderer_ = maker->made;
+    renderer_->AttachRenderer(sdlRenderer_);
+    UpdateSizes();
+    LogRendererReady(sdlRenderer_, maker->readyAt, driver_,
+                     readyDetail_ + ", made beside the scene, taken over " +
+                         std::to_string(static_cast<int>(MillisecondsSinceStart())) + " ms after start");
+    if (!iconFile_.empty()) SetWindowIcon(iconFile_);
+    return true;
+  }
   void UpdateSizes() {
     SDL_Point win{}, out{};
     SDL_GetWindowSize(window_, &win.x, &win.y);
@@ -243,6 +306,9 @@ class SdlPlatform : public Platform {
   EventTranslator events_;
   Uint64 start_ = 0;
   bool uncovered_ = false;
+  std::unique_ptr<RendererMaker> maker_;
+  std::string driver_, readyDetail_;  // for the renderer's log line
+  std::string iconFile_;   // asked for while the renderer was being made
 };
 
 }  // namespace
@@ -349,21 +415,41 @@ std::unique_ptr<Platform> MakeSdlPlatform(const std::string& title, int windowWi
   const float scale = sdl::RasterScaleFor(sdl::Letterbox::Fit(pixelsW, pixelsH).scale);
   if (!art.source || art.folder != artFolder || art.rasterScale != scale)
     art = sdl::SdlRenderer::StartPreparing(artFolder, pixelsW, pixelsH, g_spriteCacheFolder);
-  if (g_driverLoader.joinable()) g_driverLoader.join();
-  SDL_Renderer* renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
-  if (!renderer) renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
-  if (!renderer) {
-    LogWarning("window: cannot create a renderer (", SDL_GetError(), ")");
-    SDL_DestroyWindow(window);
-    SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
-    return nullptr;
+  // The renderer (with the GL driver, most of the start-up) is made on a thread of its own where the
+  // window system allows it: the game builds its scene meanwhile. Elsewhere (Android, the
+  // drivers that draw nowhere) it is made here.
+  const bool onThread = sdl::kRendererOnThread && driver == "x11";
+  auto loader = std::make_shared<std::thread>(std::move(g_driverLoader));
+  auto make = [window, onThread, loader](sdl::RendererMaker& m) {
+    if (loader->joinable()) loader->join();
+    SDL_Renderer* renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
+    if (!renderer) renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
+    if (!renderer) m.error = SDL_GetError();
+    if (renderer && onThread && SDL_GL_GetCurrentContext()) SDL_GL_MakeCurrent(window, nullptr);
+    m.made = renderer;
+    m.readyAt = MillisecondsSinceStart();
+    if (onThread) SDL_TLSCleanup();  // SDL's per-thread data (its error text, the current context)
+    m.done = true;
+  };
+  const std::string detail = "video from " + std::to_string(static_cast<int>(startedAt)) + " ms, window " +
+                             std::to_string(static_cast<int>(videoAt)) + " ms, renderer " +
+                             std::to_string(static_cast<int>(windowAt)) + " ms";
+  auto maker = std::make_unique<sdl::RendererMaker>();
+  SDL_Renderer* renderer = nullptr;
+  if (onThread) {
+    maker->thread = std::thread(make, std::ref(*maker));
+  } else {
+    make(*maker);
+    renderer = maker->made;
+    maker.reset();
+    if (!renderer) {
+      LogWarning("window: cannot create a renderer (", SDL_GetError(), ")");
+      SDL_DestroyWindow(window);
+      SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+      return nullptr;
+    }
   }
-  SDL_RendererInfo info;
-  if (SDL_GetRendererInfo(renderer, &info) == 0)
-    Log("window: ", driver, " video, renderer ", info.name, " ready ", static_cast<int>(MillisecondsSinceStart()),
-        " ms after start (video from ", static_cast<int>(startedAt), " ms, window ", static_cast<int>(videoAt),
-        " ms, renderer ", static_cast<int>(windowAt), " ms)");
-  auto platform = std::make_unique<sdl::SdlPlatform>(window, renderer);
+  auto platform = std::make_unique<sdl::SdlPlatform>(window, renderer, std::move(maker), driver, detail);
   auto& sdlRenderer = static_cast<sdl::SdlRenderer&>(platform->renderer());
   sdlRenderer.spriteCacheFolder = g_spriteCacheFolder;
   sdlRenderer.AdoptPrepared(std::move(art));

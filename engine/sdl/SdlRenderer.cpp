@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdio>
 #include <numbers>
+#include <utility>
 
 #include "engine/Clock.h"
 #include "engine/Components.h"
@@ -164,12 +165,10 @@ float RasterScaleFor(float letterboxScale) {
 
 // ---------------------------------------------------------------- renderer
 
-SdlRenderer::SdlRenderer(SDL_Renderer* renderer) : r_(renderer), atlas_(renderer), copies_(renderer) {
-  SDL_RendererInfo info;
-  software_ = SDL_GetRendererInfo(r_, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE) != 0;
+SdlRenderer::SdlRenderer(SDL_Renderer* renderer) : r_(nullptr), atlas_(nullptr), copies_(nullptr) {
   ttfReady_ = TTF_Init() == 0;
   if (!ttfReady_) LogWarning("text: SDL_ttf did not start: ", TTF_GetError());
-  SDL_SetRenderDrawBlendMode(r_, SDL_BLENDMODE_BLEND);
+  if (renderer) AttachRenderer(renderer);
   // Room for a busy frame's batch from the start: a move's first frames then allocate nothing.
   vertices_.reserve(4 * 2048);
   indices_.reserve(6 * 2048);
@@ -202,6 +201,15 @@ SdlRenderer::Prepared SdlRenderer::StartPreparing(const std::string& artFolder, 
   return p;
 }
 
+void SdlRenderer::AttachRenderer(SDL_Renderer* renderer) {
+  r_ = renderer;
+  atlas_.SetRenderer(renderer);
+  copies_.SetRenderer(renderer);
+  SDL_RendererInfo info;
+  software_ = SDL_GetRendererInfo(r_, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE) != 0;
+  SDL_SetRenderDrawBlendMode(r_, SDL_BLENDMODE_BLEND);
+}
+
 void SdlRenderer::AdoptPrepared(Prepared prepared) {
   prepared_ = std::move(prepared);  // an earlier guess, no longer wanted, stops here
 }
@@ -216,6 +224,11 @@ void SdlRenderer::PrepareSprites(const std::string& artFolder) {
 }
 
 void SdlRenderer::LoadSprites(const std::string& artFolder) {
+  if (!r_) {
+    // The renderer is still being made: the first frame loads them (the art is being read meanwhile).
+    if (awaitRenderer) artToLoad_ = artFolder;
+    return;
+  }
   const float scale = RasterScaleFor(CurrentLetterbox().scale);
   std::shared_ptr<ArtSource> source;
   if (prepared_.source && prepared_.folder == artFolder && prepared_.rasterScale == scale) source = prepared_.source;
@@ -586,6 +599,8 @@ bool SdlRenderer::FindChanges(const Frame& f, const std::vector<DrawItem>& items
 }
 
 void SdlRenderer::Draw(const std::vector<DrawItem>& items, const Camera& camera) {
+  if (!r_ && awaitRenderer) awaitRenderer();
+  if (r_ && !artToLoad_.empty()) LoadSprites(std::exchange(artToLoad_, std::string()));
   ++frame_;
   drawCalls_ = 0;
   itemsDrawn_ = 0;

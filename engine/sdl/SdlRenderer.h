@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <future>
 #include <map>
 #include <memory>
@@ -41,7 +42,8 @@ struct Letterbox {
 
 class SdlRenderer : public Renderer {
  public:
-  explicit SdlRenderer(SDL_Renderer* renderer);  // not owned
+  // Not owned; null: attached later (AttachRenderer), measuring text meanwhile.
+  explicit SdlRenderer(SDL_Renderer* renderer);
   ~SdlRenderer() override;
   SdlRenderer(const SdlRenderer&) = delete;
   SdlRenderer& operator=(const SdlRenderer&) = delete;
@@ -58,6 +60,11 @@ class SdlRenderer : public Renderer {
   static Prepared StartPreparing(const std::string& artFolder, int outputWidth, int outputHeight,
                                  const std::filesystem::path& cacheFolder);
   void AdoptPrepared(Prepared prepared);
+  // The renderer made on another thread (its GL context let go there), before the first frame.
+  void AttachRenderer(SDL_Renderer* renderer);
+  // Called when drawing needs the renderer and none is attached yet: the window's back end waits
+  // for the one it is making.
+  std::function<void()> awaitRenderer;
   void PrepareSprites(const std::string& artFolder) override;
   void LoadSprites(const std::string& artFolder) override;
   bool HasSprite(const std::string& name) const override;
@@ -171,6 +178,7 @@ class SdlRenderer : public Renderer {
   SpriteAtlas atlas_;
   SpriteCopies copies_;
   std::string artFolder_;
+  std::string artToLoad_;  // asked for before the renderer was attached
   Prepared prepared_;
   bool ttfReady_ = false;
   // An open font holds its glyph cache: one not used for a while is closed (and opened again when

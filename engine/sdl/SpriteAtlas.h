@@ -66,6 +66,8 @@ struct AtlasSprite {
 class SpriteAtlas {
  public:
   explicit SpriteAtlas(SDL_Renderer* renderer) : renderer_(renderer) {}
+  // For an atlas made before its renderer; before the first Build.
+  void SetRenderer(SDL_Renderer* renderer) { renderer_ = renderer; }
   ~SpriteAtlas() { Clear(); }
   SpriteAtlas(const SpriteAtlas&) = delete;
   SpriteAtlas& operator=(const SpriteAtlas&) = delete;

@@ -46,6 +46,8 @@ class SpriteCopies {
   };
 
   explicit SpriteCopies(SDL_Renderer* renderer) : r_(renderer) {}
+  // For copies made before their renderer (a window's renderer made in the background); before use.
+  void SetRenderer(SDL_Renderer* renderer) { r_ = renderer; }
   ~SpriteCopies();
   SpriteCopies(const SpriteCopies&) = delete;
   SpriteCopies& operator=(const SpriteCopies&) = delete;

@@ -734,6 +734,54 @@ DrawItem OutlinedText(const std::string& text) {
   return t;
 }
 
+// The window's renderer can be made on another thread while the scene is built: until it is
+// attached, text is measured as by an attached one, the art is only noted, and the first frame
+// waits for it and then draws what an attached renderer draws.
+TEST_F(SurfaceTest, ARendererAttachedLateMeasuresMeanwhileAndItsFirstFrameDrawsTheSame) {
+  Open(360, 640);
+  const auto dir = std::filesystem::temp_directory_path() / ("burstwood_late_" + std::to_string(::getpid()));
+  std::filesystem::create_directories(dir);
+  std::ofstream(dir / "dot.svg") << R"(<svg xmlns="http://www.w3.org/2000/svg" width="100" height="100">)"
+                                    R"(<circle cx="50" cy="50" r="45" fill="#ff0000"/></svg>)";
+  SDL_Surface* lateSurface = SDL_CreateRGBSurfaceWithFormat(0, 360, 640, 32, SDL_PIXELFORMAT_RGBA32);
+  ASSERT_NE(lateSurface, nullptr);
+  SDL_Renderer* lateSdl = SDL_CreateSoftwareRenderer(lateSurface);
+  ASSERT_NE(lateSdl, nullptr);
+  {
+    SdlRenderer late(nullptr);
+    int waits = 0;
+    late.awaitRenderer = [&] {
+      ++waits;
+      late.AttachRenderer(lateSdl);
+    };
+    EXPECT_EQ(late.TextWidth("Level 12", 40, true), renderer->TextWidth("Level 12", 40, true));
+    late.LoadSprites(dir.string());
+    EXPECT_EQ(waits, 0) << "loading the art does not wait for the renderer";
+    EXPECT_EQ(late.atlas().spriteCount(), 0);
+    late.Draw({}, camera);  // drawing does
+    EXPECT_EQ(waits, 1);
+    EXPECT_EQ(late.atlas().spriteCount(), 1);
+
+    renderer->LoadSprites(dir.string());
+    DrawItem dot;
+    dot.kind = DrawKind::Sprite;
+    dot.sprite = "dot";
+    dot.size = {2, 2};
+    const std::vector<DrawItem> frame = {RectItem({0, -3, 0}, {4, 1}, blue, false), dot, OutlinedText("12")};
+    camera.background = {0, 1, 0, 1};
+    late.Draw(frame, camera);
+    renderer->Draw(frame, camera);
+    SDL_RenderFlush(lateSdl);
+    SDL_RenderFlush(sdl);
+    EXPECT_EQ(waits, 1);
+    EXPECT_TRUE(Near(Pixel(180, 320), red));  // the sprite is drawn
+    EXPECT_EQ(std::memcmp(lateSurface->pixels, surface->pixels, static_cast<std::size_t>(surface->pitch) * 640), 0);
+  }
+  std::filesystem::remove_all(dir);
+  SDL_DestroyRenderer(lateSdl);
+  SDL_FreeSurface(lateSurface);
+}
+
 TEST_F(SurfaceTest, TextIsMeasuredAndDrawnFromItsAnchor) {
   Open(720, 1280);
   const float wide = renderer->TextWidth("WWWW", 40, false), narrow = renderer->TextWidth("iiii", 40, false);
