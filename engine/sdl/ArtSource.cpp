@@ -470,6 +470,21 @@ void ArtSource::Want(const std::vector<int>& sprites) {
       queue_.push_back(static_cast<std::size_t>(i));
 }
 
+void ArtSource::Preload(const std::vector<int>& sprites) {
+  std::unique_lock lock(m_);
+  cv_.wait(lock, [this] { return listed_; });
+  for (int i : sprites) {
+    if (i < 0 || static_cast<std::size_t>(i) >= entries_.size()) continue;
+    Entry& e = entries_[static_cast<std::size_t>(i)];
+    if (e.state != State::Stored || !e.preloaded.empty() || !e.kept.empty()) continue;
+    lock.unlock();
+    std::vector<Uint32> pixels;
+    const bool read = ReadStored(e, pixels);  // a stored entry's place and size never change
+    lock.lock();
+    if (read && e.state == State::Stored && e.preloaded.empty()) e.preloaded = std::move(pixels);
+  }
+}
+
 bool ArtSource::Pixels(int sprite, std::vector<Uint32>& pixels, int& w, int& h) {
   std::unique_lock lock(m_);
   cv_.wait(lock, [this] { return listed_; });
@@ -491,9 +506,14 @@ bool ArtSource::Pixels(int sprite, std::vector<Uint32>& pixels, int& w, int& h) 
         return ok;
       }
       case State::Stored: {
-        lock.unlock();
         w = e.w;
         h = e.h;
+        if (!e.preloaded.empty()) {
+          pixels.swap(e.preloaded);
+          std::vector<Uint32>().swap(e.preloaded);
+          return true;
+        }
+        lock.unlock();
         if (ReadStored(e, pixels)) return true;
         // Damaged on disk since it was checked: this sprite is rasterised again, the file is
         // dropped so the next start builds a new one.

@@ -37,6 +37,9 @@ class ArtSource {
   const std::vector<std::string>& names() const;
   // Asks the workers for these sprites before any other.
   void Want(const std::vector<int>& sprites);
+  // Reads these sprites from the cache file now, on the calling thread, for their next Pixels
+  // (the first frame's, while the renderer is still being made); others are left alone.
+  void Preload(const std::vector<int>& sprites);
   // One sprite's pixels, RGBA32 rows of w pixels; false when it cannot be rasterised.
   bool Pixels(int sprite, std::vector<Uint32>& pixels, int& w, int& h);
   // The size of a sprite already stored (rasterised, or in the cache); false when not known yet.
@@ -65,6 +68,7 @@ class ArtSource {
     int w = 0, h = 0;
     std::uint64_t offset = 0, checksum = 0;
     std::vector<Uint32> kept;  // the pixels, when the file could not take them
+    std::vector<Uint32> preloaded;  // read ahead for the next Pixels, which takes them
   };
   void Run();                     // the starter thread: list, check the cache, else rasterise
   void List();

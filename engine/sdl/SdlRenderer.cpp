@@ -599,7 +599,20 @@ bool SdlRenderer::FindChanges(const Frame& f, const std::vector<DrawItem>& items
 }
 
 void SdlRenderer::Draw(const std::vector<DrawItem>& items, const Camera& camera) {
-  if (!r_ && awaitRenderer) awaitRenderer();
+  if (!r_ && awaitRenderer) {
+    // While the renderer is still being made, this frame's sprites are read from the sprite cache.
+    if (prepared_.source && prepared_.source->fromCache()) {
+      const std::vector<std::string>& names = prepared_.source->names();  // in name order
+      std::vector<int> wanted;
+      for (const DrawItem& it : items) {
+        if (it.kind != DrawKind::Sprite || it.sprite.empty()) continue;
+        auto at = std::lower_bound(names.begin(), names.end(), it.sprite);
+        if (at != names.end() && *at == it.sprite) wanted.push_back(static_cast<int>(at - names.begin()));
+      }
+      prepared_.source->Preload(wanted);
+    }
+    awaitRenderer();
+  }
   if (r_ && !artToLoad_.empty()) LoadSprites(std::exchange(artToLoad_, std::string()));
   ++frame_;
   drawCalls_ = 0;

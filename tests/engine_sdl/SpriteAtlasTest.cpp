@@ -157,6 +157,33 @@ TEST_F(SpriteCacheTest, ALaterStartReadsWhatRasterisingGives) {
   EXPECT_EQ(wide->h, 30);
 }
 
+// The first frame's sprites are read ahead while the renderer is being made: what is read ahead
+// is what the file holds, taken once; a file damaged after that still shows them right, and the
+// others are checked as always.
+TEST_F(SpriteCacheTest, SpritesReadAheadAreTheStoredOnesAndAreTakenOnce) {
+  const auto expected = Rasterised();
+  const fs::path file = MakeCache();
+  auto s = ArtSource::Start(art, 1.5f, cache);
+  ASSERT_TRUE(s->fromCache());
+  const std::vector<int> ahead = {0, 3, 12, 3, -1, 99};  // repeats and strangers are ignored
+  s->Preload(ahead);
+  fs::resize_file(file, 100);  // every sprite's pixels gone from the file
+  warnings.clear();
+  for (int i : {0, 3, 12}) {
+    Sprite sp;
+    ASSERT_TRUE(s->Pixels(i, sp.pixels, sp.w, sp.h));
+    sp.name = s->names()[static_cast<std::size_t>(i)];
+    EXPECT_EQ(sp, expected[static_cast<std::size_t>(i)]) << sp.name;
+  }
+  EXPECT_TRUE(warnings.empty());
+  // Taken: read again from the damaged file, which is noticed, and rasterised again.
+  Sprite again;
+  EXPECT_TRUE(s->Pixels(0, again.pixels, again.w, again.h));
+  again.name = s->names()[0];
+  EXPECT_EQ(again, expected[0]);
+  EXPECT_FALSE(warnings.empty());
+}
+
 TEST_F(SpriteCacheTest, SpritesAskedForWhileRasterisingAreRight) {
   const auto expected = Rasterised();
   // Asked for at once, in an order of their own, while the workers go through the list: each is
