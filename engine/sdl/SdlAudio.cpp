@@ -18,6 +18,13 @@ SdlAudio::SdlAudio(bool openDevice, const MixerLibrary* mixer) : mixer_(mixer) {
     openerDone_ = true;
     return;
   }
+  StartOpening();
+}
+
+SdlAudio::SdlAudio(OpenLater) : mixer_(nullptr) {}
+
+void SdlAudio::StartOpening() {
+  if (openerDone_ || opener_.joinable()) return;  // opened, opening, or never to be
   opener_ = std::thread([this] {
     OpenDevice();
     SDL_TLSCleanup();  // SDL's per-thread data, which it frees itself only for its own threads

@@ -30,6 +30,11 @@ class SdlAudio : public Audio {
   // openDevice false: never touch the audio device (tests, benchmarks). `mixer` null: the
   // process's SDL_mixer, opened with the device (on its thread); a missing one plays silently.
   explicit SdlAudio(bool openDevice = true, const MixerLibrary* mixer = nullptr);
+  // The device is opened when StartOpening is called (the window's back end: once its renderer is
+  // made, so the two do not compete); until then the audio is silent and records what is asked.
+  struct OpenLater {};
+  explicit SdlAudio(OpenLater);
+  void StartOpening();
   ~SdlAudio() override;
   SdlAudio(const SdlAudio&) = delete;
   SdlAudio& operator=(const SdlAudio&) = delete;

@@ -170,11 +170,12 @@ class SdlPlatform : public Platform {
   SdlPlatform(SDL_Window* window, SDL_Renderer* renderer, std::unique_ptr<RendererMaker> maker, std::string driver,
               std::string readyDetail)
       : window_(window), sdlRenderer_(renderer), renderer_(std::make_unique<SdlRenderer>(renderer)),
-        audio_(std::make_unique<SdlAudio>(true)), maker_(std::move(maker)), driver_(std::move(driver)),
-        readyDetail_(std::move(readyDetail)) {
+        audio_(std::make_unique<SdlAudio>(SdlAudio::OpenLater{})), maker_(std::move(maker)),
+        driver_(std::move(driver)), readyDetail_(std::move(readyDetail)) {
     if (sdlRenderer_) {
       UpdateSizes();
       LogRendererReady(sdlRenderer_, MillisecondsSinceStart(), driver_, readyDetail_);
+      audio_->StartOpening();
     } else {
       renderer_->awaitRenderer = [this] { Ready(); };
     }
@@ -290,6 +291,7 @@ class SdlPlatform : public Platform {
                      readyDetail_ + ", made beside the scene, taken over " +
                          std::to_string(static_cast<int>(MillisecondsSinceStart())) + " ms after start");
     if (!iconFile_.empty()) SetWindowIcon(iconFile_);
+    audio_->StartOpening();
     return true;
   }
   void UpdateSizes() {

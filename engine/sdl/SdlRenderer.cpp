@@ -208,6 +208,7 @@ void SdlRenderer::AttachRenderer(SDL_Renderer* renderer) {
   SDL_RendererInfo info;
   software_ = SDL_GetRendererInfo(r_, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE) != 0;
   SDL_SetRenderDrawBlendMode(r_, SDL_BLENDMODE_BLEND);
+  if (!artToLoad_.empty()) LoadSprites(std::exchange(artToLoad_, std::string()));
 }
 
 void SdlRenderer::AdoptPrepared(Prepared prepared) {
@@ -598,22 +599,23 @@ bool SdlRenderer::FindChanges(const Frame& f, const std::vector<DrawItem>& items
   return piecewise < cost(output);
 }
 
-void SdlRenderer::Draw(const std::vector<DrawItem>& items, const Camera& camera) {
-  if (!r_ && awaitRenderer) {
-    // While the renderer is still being made, this frame's sprites are read from the sprite cache.
-    if (prepared_.source && prepared_.source->fromCache()) {
-      const std::vector<std::string>& names = prepared_.source->names();  // in name order
-      std::vector<int> wanted;
-      for (const DrawItem& it : items) {
-        if (it.kind != DrawKind::Sprite || it.sprite.empty()) continue;
-        auto at = std::lower_bound(names.begin(), names.end(), it.sprite);
-        if (at != names.end() && *at == it.sprite) wanted.push_back(static_cast<int>(at - names.begin()));
-      }
-      prepared_.source->Preload(wanted);
+void SdlRenderer::AwaitRenderer(const std::vector<DrawItem>& items) {
+  // While the renderer is still being made, the frame's sprites are read from the sprite cache.
+  if (prepared_.source && prepared_.source->fromCache()) {
+    const std::vector<std::string>& names = prepared_.source->names();  // in name order
+    std::vector<int> wanted;
+    for (const DrawItem& it : items) {
+      if (it.kind != DrawKind::Sprite || it.sprite.empty()) continue;
+      auto at = std::lower_bound(names.begin(), names.end(), it.sprite);
+      if (at != names.end() && *at == it.sprite) wanted.push_back(static_cast<int>(at - names.begin()));
     }
-    awaitRenderer();
+    prepared_.source->Preload(wanted);
   }
-  if (r_ && !artToLoad_.empty()) LoadSprites(std::exchange(artToLoad_, std::string()));
+  awaitRenderer();
+}
+
+void SdlRenderer::Draw(const std::vector<DrawItem>& items, const Camera& camera) {
+  if (!r_ && awaitRenderer) AwaitRenderer(items);  // the first frame of a window made in the background
   ++frame_;
   drawCalls_ = 0;
   itemsDrawn_ = 0;

@@ -60,7 +60,8 @@ class SdlRenderer : public Renderer {
   static Prepared StartPreparing(const std::string& artFolder, int outputWidth, int outputHeight,
                                  const std::filesystem::path& cacheFolder);
   void AdoptPrepared(Prepared prepared);
-  // The renderer made on another thread (its GL context let go there), before the first frame.
+  // The renderer made on another thread (its GL context let go there), before the first frame;
+  // the art asked for meanwhile is loaded now.
   void AttachRenderer(SDL_Renderer* renderer);
   // Called when drawing needs the renderer and none is attached yet: the window's back end waits
   // for the one it is making.
@@ -141,6 +142,8 @@ class SdlRenderer : public Renderer {
   // (textured from `src` of `tex`, or plain): added to the current batch.
   void DrawPolygon(const Frame& f, const DrawItem& it, bool flipX, bool flipY, Vec2 centre, Vec2 size,
                    const std::vector<Vec2>& unitPoints, SDL_Texture* tex, const SDL_Rect* src);
+  // Waits for the renderer being made (awaitRenderer), reading the frame's sprites meanwhile.
+  void AwaitRenderer(const std::vector<DrawItem>& items);
   // A new atlas for a new scale (true), pages emptied over the budget, this frame's sprites packed.
   bool MaybeRebuildAtlas(const Letterbox& lb, const std::vector<DrawItem>& items);
   std::string PageSizes() const;  // for the log

@@ -777,6 +777,16 @@ TEST_F(SurfaceTest, ARendererAttachedLateMeasuresMeanwhileAndItsFirstFrameDrawsT
     EXPECT_TRUE(Near(Pixel(180, 320), red));  // the sprite is drawn
     EXPECT_EQ(std::memcmp(lateSurface->pixels, surface->pixels, static_cast<std::size_t>(surface->pitch) * 640), 0);
   }
+  {
+    // Attached before the first frame (the renderer was ready first): the art is loaded then.
+    SdlRenderer late(nullptr);
+    late.awaitRenderer = [] { FAIL() << "nothing to wait for"; };
+    late.LoadSprites(dir.string());
+    late.AttachRenderer(lateSdl);
+    EXPECT_EQ(late.atlas().spriteCount(), 1);
+    EXPECT_TRUE(late.HasSprite("dot"));
+    EXPECT_FALSE(late.HasSprite("nothing"));
+  }
   std::filesystem::remove_all(dir);
   SDL_DestroyRenderer(lateSdl);
   SDL_FreeSurface(lateSurface);
@@ -1164,6 +1174,27 @@ TEST(SdlAudioTest, WithoutTheMixerLibraryItPlaysSilentlyAndSaysWhy) {
 TEST(SdlAudioTest, TheProcessMixerLibraryHasEveryFunction) {
   const MixerLibrary& mixer = MixerLibrary::Process();
   EXPECT_TRUE(mixer.ok()) << mixer.error();
+}
+
+// The window opens its audio once its renderer is made: what is asked before plays from then on.
+TEST(SdlAudioTest, OpenedLaterItStaysSilentUntilThenAndStartsTheMusicAskedForMeanwhile) {
+  SDL_setenv("SDL_AUDIODRIVER", "dummy", 1);
+  SdlAudio audio{SdlAudio::OpenLater{}};
+  audio.LoadFolder((kAssets / "sounds").string());
+  audio.PlayMusic("M_MAP", true, 0.5f);
+  audio.PlaySound("S_CLICK");
+  EXPECT_FALSE(audio.hasDevice()) << "nothing is opened before it is asked to";
+  EXPECT_EQ(audio.decodedCount(), 0);
+  audio.StartOpening();
+  const bool device = audio.hasDevice();
+  SDL_setenv("SDL_AUDIODRIVER", "", 1);
+  if (!device) GTEST_SKIP() << "no audio driver at all";
+  EXPECT_EQ(Mix_PlayingMusic(), 1);
+  audio.StartOpening();  // once is enough
+  audio.PlaySound("S_CLICK");
+  EXPECT_EQ(audio.decodedCount(), 1);
+  EXPECT_EQ(audio.soundsPlayed, (std::vector<std::string>{"S_CLICK", "S_CLICK"}));
+  audio.StopMusic();
 }
 
 TEST(SdlAudioTest, EffectsOverlapOnADeviceAddingChannelsWhenAllAreBusy) {
