@@ -24,9 +24,16 @@ bool SameLook(const eng::DrawItem& a, const eng::DrawItem& b) {
 // The items of two frames that differ (by place in the list): empty when the picture is the same.
 std::vector<std::string> Changes(const std::vector<eng::DrawItem>& a, const std::vector<eng::DrawItem>& b) {
   std::vector<std::string> out;
-  if (a.size() != b.size()) out.push_back("the number of items");
-  for (std::size_t i = 0; i < std::min(a.size(), b.size()); ++i)
-    if (!SameLook(a[i], b[i])) out.push_back(b[i].sprite.empty() ? "text " + b[i].text : b[i].sprite);
+  if (a.size() != b.size()) out.emplace_back("item count");
+  for (std::size_t i = 0; i < std::min(a.size(), b.size()); ++i) {
+    if (SameLook(a[i], b[i])) continue;
+    if (!b[i].sprite.empty()) {
+      out.push_back(b[i].sprite);
+    } else {
+      out.emplace_back("text ");
+      out.back() += b[i].text;
+    }
+  }
   return out;
 }
 
