@@ -67,7 +67,7 @@ void BigFlower::HandleAnimationStateEvent(eng::TrackEntry&) {
     ReturnToPool();
     return;
   }
-  const std::string idle = Clip("idling-", lvMax - CellLevel());
+  const eng::ClipName idle = Clip("idling-", lvMax - CellLevel());
   eng::TrackEntry* now = ani ? ani->GetCurrent(0) : nullptr;
   if (ani && (!now || now->animationName != idle)) ani->SetAnimation(0, idle, true);
 }

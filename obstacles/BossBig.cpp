@@ -51,7 +51,7 @@ std::string BossBig::IdleClip(int kind, int hp, int random) {
   return "idling-normal-1";
 }
 
-std::string BossBig::HitClip(int kind, int hp, bool even) {
+eng::ClipName BossBig::HitClip(int kind, int hp, bool even) {
   int pair = 0;  // 1: clips 1 and 2, 2: clips 3 and 4 ...
   if (hp <= 0) return "";
   if (kind == 0) pair = hp >= 31 ? 1 : 2;
@@ -143,7 +143,7 @@ std::string BossBig::SetUpProblem() const {
 
 // ---- Clips ----
 
-void BossBig::SetAnimation(const std::string& name, bool loop) {
+void BossBig::SetAnimation(std::string_view name, bool loop) {
   if (!ani || name.empty()) return;
   ani->ClearTracks();
   if (CellID() == 0) ani->SetToSetupPose();

@@ -4,10 +4,12 @@
 // obstacles or blocks onto the board. Defeated, it stays in its cells in its defeat pose and
 // counts toward its goal.
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "board/CellItemBase.h"
 #include "engine/Routine.h"
+#include "engine/Skeleton.h"
 
 class BlockBase;
 namespace eng {
@@ -46,7 +48,7 @@ class BossBig : public CellItemBase {
   void Attack();
   // The developer key: an attack at once; false (nothing done) while one runs.
   bool DevAttack();
-  void SetAnimation(const std::string& name, bool loop);
+  void SetAnimation(std::string_view name, bool loop);
   // Throws one piece from the catalogue at `target`, whose block `b` it replaces on landing: a
   // block (20 in 100) or a cell item. A kind this build cannot make throws nothing.
   void CreateAttackItem(Cell* target, BlockBase* b);
@@ -56,7 +58,7 @@ class BossBig : public CellItemBase {
   // The clips of a kind at hit points hp (after the hit, for hits). random: a draw from 0 to 99.
   // Empty: the kind has no such clip.
   static std::string IdleClip(int kind, int hp, int random);
-  static std::string HitClip(int kind, int hp, bool even);
+  static eng::ClipName HitClip(int kind, int hp, bool even);  // longer than a string holds in place
   static std::string InteractClip(int kind, int hp);
   static std::string AttackClip(int kind, int hp);
   // What an area skill takes, by the kind the skill's block was made as.

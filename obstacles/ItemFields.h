@@ -1,9 +1,15 @@
 #pragma once
 // Reading the authored fields of the cell item kinds (lists of sprite, effect and animation names).
+#include <algorithm>
+#include <charconv>
+#include <cstring>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <nlohmann/json.hpp>
+
+#include "engine/Skeleton.h"
 
 namespace obstacles {
 
@@ -36,7 +42,14 @@ inline int TemplateLevel(const nlohmann::json& f, int fallback = 1) {
   return it != f.end() && it->is_number_integer() ? it->get<int>() : fallback;
 }
 
-// "idling-" followed by a number, and the like.
-inline std::string Clip(const char* prefix, int n) { return prefix + std::to_string(n); }
+// "idling-" followed by a number, and the like; held in place, as clips are played all game long.
+inline eng::ClipName Clip(std::string_view prefix, int n) {
+  char buf[64];
+  const std::size_t size = std::min(prefix.size(), sizeof buf - 12);
+  std::memcpy(buf, prefix.data(), size);
+  const auto [end, ec] = std::to_chars(buf + size, buf + sizeof buf, n);
+  (void)ec;  // an int always fits in the 12 bytes left
+  return eng::ClipName(std::string_view(buf, static_cast<std::size_t>(end - buf)));
+}
 
 }  // namespace obstacles

@@ -67,7 +67,7 @@ void JellyBox::HandleAnimationStateEvent(eng::TrackEntry&) {
 
 void JellyBox::PlayIdle() {
   if (!ani) return;
-  const std::string idle = Clip("idling-", SetLevelCount);
+  const eng::ClipName idle = Clip("idling-", SetLevelCount);
   eng::TrackEntry* now = ani->GetCurrent(0);
   if (!now || now->animationName != idle) ani->SetAnimation(0, idle, true);
 }

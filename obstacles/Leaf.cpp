@@ -50,7 +50,7 @@ void Leaf::HandleAnimationStateEvent(eng::TrackEntry&) {
     return;
   }
   const int stage = lvMax - CellLevel();
-  const std::string idle = Clip("idling-", stage);
+  const eng::ClipName idle = Clip("idling-", stage);
   eng::TrackEntry* now = ani ? ani->GetCurrent(0) : nullptr;
   if (ani && stage > 0 && (!now || now->animationName != idle)) ani->SetAnimation(0, idle, true);
 }
