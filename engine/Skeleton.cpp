@@ -1,6 +1,7 @@
 #include "engine/Skeleton.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -360,7 +361,40 @@ std::shared_ptr<const SkeletonData> ReadFile(const std::filesystem::path& path) 
   }
 }
 
+// The files this thread found last: a piece that changes its figure in play (an animal given its
+// colour) finds it again without building a path or taking the lock. Emptied when the shared cache
+// is cleared.
+std::atomic<std::uint64_t> g_cacheGeneration{0};
+struct RecentData {
+  std::string dir, name;
+  std::shared_ptr<const SkeletonData> data;
+};
+constexpr std::size_t kRecentMax = 256;  // more than the anim folder holds
+thread_local std::vector<RecentData> t_recent;
+thread_local std::uint64_t t_recentGeneration = 0;
+
+std::vector<RecentData>& Recent() {
+  const std::uint64_t now = g_cacheGeneration.load(std::memory_order_acquire);
+  if (t_recentGeneration != now) {
+    t_recent.clear();
+    t_recentGeneration = now;
+  }
+  return t_recent;
+}
+
+std::shared_ptr<const SkeletonData> LoadShared(const std::filesystem::path& assetsDir, const std::string& name);
+
 std::shared_ptr<const SkeletonData> Load(const std::filesystem::path& assetsDir, const std::string& name) {
+  std::vector<RecentData>& recent = Recent();
+  for (const RecentData& r : recent)
+    if (r.name == name && r.dir == assetsDir.native()) return r.data;
+  auto data = LoadShared(assetsDir, name);
+  if (recent.size() >= kRecentMax) recent.clear();
+  recent.push_back(RecentData{assetsDir.native(), name, data});
+  return data;
+}
+
+std::shared_ptr<const SkeletonData> LoadShared(const std::filesystem::path& assetsDir, const std::string& name) {
   if (!ValidName(name)) {
     LogWarning("SkeletonAnimation: bad animation data name \"", name, "\"");
     return Empty();
@@ -417,6 +451,7 @@ void SkeletonData::ReadKeys() const {
 void ClearSkeletonDataCache() {
   std::lock_guard lock(g_cacheMutex);
   Cache().clear();
+  g_cacheGeneration.fetch_add(1, std::memory_order_release);
 }
 
 void SkeletonAnimation::Configure(const nlohmann::json& f) {
