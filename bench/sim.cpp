@@ -76,8 +76,9 @@ void SimAllocationsPerFrame(benchmark::State& state) {
   const LevelSource level{static_cast<int>(state.range(0)), {}, {}};
   Harness h;
   PolicyPlayer player(PolicyKind::Greedy);
-  for (std::int64_t s = 1; s <= state.range(1); ++s) player.PlayGame(h, level, static_cast<std::uint64_t>(s));
   std::vector<TapOption> options;
+  ListTapOptions(h, options, true);  // the list's room is made here, as the player's is in its first game
+  for (std::int64_t s = 1; s <= state.range(1); ++s) player.PlayGame(h, level, static_cast<std::uint64_t>(s));
   std::int64_t frames = 0, allocatingFrames = 0, atStart = 0, inPlay = 0;
   std::uint64_t seed = 1000;
   for (auto _ : state) {

@@ -18,6 +18,7 @@
 #include "engine/Log.h"
 #include "engine/Pool.h"
 #include "engine/Random.h"
+#include "engine/SmallBlocks.h"
 #include "engine/Tween.h"
 #include "engine/World.h"
 
@@ -39,6 +40,12 @@ bool Covers(Pattern p, int X, int Y, int x, int y) {
 }
 
 void ClearGather(BlockBase& self) {
+  // Room for the whole board at the first skill of a copy, kept from then on: a skill never
+  // grows the lists in play.
+  constexpr std::size_t kCells = kBoardSize * kBoardSize;
+  self.listBlockToClearWithSpecialSkill.reserve(kCells);
+  self.listBlockMarksForSpecialSkill.reserve(kCells);
+  self.listCellItemsToClearWithSpecialSkill.reserve(kCells);
   self.listBlockToClearWithSpecialSkill.clear();
   self.listBlockMarksForSpecialSkill.clear();
   self.listCellItemsToClearWithSpecialSkill.clear();
@@ -145,7 +152,10 @@ bool TurnIntoSpecial(BlockBase& self, GameplayControl& gc, Cell* c, BlockBase* b
 void ShrinkAbsorbedRainbows(BlockBase& self) {
   auto* special = dynamic_cast<BlockSpecial*>(&self);
   if (!special) return;
-  for (const BlockRef& ref : std::exchange(special->absorbedRainbows, {})) {
+  // Taken out first; the special's list keeps its room for the next merge.
+  const eng::SmallVector<BlockRef> absorbed(special->absorbedRainbows.begin(), special->absorbedRainbows.end());
+  special->absorbedRainbows.clear();
+  for (const BlockRef& ref : absorbed) {
     BlockBase* a = ref.Get();
     if (!a) continue;
     eng::DOKill(a->gameObject, false);

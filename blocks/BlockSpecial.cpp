@@ -8,6 +8,7 @@
 
 namespace {
 constexpr float kPullTime = 0.5f;
+constexpr std::size_t kMaxNeighbours = 8;  // a special pulls in at most its around cells
 constexpr float kSquashTime = 0.5f;
 constexpr float kSquashShake = 0.05f;
 }  // namespace
@@ -36,6 +37,17 @@ bool BlockSpecial::Holds(const BlockBase& b) const {
   for (const BlockRef& r : absorbedRainbows)
     if (r.Get() == &b) return true;
   return false;
+}
+
+// The lists a skill fills get room for the whole board when the copy is made, so no skill grows
+// them in play.
+void BlockSpecial::Awake() {
+  BlockBase::Awake();
+  constexpr std::size_t kCells = kBoardSize * kBoardSize;
+  absorbedRainbows.reserve(kMaxNeighbours);
+  listBlockToClearWithSpecialSkill.reserve(kCells);
+  listBlockMarksForSpecialSkill.reserve(kCells);
+  listCellItemsToClearWithSpecialSkill.reserve(kCells);
 }
 
 void BlockSpecial::OnSpawned() {

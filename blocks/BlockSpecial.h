@@ -25,6 +25,7 @@ class BlockSpecial : public BlockBase {
   // skill shrinks it away, however many there are.
   std::vector<BlockRef> absorbedRainbows;
 
+  void Awake() override;
   void OnSpawned() override;
   bool Holds(const BlockBase& b) const override;
 

@@ -121,6 +121,9 @@ void BlockBase::Awake() {
     if (glow) glow->enabled = false;
   }
   rainbowRainbowEffect = gameObject->Find("rainbowRainbowEffect");
+  // Room for a fall of twice the board's height (teleports pass blocks on), made with the copy:
+  // falls do not grow it in play.
+  listMoveDownPoints.reserve(2 * kBoardSize);
   startBlockType = _blockType;
   awakeInited = true;
   OnSetSortingLayer();

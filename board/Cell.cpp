@@ -31,6 +31,8 @@ bool Open(const Cell* c) { return c == nullptr || c->CellType() == CellType::NOO
 
 void Cell::Awake() {
   cellRender = gameObject->GetComponent<eng::SpriteRenderer>();
+  // Room for a group of the whole board: the match check after every move never grows it.
+  listBlockMatch.reserve(kBoardSize * kBoardSize);
   teleportIn = gameObject->Find("teleportIn");
   teleportOut = gameObject->Find("teleportOut");
   if (teleportIn) tTeleportInID = teleportIn->GetComponentInChildren<eng::TextRenderer>(true);

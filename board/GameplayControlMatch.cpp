@@ -8,6 +8,7 @@
 #include "core/Vocabulary.h"
 #include "engine/Log.h"
 #include "engine/Pool.h"
+#include "engine/SmallBlocks.h"
 #include "engine/Tween.h"
 #include "engine/World.h"
 
@@ -72,8 +73,11 @@ eng::Routine GameplayControl::ShuffleBoardCrt() {
     }
     co_await eng::WaitForSeconds(kShufflePoll);
   }
-  std::vector<Cell*> cells;
-  std::vector<BlockBase*> blocks;
+  // In the thread's small blocks, room for the whole board: a shuffle allocates nothing.
+  eng::SmallVector<Cell*> cells;
+  eng::SmallVector<BlockBase*> blocks;
+  cells.reserve(listAllCells.size());
+  blocks.reserve(listAllCells.size());
   for (Cell* c : listAllCells)
     // A block still moving or in an effect keeps its place.
     if (c->block && IsShuffleKind(c->block->BlockType()) && !c->block->isMoving && !c->block->isEffecting) {

@@ -11,6 +11,9 @@
 // from the last level can hold the next one.
 #include <cstdint>
 #include <memory>
+#include <utility>
+
+#include "engine/SmallBlocks.h"
 
 class TapLocks;
 
@@ -41,6 +44,10 @@ class TapLock {
 
 // A lock that a copyable callback (a delayed call, a tween completion) can carry.
 using SharedTapLock = std::shared_ptr<TapLock>;
+// Shares a lock; in the thread's small blocks, as producers share one at every hand-out.
+inline SharedTapLock ShareTapLock(TapLock&& lock) {
+  return std::allocate_shared<TapLock>(eng::SmallBlockAllocator<TapLock>{}, std::move(lock));
+}
 
 // The counter behind the locks: one per board.
 class TapLocks {
@@ -50,7 +57,7 @@ class TapLocks {
   TapLocks& operator=(const TapLocks&) = delete;
 
   TapLock Hold();
-  SharedTapLock HoldShared() { return std::make_shared<TapLock>(Hold()); }
+  SharedTapLock HoldShared() { return ShareTapLock(Hold()); }
   bool AnyHeld() const { return counter_->held > 0; }
   int Held() const { return counter_->held; }
   // A new level: the locks taken before no longer count and their release does nothing.

@@ -2,6 +2,7 @@
 // The one seeded random generator of a running game. Same seed, same sequence, on every machine:
 // the mapping to ranges is our own, not the standard library's distributions.
 #include <cstdint>
+#include <span>
 #include <utility>
 #include <vector>
 
@@ -25,11 +26,15 @@ class Random {
 // index down to 1, swap entry i with an entry chosen uniformly from 0 to i.
 struct ShuffleList {
   template <class T>
-  static void Shuffle(std::vector<T>& list, Random& rng) {
+  static void Shuffle(std::span<T> list, Random& rng) {
     for (int i = static_cast<int>(list.size()) - 1; i >= 1; --i) {
       int j = rng.Range(0, i);
       std::swap(list[i], list[j]);
     }
+  }
+  template <class T, class A>
+  static void Shuffle(std::vector<T, A>& list, Random& rng) {
+    Shuffle(std::span<T>(list), rng);
   }
   // With the current world's generator.
   template <class T>

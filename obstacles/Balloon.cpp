@@ -1,6 +1,7 @@
 #include "obstacles/Balloon.h"
 
-#include <set>
+#include <algorithm>
+#include <array>
 
 #include <nlohmann/json.hpp>
 
@@ -8,6 +9,7 @@
 #include "board/CellItemBase.h"
 #include "board/GameplayControl.h"
 #include "board/Target.h"
+#include "core/Vocabulary.h"
 #include "engine/Pool.h"
 #include "engine/World.h"
 
@@ -36,12 +38,16 @@ int Balloon::BalloonsLeft() {
   auto* gc = GameplayControl::instance();
   if (!gc) return 0;
   int n = 0;
-  std::set<const CellItemBase*> nests;
+  // A nest covers more than one cell: each counts once. In place: asked after every balloon.
+  std::array<const CellItemBase*, kBoardSize * kBoardSize> nests{};
+  std::size_t nestCount = 0;
   for (const Cell* c : gc->listAllCells) {
     if (c->block && c->block->BlockType() == ::BlockType::BALLOON) ++n;
-    if (const CellItemBase* item = c->cellItemBase; item && item->CellType() == ::CellType::NEST_BALLOON &&
-                                                     nests.insert(item).second)
-      n += item->CellLevel();
+    const CellItemBase* item = c->cellItemBase;
+    if (!item || item->CellType() != ::CellType::NEST_BALLOON) continue;
+    if (std::find(nests.begin(), nests.begin() + nestCount, item) != nests.begin() + nestCount) continue;
+    if (nestCount < nests.size()) nests[nestCount++] = item;
+    n += item->CellLevel();
   }
   return n;
 }

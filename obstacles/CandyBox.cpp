@@ -56,7 +56,7 @@ eng::Routine CandyBox::HandOutCrt() {
   go->localScale = eng::Vec3(kStartScale, kStartScale, 1);
   eng::DOScale(go, eng::Vec3(1, 1, 1), kGrowTime);
   // From here the flight is the candy's: its tweens carry the lock and the destination.
-  SharedTapLock flightTaps = std::make_shared<TapLock>(std::move(taps));
+  SharedTapLock flightTaps = ShareTapLock(std::move(taps));
   const BlockRef ref(candy);
   eng::DOMoveY(go, riseTo, kRiseTime)->SetEase(eng::Ease::Linear)->OnComplete([ref, destination, flightTaps, jumpPower] {
     BlockBase* c = ref.Get();

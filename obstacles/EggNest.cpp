@@ -60,7 +60,7 @@ eng::Routine EggNest::HandOutCrt() {
   if (!gc) co_return;
   // Held to the egg's landing; given back on every way out (the routine's end or stop, the
   // jump's end or kill).
-  auto lock = std::make_shared<TapLock>(gc->HoldTaps());
+  auto lock = ShareTapLock(gc->HoldTaps());
   co_await eng::WaitForSeconds(kFirstWait);
   for (int looks = 0; looks < kMaxStillLooks && BoardMoving(*gc); ++looks) co_await eng::WaitForSeconds(kStillPoll);
   Cell* dest = gc->GetRandomCellHaveBlock(false);

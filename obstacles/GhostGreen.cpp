@@ -1,5 +1,8 @@
 #include "obstacles/GhostGreen.h"
 
+#include <algorithm>
+#include <array>
+#include <span>
 #include <vector>
 
 #include "board/Cell.h"
@@ -13,6 +16,7 @@
 namespace {
 constexpr float kSwapTime = 1;
 constexpr float kMatchCheckAfterSwap = 1.1f;
+constexpr std::size_t kMaxNeighbours = 8;
 
 bool Chained(const Cell* c) { return c->cellItemBase && c->cellItemBase->CellType() == ::CellType::CHAIN; }
 
@@ -63,8 +67,12 @@ void GhostGreen::Move() {
   if (!from || clearing_ || isMoving || isEffecting || from->block != this) return;
   auto* gc = GameplayControl::instance();
   if (!gc || Chained(from)) return;
-  // A copy: the cell's own order of neighbours is read by other rules (merges, pumpkins).
-  std::vector<Cell*> around = from->listAroundCells;
+  // A copy: the cell's own order of neighbours is read by other rules (merges, pumpkins). In place:
+  // ghosts move after every move of the board.
+  std::array<Cell*, kMaxNeighbours> aroundCopy{};
+  const std::size_t count = std::min(from->listAroundCells.size(), aroundCopy.size());
+  std::copy_n(from->listAroundCells.begin(), count, aroundCopy.begin());
+  const std::span<Cell*> around(aroundCopy.data(), count);
   eng::ShuffleList::Shuffle(around, world().random());
   Cell* to = nullptr;
   for (Cell* n : around) {

@@ -7,6 +7,7 @@
 #include "board/Cell.h"
 #include "board/GameplayControl.h"
 #include "board/Target.h"
+#include "core/Vocabulary.h"
 #include "engine/Log.h"
 #include "engine/Pool.h"
 #include "engine/Tween.h"
@@ -57,7 +58,10 @@ void JellyBird::OnSetBlockLevel(int o, int n) {
 void JellyBird::OnClick() {
   Cell* cell = _cellBase;
   if (!cell || isEffecting || clearing_) return;
-  std::vector<BlockBase*> group{this};
+  // The thread's one list, with room for the whole board: a tap on a bird allocates nothing.
+  thread_local std::vector<BlockBase*> group;
+  group.reserve(kBoardSize * kBoardSize);
+  group.assign(1, this);
   cell->GetNormalBlockAround(group);
   if (group.size() < 2) {
     if (ani) ani->SetAnimation(0, "interact", false);

@@ -326,6 +326,7 @@ std::string LevelSource::Label() const { return text.empty() ? "level " + std::t
 
 void ListTapOptions(const Harness& h, std::vector<TapOption>& out, bool onePerGroup) {
   out.clear();
+  out.reserve(kBoardSize * kBoardSize);  // at most one a cell: the list never grows in play
   const GameplayControl& gc = h.control();
   thread_local std::vector<BlockBase*> group;
   group.reserve(kBoardSize * kBoardSize);
