@@ -64,9 +64,9 @@ GameObject* Pool::Spawn(const std::string& templateName, Vec3 position, float ro
   }
   GameObject* go = nullptr;
   auto it = free_.find(templateName);
-  if (it != free_.end() && !it->second.empty()) {
-    go = it->second.back();
-    it->second.pop_back();
+  if (it != free_.end() && !it->second.free.empty()) {
+    go = it->second.free.back();
+    it->second.free.pop_back();
     go->EndLifeOfTree();  // a new life: Refs taken while it lay in the pool answer null
     // Restored while still inactive under the holder: no hook sees the old state.
     world_->templates().Restore(templateName, go);
@@ -77,6 +77,7 @@ GameObject* Pool::Spawn(const std::string& templateName, Vec3 position, float ro
   } else {
     go = world_->templates().Instantiate(templateName, parent, position, rotation);
     if (!go) return nullptr;
+    if (keepCopies_) free_[templateName].builtInPlay = true;
     go->SetActive(true);
   }
   if (go->isDestroyed()) return nullptr;  // a hook destroyed it on the way out
@@ -151,7 +152,7 @@ void Pool::Despawn(GameObject* go) {
   go->SetActive(false);
   if (go->isDestroyed() || go->spawned_) return;  // OnDisable destroyed or re-spawned it
   go->SetParent(Root(), false);
-  free_[go->templateName_].push_back(go);
+  free_[go->templateName_].free.push_back(go);
 }
 
 void Pool::ClearAll() {
@@ -164,19 +165,21 @@ void Pool::ClearAll() {
     }
   }
   if (keepCopies_) {
+    BuildSpares();
     // The next game takes the copies oldest first, so they come out in the order in which a fresh
     // world would have built them: what runs in creation order (updates, event listeners) runs
     // in the same order, and the game plays exactly as in a fresh world.
-    for (auto& [name, list] : free_)
-      std::sort(list.begin(), list.end(),
+    for (auto& [name, copies] : free_)
+      std::sort(copies.free.begin(), copies.free.end(),
                 [](const GameObject* a, const GameObject* b) { return a->instanceId() > b->instanceId(); });
     return;
   }
   std::vector<GameObject*> copies;
   // The lists stay (empty): the next game fills them again without growing them anew.
-  for (auto& [name, list] : free_) {
-    copies.insert(copies.end(), list.begin(), list.end());
-    list.clear();
+  for (auto& [name, kept] : free_) {
+    copies.insert(copies.end(), kept.free.begin(), kept.free.end());
+    kept.free.clear();
+    kept.builtInPlay = false;
   }
   // In creation order, so OnDestroy hooks run in the same order on every run.
   std::sort(copies.begin(), copies.end(),
@@ -184,11 +187,29 @@ void Pool::ClearAll() {
   for (GameObject* go : copies) world_->Destroy(go);
 }
 
+void Pool::BuildSpares() {
+  // In template-name order: the spares are made in the same order in every run.
+  std::vector<const std::string*> grown;
+  for (const auto& [name, copies] : free_)
+    if (copies.builtInPlay) grown.push_back(&name);
+  std::sort(grown.begin(), grown.end(), [](const std::string* a, const std::string* b) { return *a < *b; });
+  for (const std::string* name : grown) {
+    Copies& copies = free_[*name];
+    copies.builtInPlay = false;
+    const std::size_t spares = copies.free.size() / 2 + 1;
+    for (std::size_t i = 0; i < spares; ++i) {
+      GameObject* go = world_->templates().Instantiate(*name, Root());
+      if (!go || go->isDestroyed()) break;
+      copies.free.push_back(go);
+    }
+  }
+}
+
 int Pool::SpawnedCount() const { return static_cast<int>(spawned_.size()); }
 
 int Pool::CachedCount() const {
   int n = 0;
-  for (const auto& [name, list] : free_) n += static_cast<int>(list.size());
+  for (const auto& [name, copies] : free_) n += static_cast<int>(copies.free.size());
   return n;
 }
 
@@ -211,7 +232,7 @@ void Pool::Forget(GameObject* go) {
     return;
   }
   if (go->templateName_.empty()) return;
-  if (auto it = free_.find(go->templateName_); it != free_.end()) std::erase(it->second, go);
+  if (auto it = free_.find(go->templateName_); it != free_.end()) std::erase(it->second.free, go);
 }
 
 }  // namespace eng

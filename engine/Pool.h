@@ -34,7 +34,11 @@ class Pool {
   // copies stay for the next game instead, so it builds no pieces in play.
   void ClearAll();
   // For a world that plays game after game (the simulator, the benchmarks): ClearAll keeps the
-  // copies. A kept copy is restored and gets OnSpawned as any reused copy does.
+  // copies. A kept copy is restored and gets OnSpawned as any reused copy does. A template of
+  // which a game had to build copies in play gets spare copies at the next ClearAll, half as many
+  // again as it has: a later game that needs a few more than any game before still builds none.
+  // Spares are built inactive in the pool (Awake runs, nothing else) and come out after the
+  // copies a game used before.
   void SetKeepCopies(bool keep) { keepCopies_ = keep; }
   bool keepsCopies() const { return keepCopies_; }
   int SpawnedCount() const;
@@ -48,10 +52,15 @@ class Pool {
   World* world_;
   GameObject* root_ = nullptr;  // inactive holder of the pooled copies
   bool keepCopies_ = false;
-  std::unordered_map<std::string, std::vector<GameObject*>> free_;
+  struct Copies {
+    std::vector<GameObject*> free;
+    bool builtInPlay = false;  // since the last ClearAll, while copies are kept
+  };
+  std::unordered_map<std::string, Copies> free_;
   std::vector<GameObject*> spawned_;
   std::vector<GameObject*> scratch_;  // subtrees of Spawn/Despawn, as a stack (hooks nest them)
   GameObject* Root();
+  void BuildSpares();
 };
 
 }  // namespace eng

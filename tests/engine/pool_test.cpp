@@ -2,6 +2,7 @@
 // leftover state, and everything an object owns stopping when it goes back.
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -256,6 +257,47 @@ TEST_F(PoolTest, ClearAllReturnsAndFreesEveryCopy) {
   GameObject* fresh = world.pool().Spawn("Block", {0, 0, 0});
   ASSERT_NE(fresh, nullptr);
   EXPECT_EQ(fresh->GetComponent<PoolProbe>()->spawns, 1);
+}
+
+// A world that plays game after game keeps its copies; a game that had to build copies in play
+// leaves spares for the next (half as many again, Awake only), which come out after the copies
+// games used before, and a game that built none in play adds none.
+TEST_F(PoolTest, KeptCopiesComeOutOldestFirstAndGrowBySparesAfterAGameThatBuiltInPlay) {
+  Pool& pool = world.pool();
+  pool.SetKeepCopies(true);
+  auto spawnBlocks = [&](int n) {
+    std::vector<GameObject*> out;
+    for (int i = 0; i < n; ++i) out.push_back(pool.Spawn("Block", {0, 0, 0}));
+    return out;
+  };
+  auto count = [&](const std::string& entry) { return std::count(log.begin(), log.end(), entry); };
+
+  const std::vector<GameObject*> first = spawnBlocks(2);
+  log.clear();
+  pool.ClearAll();
+  EXPECT_EQ(pool.CachedCount(), 2 + 2);
+  EXPECT_EQ(count("block:Awake"), 2);  // the spares: built, never enabled nor spawned
+  EXPECT_EQ(count("block:OnEnable"), 0);
+  EXPECT_EQ(count("block:OnSpawned"), 0);
+
+  log.clear();
+  const std::vector<GameObject*> second = spawnBlocks(4);
+  EXPECT_EQ(second[0], first[0]);
+  EXPECT_EQ(second[1], first[1]);
+  EXPECT_GT(second[2]->instanceId(), first[1]->instanceId());
+  EXPECT_LT(second[2]->instanceId(), second[3]->instanceId());
+  EXPECT_EQ(count("block:Awake"), 0);  // nothing built in play
+  pool.ClearAll();
+  EXPECT_EQ(pool.CachedCount(), 4);
+
+  spawnBlocks(5);  // one more than ever: built in play
+  pool.ClearAll();
+  EXPECT_EQ(pool.CachedCount(), 5 + 3);
+
+  // Without kept copies a clear frees them all, spares too.
+  pool.SetKeepCopies(false);
+  pool.ClearAll();
+  EXPECT_EQ(pool.CachedCount(), 0);
 }
 
 TEST_F(PoolTest, DestroyingASpawnedObjectTakesItOutOfThePool) {
