@@ -11,7 +11,9 @@
 
 void BlockCandy::Configure(const nlohmann::json& f) {
   BlockBase::Configure(f);
-  if (auto it = f.find("breakEffectPrefab"); it != f.end() && it->is_string()) breakEffectPrefab = it->get<std::string>();
+  // Copied into the copy's own strings: a copy restored from the pool allocates nothing.
+  if (auto it = f.find("breakEffectPrefab"); it != f.end() && it->is_string())
+    breakEffectPrefab = it->get_ref<const std::string&>();
 }
 
 int BlockCandy::TotalCandyInBoard() {

@@ -19,8 +19,11 @@ constexpr int kMostBiscuitsForRequest = 4;
 
 void Biscuit::Configure(const nlohmann::json& f) {
   BlockBase::Configure(f);
-  if (auto it = f.find("breakCreamEffect"); it != f.end() && it->is_string()) breakCreamEffect = it->get<std::string>();
-  if (auto it = f.find("breakEffectPrefab"); it != f.end() && it->is_string()) breakEffectPrefab = it->get<std::string>();
+  // Copied into the copy's own strings: a copy restored from the pool allocates nothing.
+  if (auto it = f.find("breakCreamEffect"); it != f.end() && it->is_string())
+    breakCreamEffect = it->get_ref<const std::string&>();
+  if (auto it = f.find("breakEffectPrefab"); it != f.end() && it->is_string())
+    breakEffectPrefab = it->get_ref<const std::string&>();
 }
 
 void Biscuit::Awake() {

@@ -14,7 +14,9 @@ constexpr float kHideSoundDelay = 0.05f;
 
 void CandyWithShield::Configure(const nlohmann::json& f) {
   BlockBase::Configure(f);
-  if (auto it = f.find("breakEffectPrefab"); it != f.end() && it->is_string()) breakEffectPrefab = it->get<std::string>();
+  // Copied into the copy's own strings: a copy restored from the pool allocates nothing.
+  if (auto it = f.find("breakEffectPrefab"); it != f.end() && it->is_string())
+    breakEffectPrefab = it->get_ref<const std::string&>();
 }
 
 void CandyWithShield::Awake() {
