@@ -24,6 +24,7 @@
 namespace {
 
 const LevelSource kLevel1{1, {}, {}};
+constexpr int kBuiltInLevels = 77;  // assets/Levels; a number past the last is skipped
 
 // One greedy game of level 1 per iteration in one world per thread, reused from game to game as
 // the simulator's workers do. games_per_second is per thread.
@@ -78,7 +79,11 @@ void SimAllocationsPerFrame(benchmark::State& state) {
   PolicyPlayer player(PolicyKind::Greedy);
   std::vector<TapOption> options;
   ListTapOptions(h, options, true);  // the list's room is made here, as the player's is in its first game
-  for (std::int64_t s = 1; s <= state.range(1); ++s) player.PlayGame(h, level, static_cast<std::uint64_t>(s));
+  for (std::int64_t s = 1; s <= state.range(1); ++s)
+    if (!player.PlayGame(h, level, static_cast<std::uint64_t>(s)).loaded) {
+      state.SkipWithError("the level does not load");
+      return;
+    }
   std::int64_t frames = 0, allocatingFrames = 0, atStart = 0, inPlay = 0;
   std::uint64_t seed = 1000;
   for (auto _ : state) {
@@ -114,6 +119,14 @@ void SimAllocationsPerFrame(benchmark::State& state) {
 BENCHMARK(SimAllocationsPerFrame)
     ->ArgsProduct({{1, 13, 28, 45, 60, 72}, {5, 200}})
     ->ArgNames({"level", "warmup"})
+    ->Unit(benchmark::kMillisecond);
+// Every built-in level after the long warm-up, 50 games each (a quarter of an hour on one core):
+//   bench_sim --benchmark_filter=SimAllocationsEveryLevel
+BENCHMARK(SimAllocationsPerFrame)
+    ->Name("SimAllocationsEveryLevel")
+    ->ArgsProduct({benchmark::CreateDenseRange(1, kBuiltInLevels, 1), {200}})
+    ->ArgNames({"level", "warmup"})
+    ->Iterations(50)
     ->Unit(benchmark::kMillisecond);
 
 // Frames of a quiet board waiting for the next tap in a reused world: the steady state.
