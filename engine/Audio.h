@@ -19,6 +19,9 @@ class Audio {
   // Called once a frame by the window loop: a back end that opens its device in the background
   // starts what was asked meanwhile.
   virtual void Poll() {}
+  // Makes the whole list of sounds asked (4096 names) now: a world that plays game after game
+  // (the simulator) then allocates nothing for its sounds in play.
+  void ReserveSoundLog();
 
   // What was asked, for tests and the headless runner.
   std::string currentMusic;

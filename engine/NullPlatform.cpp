@@ -16,6 +16,7 @@ namespace eng {
 
 namespace {
 constexpr std::size_t kMaxSoundsKept = 4096;  // long headless runs must not grow without end
+constexpr std::size_t kSoundNameRoom = 48;     // any clip name, so a reused name never grows
 }
 
 void Audio::PlayMusic(const std::string& name, bool /*loop*/, float volume) {
@@ -27,10 +28,24 @@ void Audio::StopMusic() { currentMusic.clear(); }
 
 void Audio::SetMusicVolume(float volume) { musicVolume = volume; }
 
-void Audio::PlaySound(const std::string& name, float /*volume*/) {
-  // The names dropped from the list keep their memory for the names to come, so a long headless
-  // run stops allocating once the list is full.
+namespace {
+// The names dropped from the list keep their memory for the names to come, so a long headless
+// run stops allocating once the list is full.
+std::vector<std::string>& SpareNames() {
   thread_local std::vector<std::string> spare;
+  return spare;
+}
+}  // namespace
+
+void Audio::ReserveSoundLog() {
+  soundsPlayed.reserve(kMaxSoundsKept);
+  std::vector<std::string>& spare = SpareNames();
+  spare.reserve(2 * kMaxSoundsKept);  // a second world on the thread (the lookahead's) hands names back too
+  while (soundsPlayed.size() + spare.size() < kMaxSoundsKept) spare.emplace_back().reserve(kSoundNameRoom);
+}
+
+void Audio::PlaySound(const std::string& name, float /*volume*/) {
+  std::vector<std::string>& spare = SpareNames();
   if (soundsPlayed.capacity() < kMaxSoundsKept) soundsPlayed.reserve(kMaxSoundsKept);
   if (soundsPlayed.size() >= kMaxSoundsKept) {
     const auto half = soundsPlayed.begin() + kMaxSoundsKept / 2;
@@ -39,7 +54,7 @@ void Audio::PlaySound(const std::string& name, float /*volume*/) {
   }
   if (spare.empty()) {
     std::string kept;
-    kept.reserve(std::max<std::size_t>(name.size(), 48));  // room for any clip name when reused
+    kept.reserve(std::max(name.size(), kSoundNameRoom));
     kept.assign(name);
     soundsPlayed.push_back(std::move(kept));
     return;

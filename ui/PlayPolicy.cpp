@@ -10,6 +10,7 @@
 #include "board/Target.h"
 #include "core/GameManager.h"
 #include "core/Vocabulary.h"
+#include "engine/Audio.h"
 #include "engine/Log.h"
 #include "engine/Pool.h"
 #include "engine/World.h"
@@ -372,6 +373,7 @@ bool GreedyPrefers(const TapOption& a, const TapOption& b) {
 void ResetForGame(Harness& h, std::uint64_t seed) {
   h.world().MakeCurrent();
   h.world().pool().SetKeepCopies(true);  // no pieces built in play from the second game on
+  h.world().audio().ReserveSoundLog();
   h.control().ClearPool();
   h.world().random().Seed(seed);
 }
