@@ -1,5 +1,6 @@
 #include "board/Cell.h"
 
+#include <algorithm>
 #include <string>
 
 #include <nlohmann/json.hpp>
@@ -11,6 +12,7 @@
 #include "engine/GameLocals.h"
 #include "engine/Input.h"
 #include "engine/Log.h"
+#include "engine/Templates.h"
 #include "engine/Tween.h"
 #include "engine/World.h"
 
@@ -37,11 +39,6 @@ void Cell::Awake() {
   teleportOut = gameObject->Find("teleportOut");
   if (teleportIn) tTeleportInID = teleportIn->GetComponentInChildren<eng::TextRenderer>(true);
   if (teleportOut) tTeleportOutID = teleportOut->GetComponentInChildren<eng::TextRenderer>(true);
-  for (int i = 0; i < 8; ++i) borderLine[i] = ChildSprite(gameObject, "line" + std::to_string(i));
-  for (int i = 0; i < 4; ++i) {
-    borderRoundRect[i] = ChildSprite(gameObject, "corner" + std::to_string(i));
-    borderRoundRectIn[i] = ChildSprite(gameObject, "cornerIn" + std::to_string(i));
-  }
   if (auto* m = gameObject->Find("mask"))
     if (auto* r = m->GetComponent<eng::SpriteRenderer>()) masks.push_back(r);
   SetTeleportInID(-1);
@@ -208,33 +205,59 @@ void Cell::GetDownCell() {
 }
 
 void Cell::BorderInit() {
-  for (auto* r : borderLine) Show(r, false);
-  for (auto* r : borderRoundRect) Show(r, false);
-  for (auto* r : borderRoundRectIn) Show(r, false);
+  // Which outline pieces show: lines 0-7, then corners 0-3, then inner corners 0-3.
+  std::array<bool, 16> on{};
+  auto line = [&on](int i) { on[static_cast<std::size_t>(i)] = true; };
+  auto corner = [&on](int i) { on[static_cast<std::size_t>(8 + i)] = true; };
+  auto cornerIn = [&on](int i) { on[static_cast<std::size_t>(12 + i)] = true; };
   if (_cellType != ::CellType::NOONE) {
     if (Open(gRight)) {
-      if (Open(gUR)) Open(gUp) ? Show(borderRoundRect[1], true) : Show(borderLine[2], true);
-      if (Open(gDR)) Open(gDown) ? Show(borderRoundRect[2], true) : Show(borderLine[3], true);
+      if (Open(gUR)) Open(gUp) ? corner(1) : line(2);
+      if (Open(gDR)) Open(gDown) ? corner(2) : line(3);
     }
     if (Open(gLeft)) {
-      if (Open(gUL)) Open(gUp) ? Show(borderRoundRect[0], true) : Show(borderLine[7], true);
-      if (Open(gDL)) Open(gDown) ? Show(borderRoundRect[3], true) : Show(borderLine[6], true);
+      if (Open(gUL)) Open(gUp) ? corner(0) : line(7);
+      if (Open(gDL)) Open(gDown) ? corner(3) : line(6);
     }
     if (Open(gUp)) {
-      if (Open(gUL)) Open(gLeft) ? Show(borderRoundRect[0], true) : Show(borderLine[0], true);
-      if (Open(gUR)) Open(gRight) ? Show(borderRoundRect[1], true) : Show(borderLine[1], true);
+      if (Open(gUL)) Open(gLeft) ? corner(0) : line(0);
+      if (Open(gUR)) Open(gRight) ? corner(1) : line(1);
     }
     if (Open(gDown)) {
-      if (Open(gDL)) Open(gLeft) ? Show(borderRoundRect[3], true) : Show(borderLine[5], true);
-      if (Open(gDR)) Open(gRight) ? Show(borderRoundRect[2], true) : Show(borderLine[4], true);
+      if (Open(gDL)) Open(gLeft) ? corner(3) : line(5);
+      if (Open(gDR)) Open(gRight) ? corner(2) : line(4);
     }
-    return;
+  } else {
+    const bool up = !Open(gUp), down = !Open(gDown), left = !Open(gLeft), right = !Open(gRight);
+    if (up && left) cornerIn(0);
+    if (up && right) cornerIn(1);
+    if (down && left) cornerIn(3);
+    if (down && right) cornerIn(2);
   }
-  const bool up = !Open(gUp), down = !Open(gDown), left = !Open(gLeft), right = !Open(gRight);
-  if (up && left) Show(borderRoundRectIn[0], true);
-  if (up && right) Show(borderRoundRectIn[1], true);
-  if (down && left) Show(borderRoundRectIn[3], true);
-  if (down && right) Show(borderRoundRectIn[2], true);
+  const bool any = std::find(on.begin(), on.end(), true) != on.end();
+  // Most cells of a board never show an outline: their pieces are built when one first does.
+  if (!borderBuilt) {
+    if (!any) return;
+    BuildBorder();
+  }
+  for (int i = 0; i < 8; ++i) Show(borderLine[static_cast<std::size_t>(i)], on[static_cast<std::size_t>(i)]);
+  for (int i = 0; i < 4; ++i) {
+    Show(borderRoundRect[static_cast<std::size_t>(i)], on[static_cast<std::size_t>(8 + i)]);
+    Show(borderRoundRectIn[static_cast<std::size_t>(i)], on[static_cast<std::size_t>(12 + i)]);
+  }
+}
+
+void Cell::BuildBorder() {
+  borderBuilt = true;
+  // All sixteen at once and in their authored order: pieces of one cell that overlap are drawn
+  // in that order whichever of them shows first.
+  eng::GameObject* border = world().templates().Instantiate(std::string(kBorderTemplate), gameObject);
+  if (!border) return;
+  for (int i = 0; i < 8; ++i) borderLine[static_cast<std::size_t>(i)] = ChildSprite(border, "line" + std::to_string(i));
+  for (int i = 0; i < 4; ++i) {
+    borderRoundRect[static_cast<std::size_t>(i)] = ChildSprite(border, "corner" + std::to_string(i));
+    borderRoundRectIn[static_cast<std::size_t>(i)] = ChildSprite(border, "cornerIn" + std::to_string(i));
+  }
 }
 
 namespace {

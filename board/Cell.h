@@ -3,6 +3,7 @@
 // along which blocks fall (through holes and teleports), the column markers and the outline.
 #include <array>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "core/Enums.h"
@@ -51,6 +52,9 @@ class Cell : public eng::Behaviour {
   int x = 0, y = 0;
   std::vector<Cell*> listAroundCells;
   std::vector<Cell*> listChildrenBigCells;
+  // The outline's pieces, built from kBorderTemplate under the cell the first time one shows;
+  // null until then.
+  static constexpr std::string_view kBorderTemplate = "CellBorder";
   std::array<eng::SpriteRenderer*, 8> borderLine{};
   std::array<eng::SpriteRenderer*, 4> borderRoundRect{};
   std::array<eng::SpriteRenderer*, 4> borderRoundRectIn{};
@@ -84,6 +88,7 @@ class Cell : public eng::Behaviour {
   void GetChildrenBigCell(const std::vector<eng::Vec3>& positions = {});
   void GetUpCell();
   void GetDownCell();
+  // Shows the outline pieces the cell's open sides call for (0.1 s after the links are made).
   void BorderInit();
 
   // Group search (tap groups).
@@ -100,4 +105,8 @@ class Cell : public eng::Behaviour {
   std::vector<std::string> tileSprites;
 
   eng::Vec3 position() const { return gameObject->position(); }
+
+ private:
+  void BuildBorder();
+  bool borderBuilt = false;
 };

@@ -138,8 +138,27 @@ TEST(Grid, OutlinePieces) {
   // The missing (0, 0) has up and right: inner corner 1.
   EXPECT_TRUE(g.cell(0, 0)->borderRoundRectIn[1]->enabled);
   EXPECT_FALSE(g.cell(0, 0)->borderRoundRectIn[0]->enabled);
-  // A middle cell shows nothing.
-  for (auto* r : g.cell(2, 6)->borderLine) EXPECT_FALSE(r->enabled);
+  // A middle cell shows nothing and builds no pieces.
+  for (auto* r : g.cell(2, 6)->borderLine) EXPECT_EQ(r, nullptr);
+}
+
+// Pieces built for one level's holes are hidden again when the next level on the same board has none.
+TEST(Grid, OutlinePiecesOnTheNextLevel) {
+  Game g;
+  LevelSketch holed;
+  holed.Put(4, 4, "#");
+  ASSERT_TRUE(g.Start(holed));
+  g.Step(10);
+  Cell* hole = g.cell(4, 4);
+  for (auto* r : hole->borderRoundRectIn) EXPECT_TRUE(r && r->enabled);
+  ASSERT_TRUE(g.Start(LevelSketch()));
+  g.Step(10);
+  for (auto* r : hole->borderLine) EXPECT_FALSE(r && r->enabled);
+  for (auto* r : hole->borderRoundRect) EXPECT_FALSE(r && r->enabled);
+  for (auto* r : hole->borderRoundRectIn) EXPECT_FALSE(r && r->enabled);
+  // The board's own edge still has its outline.
+  ASSERT_TRUE(g.cell(0, 8)->borderRoundRect[0]);
+  EXPECT_TRUE(g.cell(0, 8)->borderRoundRect[0]->enabled);
 }
 
 TEST(Grid, TeleportMarkers) {
