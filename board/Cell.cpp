@@ -1,6 +1,5 @@
 #include "board/Cell.h"
 
-#include <algorithm>
 #include <string>
 
 #include <nlohmann/json.hpp>
@@ -17,11 +16,6 @@
 #include "engine/World.h"
 
 namespace {
-
-eng::SpriteRenderer* ChildSprite(eng::GameObject* go, const std::string& name) {
-  auto* child = go->Find(name);
-  return child ? child->GetComponent<eng::SpriteRenderer>() : nullptr;
-}
 
 void Show(eng::SpriteRenderer* r, bool on) {
   if (r) r->enabled = on;
@@ -234,30 +228,27 @@ void Cell::BorderInit() {
     if (down && left) cornerIn(3);
     if (down && right) cornerIn(2);
   }
-  const bool any = std::find(on.begin(), on.end(), true) != on.end();
-  // Most cells of a board never show an outline: their pieces are built when one first does.
-  if (!borderBuilt) {
-    if (!any) return;
-    BuildBorder();
-  }
-  for (int i = 0; i < 8; ++i) Show(borderLine[static_cast<std::size_t>(i)], on[static_cast<std::size_t>(i)]);
-  for (int i = 0; i < 4; ++i) {
-    Show(borderRoundRect[static_cast<std::size_t>(i)], on[static_cast<std::size_t>(8 + i)]);
-    Show(borderRoundRectIn[static_cast<std::size_t>(i)], on[static_cast<std::size_t>(12 + i)]);
+  // A piece is built the first time it shows: most cells never show one, the others a few.
+  // The new ones are built in their authored order, so that a board drawn at once keeps it.
+  for (std::size_t i = 0; i < on.size(); ++i) {
+    eng::SpriteRenderer*& piece = BorderPiece(i);
+    if (on[i] && !piece) piece = BuildBorderPiece(i);
+    Show(piece, on[i]);
   }
 }
 
-void Cell::BuildBorder() {
-  borderBuilt = true;
-  // All sixteen at once and in their authored order: pieces of one cell that overlap are drawn
-  // in that order whichever of them shows first.
-  eng::GameObject* border = world().templates().Instantiate(std::string(kBorderTemplate), gameObject);
-  if (!border) return;
-  for (int i = 0; i < 8; ++i) borderLine[static_cast<std::size_t>(i)] = ChildSprite(border, "line" + std::to_string(i));
-  for (int i = 0; i < 4; ++i) {
-    borderRoundRect[static_cast<std::size_t>(i)] = ChildSprite(border, "corner" + std::to_string(i));
-    borderRoundRectIn[static_cast<std::size_t>(i)] = ChildSprite(border, "cornerIn" + std::to_string(i));
-  }
+eng::SpriteRenderer*& Cell::BorderPiece(std::size_t i) {
+  if (i < 8) return borderLine[i];
+  if (i < 12) return borderRoundRect[i - 8];
+  return borderRoundRectIn[i - 12];
+}
+
+eng::SpriteRenderer* Cell::BuildBorderPiece(std::size_t i) {
+  const std::string name = i < 8 ? "line" + std::to_string(i)
+                           : i < 12 ? "corner" + std::to_string(i - 8)
+                                    : "cornerIn" + std::to_string(i - 12);
+  eng::GameObject* go = world().templates().InstantiateChild(std::string(kBorderTemplate), name, gameObject);
+  return go ? go->GetComponent<eng::SpriteRenderer>() : nullptr;
 }
 
 namespace {

@@ -52,8 +52,8 @@ class Cell : public eng::Behaviour {
   int x = 0, y = 0;
   std::vector<Cell*> listAroundCells;
   std::vector<Cell*> listChildrenBigCells;
-  // The outline's pieces, built from kBorderTemplate under the cell the first time one shows;
-  // null until then.
+  // The outline's pieces, each built from its child of kBorderTemplate under the cell the first
+  // time it shows; null until then.
   static constexpr std::string_view kBorderTemplate = "CellBorder";
   std::array<eng::SpriteRenderer*, 8> borderLine{};
   std::array<eng::SpriteRenderer*, 4> borderRoundRect{};
@@ -107,6 +107,7 @@ class Cell : public eng::Behaviour {
   eng::Vec3 position() const { return gameObject->position(); }
 
  private:
-  void BuildBorder();
-  bool borderBuilt = false;
+  // Piece i: lines 0-7, corners 8-11, inner corners 12-15.
+  eng::SpriteRenderer*& BorderPiece(std::size_t i);
+  eng::SpriteRenderer* BuildBorderPiece(std::size_t i);
 };

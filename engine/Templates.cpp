@@ -597,6 +597,34 @@ GameObject* Templates::InstantiatePlaced(const std::string& name, GameObject* pa
   return go;
 }
 
+GameObject* Templates::InstantiateChild(const std::string& name, std::string_view child, GameObject* parent) {
+  const nlohmann::json* data = Get(name);
+  if (!data) {
+    LogWarning("No template '", name, "'; nothing created");
+    return nullptr;
+  }
+  const Plan& plan = PlanFor(name, *data);
+  if (!plan.ok) return nullptr;
+  // Held here, as in a whole copy.
+  const std::shared_ptr<const Node> root = plan.root;
+  const auto it = std::find_if(root->children.begin(), root->children.end(),
+                               [child](const Node& n) { return n.name == child; });
+  if (it == root->children.end()) {
+    LogWarning("Template '", name, "' has no child '", child, "'; nothing created");
+    return nullptr;
+  }
+  WorldScope scope(world_);
+  const bool outer = !world_->instantiating;
+  world_->instantiating = true;
+  std::vector<Component*> created;
+  GameObject* go = Build(*it, parent, created);
+  if (outer) {
+    world_->instantiating = false;
+    world_->FlushPendingAwake();
+  }
+  return go;
+}
+
 void Templates::Restore(const std::string& name, GameObject* go) const {
   const nlohmann::json* data = Get(name);
   if (!data || !go) return;

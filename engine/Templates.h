@@ -13,6 +13,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -53,6 +54,10 @@ class Templates {
   GameObject* Instantiate(const std::string& name, GameObject* parent);
   // The same, placed at a world position and rotation before Awake runs.
   GameObject* Instantiate(const std::string& name, GameObject* parent, Vec3 position, float rotation);
+  // One authored child of the template's root (and its children), built under `parent` at its
+  // authored local transform: a template holding optional parts builds only the ones used.
+  // nullptr if the template or the child is unknown.
+  GameObject* InstantiateChild(const std::string& name, std::string_view child, GameObject* parent);
   // Puts an object built from `name` back to the template's authored state: transform and active
   // flags of it and its authored children, fields of built-in components (reset, then configured
   // again), and Configure of every other authored component. Runtime-added children and

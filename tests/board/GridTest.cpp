@@ -118,6 +118,9 @@ TEST(Grid, CanMoveTo) {
   EXPECT_FALSE(g.cell(0, 0)->CanMoveTo());  // full
 }
 
+// A piece is built when it first shows: one never shown may be missing.
+bool Shown(const eng::SpriteRenderer* r) { return r && r->enabled; }
+
 TEST(Grid, OutlinePieces) {
   Game g;
   LevelSketch sketch;
@@ -126,18 +129,21 @@ TEST(Grid, OutlinePieces) {
   ASSERT_TRUE(g.Start(sketch));
   g.Step(10);  // the outline is drawn 0.1 s after the links
   Cell* hole = g.cell(4, 4);
-  for (int i = 0; i < 4; ++i) EXPECT_TRUE(hole->borderRoundRectIn[i] && hole->borderRoundRectIn[i]->enabled) << i;
+  for (int i = 0; i < 4; ++i) EXPECT_TRUE(Shown(hole->borderRoundRectIn[i])) << i;
   // The corner cell of the board: rounded corner 0 (up and left open) on (0, 8).
   Cell* ul = g.cell(0, 8);
-  ASSERT_TRUE(ul->borderRoundRect[0]);
-  EXPECT_TRUE(ul->borderRoundRect[0]->enabled);
-  EXPECT_FALSE(ul->borderLine[0]->enabled);
-  EXPECT_TRUE(ul->borderLine[1]->enabled);  // up open, up-right open, right closed
+  EXPECT_TRUE(Shown(ul->borderRoundRect[0]));
+  EXPECT_FALSE(Shown(ul->borderLine[0]));
+  EXPECT_TRUE(Shown(ul->borderLine[1]));  // up open, up-right open, right closed
   // (1, 0) next to the missing (0, 0): its left is open, down-left open, down open -> corner 3.
-  EXPECT_TRUE(g.cell(1, 0)->borderRoundRect[3]->enabled);
+  EXPECT_TRUE(Shown(g.cell(1, 0)->borderRoundRect[3]));
   // The missing (0, 0) has up and right: inner corner 1.
-  EXPECT_TRUE(g.cell(0, 0)->borderRoundRectIn[1]->enabled);
-  EXPECT_FALSE(g.cell(0, 0)->borderRoundRectIn[0]->enabled);
+  EXPECT_TRUE(Shown(g.cell(0, 0)->borderRoundRectIn[1]));
+  EXPECT_FALSE(Shown(g.cell(0, 0)->borderRoundRectIn[0]));
+  // A piece sits where its template puts it, on its own cell.
+  ASSERT_TRUE(ul->borderLine[1]);
+  EXPECT_NEAR(ul->borderLine[1]->gameObject->position().x, ul->position().x + 0.25f, 1e-5f);
+  EXPECT_NEAR(ul->borderLine[1]->gameObject->position().y, ul->position().y + 0.6f, 1e-5f);
   // A middle cell shows nothing and builds no pieces.
   for (auto* r : g.cell(2, 6)->borderLine) EXPECT_EQ(r, nullptr);
 }
@@ -150,15 +156,14 @@ TEST(Grid, OutlinePiecesOnTheNextLevel) {
   ASSERT_TRUE(g.Start(holed));
   g.Step(10);
   Cell* hole = g.cell(4, 4);
-  for (auto* r : hole->borderRoundRectIn) EXPECT_TRUE(r && r->enabled);
+  for (auto* r : hole->borderRoundRectIn) EXPECT_TRUE(Shown(r));
   ASSERT_TRUE(g.Start(LevelSketch()));
   g.Step(10);
-  for (auto* r : hole->borderLine) EXPECT_FALSE(r && r->enabled);
-  for (auto* r : hole->borderRoundRect) EXPECT_FALSE(r && r->enabled);
-  for (auto* r : hole->borderRoundRectIn) EXPECT_FALSE(r && r->enabled);
+  for (auto* r : hole->borderLine) EXPECT_FALSE(Shown(r));
+  for (auto* r : hole->borderRoundRect) EXPECT_FALSE(Shown(r));
+  for (auto* r : hole->borderRoundRectIn) EXPECT_FALSE(Shown(r));
   // The board's own edge still has its outline.
-  ASSERT_TRUE(g.cell(0, 8)->borderRoundRect[0]);
-  EXPECT_TRUE(g.cell(0, 8)->borderRoundRect[0]->enabled);
+  EXPECT_TRUE(Shown(g.cell(0, 8)->borderRoundRect[0]));
 }
 
 TEST(Grid, TeleportMarkers) {

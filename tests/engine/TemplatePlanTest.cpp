@@ -208,5 +208,42 @@ TEST(TemplatePlan, ATypeRegisteredUnderABuiltInNameIsConfiguredItself) {
   EXPECT_EQ(plain->GetComponent<SpriteRenderer>()->sprite, "leaf");
 }
 
+// Waking is counted: a child built alone is woken like a whole copy.
+struct Wakes : Behaviour {
+  int awakes = 0;
+  void Awake() override { ++awakes; }
+};
+
+TEST(TemplatePlan, OneChildIsBuiltAloneWithItsOwnChildren) {
+  RegisterKinds();
+  RegisterComponent<Wakes>("PlanWakes");
+  World world;
+  ASSERT_TRUE(world.templates().Add("Parts", nlohmann::json::parse(R"({
+    "name": "parts", "components": [{"type": "PlanKindA", "tag": "root"}],
+    "children": [
+      {"name": "left", "position": [-1, 0, 0], "components": [{"type": "PlanKindB", "tag": "l"}]},
+      {"name": "right", "position": [2, 3, 0], "rotation": 90,
+       "components": [{"type": "PlanKindC", "tag": "r"}, {"type": "PlanWakes"}],
+       "children": [{"name": "dot", "components": [{"type": "PlanKindA", "tag": "d"}]}]}]})")));
+  GameObject* holder = world.Create("holder", nullptr);
+  holder->SetPosition(Vec3(10, 0, 0));
+  GameObject* right = world.templates().InstantiateChild("Parts", "right", holder);
+  ASSERT_NE(right, nullptr);
+  EXPECT_EQ(Tags(holder), "holder()right(C:r )dot(A:d )");
+  EXPECT_EQ(right->position().x, 12);
+  EXPECT_EQ(right->position().y, 3);
+  EXPECT_EQ(right->localRotation, 90);
+  ASSERT_NE(right->GetComponent<Wakes>(), nullptr);
+  EXPECT_EQ(right->GetComponent<Wakes>()->awakes, 1);
+  // The whole template is still built whole.
+  EXPECT_EQ(Tags(world.templates().Instantiate("Parts", nullptr)), "parts(A:root )left(B:l )right(C:r )dot(A:d )");
+  for (const char* missing : {"dot", "nothing", "parts"}) {
+    SCOPED_TRACE(missing);  // only the root's own children are parts
+    EXPECT_EQ(world.templates().InstantiateChild("Parts", missing, holder), nullptr);
+  }
+  EXPECT_EQ(world.templates().InstantiateChild("NoSuchTemplate", "right", holder), nullptr);
+  EXPECT_EQ(holder->children().size(), 1u);
+}
+
 }  // namespace
 }  // namespace eng
