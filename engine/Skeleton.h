@@ -46,7 +46,11 @@ class ClipName {
   operator std::string() const { return std::string(view()); }
   bool empty() const { return view().empty(); }
 
+  // One for each kind of name it meets, so no comparison has to choose between two conversions.
+  friend bool operator==(const ClipName& a, const ClipName& b) { return a.view() == b.view(); }
   friend bool operator==(const ClipName& a, std::string_view b) { return a.view() == b; }
+  friend bool operator==(const ClipName& a, const std::string& b) { return a.view() == b; }
+  friend bool operator==(const ClipName& a, const char* b) { return a.view() == b; }
   friend std::ostream& operator<<(std::ostream& out, const ClipName& n) { return out << n.view(); }
 
  private:
