@@ -29,14 +29,8 @@ void Cell::Awake() {
   cellRender = gameObject->GetComponent<eng::SpriteRenderer>();
   // Room for a group of the whole board: the match check after every move never grows it.
   listBlockMatch.reserve(kBoardSize * kBoardSize);
-  teleportIn = gameObject->Find("teleportIn");
-  teleportOut = gameObject->Find("teleportOut");
-  if (teleportIn) tTeleportInID = teleportIn->GetComponentInChildren<eng::TextRenderer>(true);
-  if (teleportOut) tTeleportOutID = teleportOut->GetComponentInChildren<eng::TextRenderer>(true);
   if (auto* m = gameObject->Find("mask"))
     if (auto* r = m->GetComponent<eng::SpriteRenderer>()) masks.push_back(r);
-  SetTeleportInID(-1);
-  SetTeleportOutID(-1);
 }
 
 void Cell::Configure(const nlohmann::json& f) {
@@ -58,14 +52,29 @@ void Cell::SetCellType(::CellType t) {
   for (auto* m : masks) m->enabled = on;
 }
 
+void Cell::BuildTeleportMarkers() {
+  // Built the first time a level puts a teleport here, both at once: they overlap, and the
+  // entry is drawn before the exit as authored.
+  if (teleportIn || teleportOut) return;
+  auto build = [this](std::string_view name, eng::TextRenderer*& id) {
+    eng::GameObject* go = world().templates().InstantiateChild(std::string(kTeleportTemplate), name, gameObject);
+    if (go) id = go->GetComponentInChildren<eng::TextRenderer>(true);
+    return go;
+  };
+  teleportIn = build("teleportIn", tTeleportInID);
+  teleportOut = build("teleportOut", tTeleportOutID);
+}
+
 void Cell::SetTeleportInID(int id) {
   teleportInID = id;
+  if (id >= 0) BuildTeleportMarkers();
   if (teleportIn) teleportIn->SetActive(id >= 0);
   if (tTeleportInID && id >= 0) tTeleportInID->text = std::to_string(id);
 }
 
 void Cell::SetTeleportOutID(int id) {
   teleportOutID = id;
+  if (id >= 0) BuildTeleportMarkers();
   if (teleportOut) teleportOut->SetActive(id >= 0);
   if (tTeleportOutID && id >= 0) tTeleportOutID->text = std::to_string(id);
 }

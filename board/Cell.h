@@ -37,6 +37,9 @@ class Cell : public eng::Behaviour {
  public:
   eng::SpriteRenderer* cellRender = nullptr;
   CellBubble* bubble = nullptr;
+  // The teleport markers, built from kTeleportTemplate the first time the cell has a teleport;
+  // null until then.
+  static constexpr std::string_view kTeleportTemplate = "CellTeleport";
   eng::GameObject* teleportIn = nullptr;
   eng::GameObject* teleportOut = nullptr;
   eng::TextRenderer* tTeleportInID = nullptr;
@@ -110,4 +113,5 @@ class Cell : public eng::Behaviour {
   // Piece i: lines 0-7, corners 8-11, inner corners 12-15.
   eng::SpriteRenderer*& BorderPiece(std::size_t i);
   eng::SpriteRenderer* BuildBorderPiece(std::size_t i);
+  void BuildTeleportMarkers();
 };

@@ -172,8 +172,14 @@ TEST(Grid, TeleportMarkers) {
   ASSERT_TRUE(g.cell(2, 1)->teleportIn);
   EXPECT_TRUE(g.cell(2, 1)->teleportIn->activeSelf());
   EXPECT_EQ(g.cell(2, 1)->tTeleportInID->text, "3");
+  // Entry and exit are built together; a cell without a teleport builds neither.
+  ASSERT_TRUE(g.cell(2, 1)->teleportOut);
   EXPECT_FALSE(g.cell(2, 1)->teleportOut->activeSelf());
-  EXPECT_FALSE(g.cell(3, 3)->teleportIn->activeSelf());
+  EXPECT_EQ(g.cell(3, 3)->teleportIn, nullptr);
+  EXPECT_EQ(g.cell(3, 3)->teleportOut, nullptr);
+  // The next level without teleports hides the built markers again.
+  ASSERT_TRUE(g.Start(LevelSketch()));
+  EXPECT_FALSE(g.cell(2, 1)->teleportIn->activeSelf());
 }
 
 TEST(SetUp, BoardPositionAndCamera) {
