@@ -370,6 +370,13 @@ bool GreedyPrefers(const TapOption& a, const TapOption& b) {
   return a.special && !b.special;
 }
 
+std::optional<Harness::Move> GreedyChoice(const Harness& h, std::vector<TapOption>& options) {
+  ListTapOptions(h, options, true);
+  if (options.empty()) return std::nullopt;
+  // The first best in board order: min_element keeps the first of equals.
+  return std::min_element(options.begin(), options.end(), GreedyPrefers)->move;
+}
+
 void ResetForGame(Harness& h, std::uint64_t seed) {
   h.world().MakeCurrent();
   h.world().pool().SetKeepCopies(true);  // no pieces built in play from the second game on
@@ -470,18 +477,12 @@ std::optional<Harness::Move> PolicyPlayer::Choose(Harness& h, Game& g) {
       if (options_.empty()) return std::nullopt;
       return options_[static_cast<std::size_t>(g.rng.Range(0, static_cast<int>(options_.size()) - 1))].move;
     }
-    case PolicyKind::Greedy: {
-      ListTapOptions(h, options_, true);
-      if (options_.empty()) return std::nullopt;
-      // The first best in board order: min_element keeps the first of equals.
-      return std::min_element(options_.begin(), options_.end(), GreedyPrefers)->move;
-    }
+    case PolicyKind::Greedy:
+      return GreedyChoice(h, options_);
     case PolicyKind::Lookahead:
       if (!g.level) {
         eng::LogWarning("lookahead: plays a game from its start only; greedy goes on");
-        ListTapOptions(h, options_, true);
-        if (options_.empty()) return std::nullopt;
-        return std::min_element(options_.begin(), options_.end(), GreedyPrefers)->move;
+        return GreedyChoice(h, options_);
       }
       return ChooseLookahead(h, g);
   }

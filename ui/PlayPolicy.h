@@ -39,6 +39,9 @@ struct TapOption {
 void ListTapOptions(const Harness& h, std::vector<TapOption>& out, bool onePerGroup = false);
 // The greedy order: more goal units, then the larger group, then a special.
 bool GreedyPrefers(const TapOption& a, const TapOption& b);
+// Greedy's tap: the first best of the board's groups and specials in board order; none when no tap
+// spends a move. `options` is the caller's, reused so a decision need not allocate.
+std::optional<Harness::Move> GreedyChoice(const Harness& h, std::vector<TapOption>& options);
 
 // The level a game plays: a built-in number, or the text of a level file. A world keeps one level
 // record per number, so a file played in a world that plays built-in levels too takes a number

@@ -55,13 +55,8 @@ PlayCount CountGame(Harness& h, const LevelSource& level, std::uint64_t seed, st
   if (!LoadLevelSource(h, level) || !h.Start()) return c;
   for (int frame = 0; frame < PolicyPlayer::kMaxFrames && !h.LevelOver(); ++frame) {
     const std::int64_t before = tAllocations;
-    if (h.AcceptsTaps()) {
-      ListTapOptions(h, options, true);
-      if (!options.empty()) {
-        const Harness::Move m = std::min_element(options.begin(), options.end(), GreedyPrefers)->move;
-        h.Tap(m.x, m.y);
-      }
-    }
+    if (h.AcceptsTaps())
+      if (const std::optional<Harness::Move> m = GreedyChoice(h, options)) h.Tap(m->x, m->y);
     h.world().Step();
     c.allocations += tAllocations - before;
     ++c.frames;
