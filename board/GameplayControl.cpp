@@ -144,6 +144,10 @@ void GameplayControl::CreateBoard(int width, int height) {
   if (!board) board = world().Create("Board", gameObject);
   Cells.assign(static_cast<std::size_t>(width), std::vector<Cell*>(static_cast<std::size_t>(height), nullptr));
   listAllCells.clear();
+  // A new control each game: its first sweep in play would grow the list of running ones.
+  skillSweepLists.reserve(8);
+  // The board holds its cells and, in play, their blocks, items and passing effects.
+  board->ReserveChildren(static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4);
   const eng::Vec3 b = board->position();
   const std::string tmpl = GamePrefabDatabase::CellTemplateName(CellType::NORMAL);
   if (!world().templates().Has(tmpl)) eng::LogWarning("GameplayControl: no cell template ", tmpl, ", plain cells");

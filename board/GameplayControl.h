@@ -4,6 +4,7 @@
 // and goals. One per running game (World): GameplayControl::instance().
 #include <cstdint>
 #include <functional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -21,6 +22,7 @@
 #include "engine/GameObject.h"
 #include "engine/Routine.h"
 #include "engine/Skeleton.h"
+#include "engine/SmallBlocks.h"
 
 class BlockBase;
 class Cell;
@@ -194,7 +196,7 @@ class GameplayControl : public eng::Behaviour, public eng::GameInstance<Gameplay
   // ---- Board-wide effects (board/GameplayControlEffects.cpp) ----
   // Hits the listed blocks one by one (1 s, then one every 0.2 s) with a skill centred on cellBase.
   void ClearBlockBySpecialSkill(const std::vector<BlockBase*>& listBlock, Cell* cellBase);
-  void ClearBlockBySpecialSkill(std::vector<BlockRef> listBlock, Cell* cellBase);
+  void ClearBlockBySpecialSkill(std::span<const BlockRef> listBlock, Cell* cellBase);
   void PumpkinEffect();
   void InstantiateNewPumpkin(Cell* _cellBase, Cell* newCell);
   void CreateHatItem(Cell* cellTemp);
@@ -205,7 +207,8 @@ class GameplayControl : public eng::Behaviour, public eng::GameInstance<Gameplay
   void PlayCandyHideShieldSound();
   int runningSkillSweeps = 0;  // paced skill sweeps not yet ended (quiet-board test)
   // The block lists of the running paced sweeps: a block in one is held by that skill.
-  std::vector<const std::vector<BlockRef>*> skillSweepLists;
+  // Their own copies come from the thread's small blocks: a sweep in play allocates nothing.
+  std::vector<const eng::SmallVector<BlockRef>*> skillSweepLists;
   // Something still holds the block in its effect: its own routine, delayed call or tween, a
   // running skill that gathered it, or the special it was pulled into. Such a block is never
   // released by force.

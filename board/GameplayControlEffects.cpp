@@ -23,8 +23,8 @@ constexpr int kHatBlockChance = 2;  // in 100
 // released with the routine's frame.
 struct SweepGuard {
   GameplayControl* gc;
-  const std::vector<BlockRef>* list;
-  SweepGuard(GameplayControl* g, const std::vector<BlockRef>* l) : gc(g), list(l) {
+  const eng::SmallVector<BlockRef>* list;
+  SweepGuard(GameplayControl* g, const eng::SmallVector<BlockRef>* l) : gc(g), list(l) {
     ++gc->runningSkillSweeps;
     gc->skillSweepLists.push_back(list);
   }
@@ -36,7 +36,7 @@ struct SweepGuard {
   SweepGuard& operator=(const SweepGuard&) = delete;
 };
 
-eng::Routine ClearBlockBySpecialSkillCrt(GameplayControl* gc, std::vector<BlockRef> listBlock, Cell* cellBase) {
+eng::Routine ClearBlockBySpecialSkillCrt(GameplayControl* gc, eng::SmallVector<BlockRef> listBlock, Cell* cellBase) {
   SweepGuard guard(gc, &listBlock);
   TapLock taps = gc->HoldTaps();
   co_await eng::WaitForSeconds(kSweepStart);
@@ -61,14 +61,14 @@ CameraShake* CameraRig(GameplayControl& gc) {
 }  // namespace
 
 void GameplayControl::ClearBlockBySpecialSkill(const std::vector<BlockBase*>& listBlock, Cell* cellBase) {
-  std::vector<BlockRef> refs;
+  eng::SmallVector<BlockRef> refs;
   refs.reserve(listBlock.size());
   for (BlockBase* b : listBlock) refs.emplace_back(b);
-  ClearBlockBySpecialSkill(std::move(refs), cellBase);
+  StartCoroutine(ClearBlockBySpecialSkillCrt(this, std::move(refs), cellBase));
 }
 
-void GameplayControl::ClearBlockBySpecialSkill(std::vector<BlockRef> listBlock, Cell* cellBase) {
-  StartCoroutine(ClearBlockBySpecialSkillCrt(this, std::move(listBlock), cellBase));
+void GameplayControl::ClearBlockBySpecialSkill(std::span<const BlockRef> listBlock, Cell* cellBase) {
+  StartCoroutine(ClearBlockBySpecialSkillCrt(this, eng::SmallVector<BlockRef>(listBlock.begin(), listBlock.end()), cellBase));
 }
 
 void GameplayControl::PumpkinEffect() {

@@ -1,6 +1,7 @@
 // GameplayControl: the gravity sweep, the refill of spawn cells, the request queue and the
 // settling step that runs when the last block has landed.
 #include <algorithm>
+#include <span>
 
 #include "board/BlockBase.h"
 #include "board/Cell.h"
@@ -47,7 +48,7 @@ bool HasOwnWork(const BlockBase& b) {
          (b.render && tweens.IsTweening(b.render));
 }
 
-bool InList(const std::vector<BlockRef>& list, const BlockBase& b) {
+bool InList(std::span<const BlockRef> list, const BlockBase& b) {
   for (const BlockRef& r : list)
     if (r.Get() == &b) return true;
   return false;
@@ -56,7 +57,7 @@ bool InList(const std::vector<BlockRef>& list, const BlockBase& b) {
 
 bool GameplayControl::IsBlockHeld(const BlockBase& b) {
   if (HasOwnWork(b)) return true;
-  for (const std::vector<BlockRef>* list : skillSweepLists)
+  for (const eng::SmallVector<BlockRef>* list : skillSweepLists)
     if (InList(*list, b)) return true;
   // Gathered or pulled in by a skill block that is still at work.
   for (Cell* c : listAllCells) {

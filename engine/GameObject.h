@@ -146,6 +146,11 @@ class GameObject {
   GameObject* parent() const { return parent_; }
   void SetParent(GameObject* parent, bool worldPositionStays = true);
   const std::vector<GameObject*>& children() const { return childViews_; }
+  // Room for n children: a holder that fills up during play (a board) grows no list then.
+  void ReserveChildren(std::size_t n) {
+    children_.reserve(n);
+    childViews_.reserve(n);
+  }
   GameObject* Find(std::string_view path) const;  // "a/b/c" below this object
   GameObject* FindDeep(std::string_view name) const;  // first descendant with this name
   int SiblingIndex() const;

@@ -5,6 +5,7 @@
 #include "BoardTestUtil.h"
 #include "blocks/BlockCandy.h"
 #include "blocks/BlockRowRocket.h"
+#include "engine/SmallBlocks.h"
 #include "engine/Tween.h"
 
 using namespace boardtest;
@@ -251,7 +252,7 @@ TEST(StuckBlock, OnlyABlockNothingHoldsIsReleased) {
     void (*hold)(Game& g, BlockBase& b);
     bool released;
   };
-  static std::vector<BlockRef> sweepList;
+  static eng::SmallVector<BlockRef> sweepList;
   const Case cases[] = {
       {"nothing holds it", [](Game&, BlockBase&) {}, true},
       {"its own tween", [](Game&, BlockBase& b) { eng::DOScale(b.gameObject, 1.f, 10); }, false},
