@@ -94,13 +94,8 @@ void SimAllocationsPerFrame(benchmark::State& state) {
     atStart += gAllocations.load() - before;
     for (int frame = 0; frame < PolicyPlayer::kMaxFrames && !h.LevelOver(); ++frame) {
       const std::int64_t frameStart = gAllocations.load();
-      if (h.AcceptsTaps()) {
-        ListTapOptions(h, options, true);
-        if (!options.empty()) {
-          const Harness::Move m = std::min_element(options.begin(), options.end(), GreedyPrefers)->move;
-          h.Tap(m.x, m.y);
-        }
-      }
+      if (h.AcceptsTaps())
+        if (const std::optional<Harness::Move> m = GreedyChoice(h, options)) h.Tap(m->x, m->y);
       h.world().Step();
       const std::int64_t n = gAllocations.load() - frameStart;
       inPlay += n;
