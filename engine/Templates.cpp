@@ -568,22 +568,25 @@ GameObject* Templates::Instantiate(const std::string& name, GameObject* parent, 
   return InstantiatePlaced(name, parent, &pose);
 }
 
-GameObject* Templates::InstantiatePlaced(const std::string& name, GameObject* parent, const Pose* pose) {
+std::shared_ptr<const Templates::Node> Templates::RootFor(const std::string& name) {
   const nlohmann::json* data = Get(name);
   if (!data) {
     LogWarning("No template '", name, "'; nothing created");
     return nullptr;
   }
   const Plan& plan = PlanFor(name, *data);
-  if (!plan.ok) return nullptr;
+  return plan.ok ? plan.root : nullptr;
+}
+
+GameObject* Templates::InstantiatePlaced(const std::string& name, GameObject* parent, const Pose* pose) {
+  const std::shared_ptr<const Node> root = RootFor(name);
+  if (!root) return nullptr;
   WorldScope scope(world_);
   // A placed copy needs a parent to place it against: the root when none is given.
   if (pose && !parent) parent = world_->root();
   const bool outer = !world_->instantiating;
   world_->instantiating = true;
   std::vector<Component*> created;
-  // Held here: a nested Instantiate from a component's Configure may make the plan again.
-  const std::shared_ptr<const Node> root = plan.root;
   GameObject* go = Build(*root, parent, created);
   go->templateName_ = name;
   if (pose) {
@@ -598,15 +601,8 @@ GameObject* Templates::InstantiatePlaced(const std::string& name, GameObject* pa
 }
 
 GameObject* Templates::InstantiateChild(const std::string& name, std::string_view child, GameObject* parent) {
-  const nlohmann::json* data = Get(name);
-  if (!data) {
-    LogWarning("No template '", name, "'; nothing created");
-    return nullptr;
-  }
-  const Plan& plan = PlanFor(name, *data);
-  if (!plan.ok) return nullptr;
-  // Held here, as in a whole copy.
-  const std::shared_ptr<const Node> root = plan.root;
+  const std::shared_ptr<const Node> root = RootFor(name);
+  if (!root) return nullptr;
   const auto it = std::find_if(root->children.begin(), root->children.end(),
                                [child](const Node& n) { return n.name == child; });
   if (it == root->children.end()) {

@@ -86,6 +86,9 @@ class Templates {
     std::shared_ptr<const Node> root;
   };
   const Plan& PlanFor(const std::string& name, const nlohmann::json& data);
+  // The plan's root, held by the caller (a nested Instantiate may make the plan again); none,
+  // with a warning, for an unknown template, or one with an unregistered component type.
+  std::shared_ptr<const Node> RootFor(const std::string& name);
   GameObject* Build(const Node& node, GameObject* parent, std::vector<Component*>& created);
   bool Compile(const nlohmann::json& json, const std::string& name, Node& out) const;
   World* world_;
