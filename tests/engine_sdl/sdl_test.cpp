@@ -325,6 +325,15 @@ class SurfaceTest : public ::testing::Test {
     }
     ASSERT_TRUE(renderer->keepsPictureInBackBuffer());
   }
+  // Loads one sprite "half", 100 x 100: left half white, right half transparent.
+  void LoadHalfWhiteSprite(const std::string& tag) {
+    const auto dir = std::filesystem::temp_directory_path() / ("burstwood_" + tag + "_" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    std::ofstream(dir / "half.svg") << R"(<svg xmlns="http://www.w3.org/2000/svg" width="100" height="100">)"
+                                       R"(<rect x="0" y="0" width="50" height="100" fill="#ffffff"/></svg>)";
+    renderer->LoadSprites(dir.string());
+    std::filesystem::remove_all(dir);
+  }
   SDL_Color Pixel(int x, int y) {
     SDL_RenderFlush(sdl);
     const auto* p = static_cast<const Uint8*>(surface->pixels) + y * surface->pitch + x * 4;
@@ -453,13 +462,7 @@ TEST_F(SurfaceTest, FillMethodsShowOnlyTheFilledPart) {
 
 TEST_F(SurfaceTest, SpritesTakeTintRotationAndFlip) {
   Open(720, 1280);
-  const auto dir = std::filesystem::temp_directory_path() / ("burstwood_half_" + std::to_string(::getpid()));
-  std::filesystem::create_directories(dir);
-  // Left half white, right half transparent.
-  std::ofstream(dir / "half.svg") << R"(<svg xmlns="http://www.w3.org/2000/svg" width="100" height="100">)"
-                                     R"(<rect x="0" y="0" width="50" height="100" fill="#ffffff"/></svg>)";
-  renderer->LoadSprites(dir.string());
-  std::filesystem::remove_all(dir);
+  LoadHalfWhiteSprite("half");
   camera.background = {0, 0, 0, 1};
   DrawItem d;
   d.kind = DrawKind::Sprite;
@@ -485,13 +488,7 @@ TEST_F(SurfaceTest, SpritesTakeTintRotationAndFlip) {
 
 TEST_F(SurfaceTest, SmallTurnedSpritesAreCopiedFromImagesTurnedOnce) {
   Open(720, 1280);
-  const auto dir = std::filesystem::temp_directory_path() / ("burstwood_small_" + std::to_string(::getpid()));
-  std::filesystem::create_directories(dir);
-  // Left half white, right half transparent.
-  std::ofstream(dir / "half.svg") << R"(<svg xmlns="http://www.w3.org/2000/svg" width="100" height="100">)"
-                                     R"(<rect x="0" y="0" width="50" height="100" fill="#ffffff"/></svg>)";
-  renderer->LoadSprites(dir.string());
-  std::filesystem::remove_all(dir);
+  LoadHalfWhiteSprite("small");
   camera.background = {0, 0, 0, 1};
   DrawItem d;
   d.sprite = "half";
@@ -533,13 +530,7 @@ TEST_F(SurfaceTest, SmallTurnedSpritesAreCopiedFromImagesTurnedOnce) {
 
 TEST_F(SurfaceTest, ASpriteScaledAtTheSameSizeFrameAfterFrameIsCopiedFromOneScaledImage) {
   Open(720, 1280);
-  const auto dir = std::filesystem::temp_directory_path() / ("burstwood_scaled_" + std::to_string(::getpid()));
-  std::filesystem::create_directories(dir);
-  // Left half white, right half transparent.
-  std::ofstream(dir / "half.svg") << R"(<svg xmlns="http://www.w3.org/2000/svg" width="100" height="100">)"
-                                     R"(<rect x="0" y="0" width="50" height="100" fill="#ffffff"/></svg>)";
-  renderer->LoadSprites(dir.string());
-  std::filesystem::remove_all(dir);
+  LoadHalfWhiteSprite("scaled");
   camera.background = {0, 0, 0, 1};
   DrawItem d;
   d.sprite = "half";
